@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvel::cli {
+
+// Exit statuses of every subcommand.
+enum ExitStatus { kSuccess = 0, kNotFound = 1, kUsage = 2 };
+
+// Each takes the arguments after its own name and returns the exit status.
+int RunReg(const std::vector<std::string> &args);
+int RunIni(const std::vector<std::string> &args);
+int RunText(const std::vector<std::string> &args);
+
+// "--help" or "-h" among the arguments.
+bool WantsHelp(const std::vector<std::string> &args);
+
+} // namespace korvel::cli

@@ -1,0 +1,92 @@
+#include "services/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvel {
+
+namespace {
+
+bool Fail(std::string *error, const std::string &what)
+{
+    if (error)
+        *error = what + ": " + std::strerror(errno);
+    return false;
+}
+
+std::string FolderOf(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string &path, const std::string &contents, std::string *error)
+{
+    std::string pattern = path + ".XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return Fail(error, "cannot create a temporary file beside " + path);
+    // Keep the permissions of the file being replaced; new files get the usual 0644.
+    struct stat old {};
+    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+    const char *data = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(error, "cannot write " + path);
+            ::close(fd);
+            ::unlink(pattern.c_str());
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    if (::fsync(fd) != 0) {
+        Fail(error, "cannot flush " + path);
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return false;
+    }
+    ::close(fd);
+    if (std::rename(pattern.c_str(), path.c_str()) != 0) {
+        Fail(error, "cannot replace " + path);
+        ::unlink(pattern.c_str());
+        return false;
+    }
+    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string &path, std::string &contents)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad())
+        return false;
+    contents = buffer.str();
+    return true;
+}
+
+} // namespace korvel
