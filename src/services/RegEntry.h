@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ConfigStore.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,8 +9,6 @@
 #include <vector>
 
 namespace korvel {
-
-class ConfigStore;
 
 // One open key of the configuration store, below the machine root "SOFTWARE\Wendlemark".
 // Key paths are relative to that root and use "\" as separator. Reads never raise; OpenKey,
@@ -21,6 +21,8 @@ public:
     RegEntry();
     // A RegEntry on a given store (tests, tools); the default store otherwise.
     explicit RegEntry(std::shared_ptr<ConfigStore> store);
+    // A RegEntry with another root: rootPath below the hive ("" = the hive itself).
+    RegEntry(std::shared_ptr<ConfigStore> store, ConfigStore::Hive hive, std::string rootPath);
     ~RegEntry();
     RegEntry(const RegEntry &) = delete;
     RegEntry &operator=(const RegEntry &) = delete;
@@ -32,6 +34,9 @@ public:
     // True when root\path exists; the current key is not touched; never raises.
     bool TestKey(const std::string &path);
     bool IsOpen() const { return m_key != 0; }
+    // Path of the open key below its hive, root included ("" when none is open).
+    const std::string &OpenPath() const { return m_openPath; }
+    ConfigStore &Store() const { return *m_store; }
 
     // The value's text; "" without an open key or when the value is missing.
     std::string GetString(const std::string &name);
@@ -59,12 +64,18 @@ public:
 
 private:
     void Close();
-    int64_t CreateInternal(int64_t parent, const std::string &path);
-    void DeleteInternal(int64_t parent, const std::string &name);
-    void CopyInternal(int64_t source, int64_t target);
+    std::string FullPath(const std::string &path) const;
+    ConfigStore::KeyId CreateInternal(ConfigStore::KeyId parent, const std::string &path,
+                                      const char *source);
+    void DeleteInternal(ConfigStore::KeyId parent, const std::string &name);
+    void CopyInternal(ConfigStore::KeyId source, ConfigStore::KeyId target,
+                      ConfigStore::KeyId copyRoot);
 
     std::shared_ptr<ConfigStore> m_store;
-    int64_t m_key = 0; // id of the open key in the store, 0 = none
+    ConfigStore::Hive m_hive = ConfigStore::Hive::Machine;
+    std::string m_root = kRoot;
+    ConfigStore::KeyId m_key = 0; // the open key, 0 = none
+    std::string m_openPath;
 };
 
 // Registers a component's server file in the class root, as an installer would:

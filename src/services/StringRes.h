@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvel {
@@ -47,7 +48,17 @@ bool LookupResLibrary(int32_t handle, int32_t id, std::string &text);
 // File name of the table of an id's block: code + block base ("%05d") + ".txt".
 std::string ResLibraryName(int32_t id, const std::string &languageCode);
 
-// Folder of the running program (the table search looks there first).
+// Folder of the running program (the table search looks there first); SetProgramFolder
+// replaces it ("" restores the real one).
 std::string ProgramFolder();
+void SetProgramFolder(const std::string &folder);
+
+// The configured language: "DefaultLanguage" of "Korvel\Settings"; 1033 when it is empty, not a
+// number or cannot be read.
+int32_t ConfiguredLanguage();
+
+// Parses one string table file's text into (id, text) pairs; lines that are not "id<TAB>text"
+// are skipped. Escapes \n, \t and \\ are decoded.
+std::vector<std::pair<int32_t, std::string>> ParseStringTable(const std::string &contents);
 
 } // namespace korvel

@@ -1,0 +1,447 @@
+#include "services/ConfigStore.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace korvel {
+
+namespace {
+
+constexpr ConfigStore::KeyId kMachineHive = 1;
+constexpr ConfigStore::KeyId kClassesHive = 2;
+constexpr int kBusyTimeoutMs = 10000;
+
+const char *const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys (
+    id     INTEGER PRIMARY KEY,
+    parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+    name   TEXT NOT NULL COLLATE NOCASE,
+    UNIQUE (parent, name)
+);
+CREATE TABLE IF NOT EXISTS vals (
+    id   INTEGER PRIMARY KEY AUTOINCREMENT,
+    key  INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+    name TEXT NOT NULL COLLATE NOCASE,
+    data TEXT NOT NULL,
+    UNIQUE (key, name)
+);
+INSERT OR IGNORE INTO keys (id, parent, name) VALUES (1, NULL, 'HKEY_LOCAL_MACHINE');
+INSERT OR IGNORE INTO keys (id, parent, name) VALUES (2, NULL, 'HKEY_CLASSES_ROOT');
+PRAGMA user_version = 1;
+)sql";
+
+// Creates the folders of a path, like mkdir -p of its parent.
+bool MakeParentFolders(const std::string &path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SplitPath(const std::string &path)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+} // namespace
+
+// A cached prepared statement, reset and cleared of its bindings when it goes out of scope.
+class ConfigStore::Statement
+{
+public:
+    Statement(ConfigStore &store, const char *sql)
+        : m_stmt(store.Prepare(sql))
+    {}
+    ~Statement()
+    {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    explicit operator bool() const { return m_stmt != nullptr; }
+    Statement &Bind(int index, int64_t value)
+    {
+        sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+    Statement &Bind(int index, const std::string &text)
+    {
+        sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return sqlite3_step(m_stmt); }
+    int64_t Int(int column) { return sqlite3_column_int64(m_stmt, column); }
+    std::string Text(int column)
+    {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return data ? std::string(data, sqlite3_column_bytes(m_stmt, column)) : std::string();
+    }
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
+std::string ConfigStore::DefaultPath()
+{
+    if (const char *path = std::getenv("KORVEL_REGISTRY"); path && *path)
+        return path;
+    std::string data;
+    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        data = xdg;
+    else if (const char *home = std::getenv("HOME"); home && *home)
+        data = std::string(home) + "/.local/share";
+    else
+        data = "/tmp";
+    return data + "/korvel/registry.sqlite3";
+}
+
+std::shared_ptr<ConfigStore> ConfigStore::Default()
+{
+    // One store at a time: when the path changes (tests, tools), the old one goes with its
+    // last user.
+    static std::shared_ptr<ConfigStore> store;
+    const std::string path = DefaultPath();
+    if (!store || store->Path() != path || !store->IsUsable())
+        store = Open(path);
+    return store;
+}
+
+std::shared_ptr<ConfigStore> ConfigStore::Open(const std::string &path)
+{
+    std::shared_ptr<ConfigStore> store(new ConfigStore(path));
+    if (!store->OpenFile() || !store->InitSchema()) {
+        if (store->m_db) {
+            sqlite3_close_v2(store->m_db);
+            store->m_db = nullptr;
+        }
+    }
+    return store;
+}
+
+ConfigStore::ConfigStore(std::string path)
+    : m_path(std::move(path))
+{}
+
+ConfigStore::~ConfigStore()
+{
+    for (auto &entry : m_statements)
+        sqlite3_finalize(entry.second);
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+bool ConfigStore::Fail(const std::string &what)
+{
+    m_lastError = what;
+    if (m_db)
+        m_lastError += std::string(": ") + sqlite3_errmsg(m_db);
+    return false;
+}
+
+bool ConfigStore::FailWrite(const std::string &what)
+{
+    if (m_readOnly) {
+        m_lastError = what + ": the configuration store " + m_path + " is read-only";
+        return false;
+    }
+    return Fail(what);
+}
+
+bool ConfigStore::OpenFile()
+{
+    if (!MakeParentFolders(m_path)) {
+        m_lastError = "cannot create the folder of " + m_path + ": " + std::strerror(errno);
+        return false;
+    }
+    int rc = sqlite3_open_v2(m_path.c_str(), &m_db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        if (m_db) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+        }
+        rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+        if (rc != SQLITE_OK)
+            return Fail("cannot open the configuration store " + m_path);
+    }
+    m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+    return true;
+}
+
+bool ConfigStore::InitSchema()
+{
+    // Reading the schema first tells a foreign or damaged file before anything is written.
+    int tables = 0;
+    {
+        Statement check(*this, "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')");
+        if (!check || check.Step() != SQLITE_ROW)
+            return Fail("the configuration store " + m_path + " cannot be read");
+        tables = static_cast<int>(check.Int(0));
+    }
+    if (!Exec("PRAGMA foreign_keys = ON"))
+        return false;
+    if (!m_readOnly) {
+        // WAL lets readers in other processes go on while one process writes.
+        Exec("PRAGMA journal_mode = WAL");
+        Exec("PRAGMA synchronous = FULL");
+    }
+    if (tables == 2)
+        return true;
+    if (m_readOnly)
+        return Fail("the configuration store " + m_path + " is read-only and empty");
+    if (tables == 1)
+        return Fail("the configuration store " + m_path + " is damaged (a table is missing)");
+    return Transaction([this] { return Exec(kSchema); });
+}
+
+bool ConfigStore::Exec(const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        m_lastError = std::string("configuration store ") + m_path + ": "
+                      + (message ? message : "error");
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+sqlite3_stmt *ConfigStore::Prepare(const char *sql)
+{
+    if (!m_db)
+        return nullptr;
+    for (auto &entry : m_statements)
+        if (entry.first == sql)
+            return entry.second;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        Fail("configuration store " + m_path);
+        return nullptr;
+    }
+    m_statements.emplace_back(sql, stmt);
+    return stmt;
+}
+
+bool ConfigStore::Begin()
+{
+    if (!m_db) {
+        if (m_lastError.empty())
+            m_lastError = "the configuration store " + m_path + " is not open";
+        return false;
+    }
+    if (m_depth++ > 0)
+        return true;
+    m_rollbackOnly = false;
+    if (!Exec("BEGIN IMMEDIATE")) {
+        m_depth = 0;
+        return FailWrite("cannot write the configuration store " + m_path);
+    }
+    return true;
+}
+
+bool ConfigStore::End(bool commit)
+{
+    if (!commit)
+        m_rollbackOnly = true;
+    if (--m_depth > 0)
+        return true;
+    if (m_rollbackOnly) {
+        Exec("ROLLBACK");
+        return false;
+    }
+    if (!Exec("COMMIT")) {
+        const std::string reason = m_lastError;
+        Exec("ROLLBACK");
+        m_lastError = reason;
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+void ConfigStore::SetBusyTimeout(int milliseconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+ConfigStore::KeyId ConfigStore::HiveKey(Hive hive) const
+{
+    return hive == Hive::Machine ? kMachineHive : kClassesHive;
+}
+
+std::optional<ConfigStore::KeyId> ConfigStore::FindChild(KeyId parent, const std::string &name)
+{
+    Statement find(*this, "SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
+    if (!find)
+        return std::nullopt;
+    find.Bind(1, parent).Bind(2, name);
+    if (find.Step() == SQLITE_ROW)
+        return find.Int(0);
+    return std::nullopt;
+}
+
+std::optional<ConfigStore::KeyId> ConfigStore::FindPath(KeyId parent, const std::string &path)
+{
+    std::optional<KeyId> key = parent;
+    if (!KeyExists(parent))
+        return std::nullopt;
+    for (const auto &name : SplitPath(path)) {
+        key = FindChild(*key, name);
+        if (!key)
+            return std::nullopt;
+    }
+    return key;
+}
+
+std::optional<ConfigStore::KeyId> ConfigStore::CreateChild(KeyId parent, const std::string &name)
+{
+    if (name.empty() || name.find('\\') != std::string::npos) {
+        m_lastError = "invalid key name '" + name + "'";
+        return std::nullopt;
+    }
+    if (auto existing = FindChild(parent, name))
+        return existing;
+    std::optional<KeyId> created;
+    Transaction([&] {
+        if (!KeyExists(parent))
+            return false;
+        Statement insert(*this, "INSERT INTO keys (parent, name) VALUES (?1, ?2)");
+        if (!insert)
+            return false;
+        insert.Bind(1, parent).Bind(2, name);
+        if (insert.Step() != SQLITE_DONE)
+            return FailWrite("cannot create key " + name);
+        created = sqlite3_last_insert_rowid(m_db);
+        return true;
+    });
+    if (!created) {
+        // Another process may have made it in the meantime.
+        return FindChild(parent, name);
+    }
+    return created;
+}
+
+bool ConfigStore::KeyExists(KeyId key)
+{
+    Statement find(*this, "SELECT 1 FROM keys WHERE id = ?1");
+    if (!find)
+        return false;
+    find.Bind(1, key);
+    return find.Step() == SQLITE_ROW;
+}
+
+std::vector<std::string> ConfigStore::Subkeys(KeyId key)
+{
+    std::vector<std::string> names;
+    Statement list(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name COLLATE NOCASE, id");
+    if (!list)
+        return names;
+    list.Bind(1, key);
+    while (list.Step() == SQLITE_ROW)
+        names.push_back(list.Text(0));
+    return names;
+}
+
+bool ConfigStore::DeleteChild(KeyId parent, const std::string &name)
+{
+    auto child = FindChild(parent, name);
+    if (!child)
+        return false;
+    return Transaction([&] {
+        Statement remove(*this, R"sql(
+            WITH RECURSIVE tree(id) AS (
+                SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)
+            DELETE FROM keys WHERE id IN tree)sql");
+        if (!remove)
+            return false;
+        remove.Bind(1, *child);
+        if (remove.Step() != SQLITE_DONE)
+            return FailWrite("cannot delete key " + name);
+        return true;
+    });
+}
+
+std::optional<std::string> ConfigStore::GetValue(KeyId key, const std::string &name)
+{
+    Statement get(*this, "SELECT data FROM vals WHERE key = ?1 AND name = ?2");
+    if (!get)
+        return std::nullopt;
+    get.Bind(1, key).Bind(2, name);
+    if (get.Step() == SQLITE_ROW)
+        return get.Text(0);
+    return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> ConfigStore::Values(KeyId key)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    Statement list(*this, "SELECT name, data FROM vals WHERE key = ?1 ORDER BY id");
+    if (!list)
+        return rows;
+    list.Bind(1, key);
+    while (list.Step() == SQLITE_ROW)
+        rows.emplace_back(list.Text(0), list.Text(1));
+    return rows;
+}
+
+bool ConfigStore::SetValue(KeyId key, const std::string &name, const std::string &data)
+{
+    return Transaction([&] {
+        if (!KeyExists(key)) {
+            m_lastError = "the key of value " + name + " no longer exists";
+            return false;
+        }
+        Statement upsert(*this, "INSERT INTO vals (key, name, data) VALUES (?1, ?2, ?3) "
+                                "ON CONFLICT (key, name) DO UPDATE SET data = excluded.data");
+        if (!upsert)
+            return false;
+        upsert.Bind(1, key).Bind(2, name).Bind(3, data);
+        if (upsert.Step() != SQLITE_DONE)
+            return FailWrite("cannot set value " + name);
+        return true;
+    });
+}
+
+bool ConfigStore::DeleteValue(KeyId key, const std::string &name)
+{
+    bool deleted = false;
+    const bool ok = Transaction([&] {
+        Statement remove(*this, "DELETE FROM vals WHERE key = ?1 AND name = ?2");
+        if (!remove)
+            return false;
+        remove.Bind(1, key).Bind(2, name);
+        if (remove.Step() != SQLITE_DONE)
+            return FailWrite("cannot delete value " + name);
+        deleted = sqlite3_changes(m_db) > 0;
+        return true;
+    });
+    return ok && deleted;
+}
+
+} // namespace korvel

@@ -1,0 +1,341 @@
+#include "services/RegEntry.h"
+
+#include "automation/NumberedError.h"
+#include "services/StringRes.h"
+
+#include <cstdio>
+
+namespace korvel {
+
+namespace {
+
+std::vector<std::string> SplitKeyPath(const std::string &path)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+std::string StripOneNull(std::string text)
+{
+    if (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    return text;
+}
+
+std::string StripAllNulls(std::string text)
+{
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    return text;
+}
+
+bool EqualsNoCase(const std::string &a, const char *b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i]))
+            != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == '\0';
+}
+
+// A class id derived from the ProgID, so that registering again gives the same id.
+std::string ClassIdFor(const std::string &progId)
+{
+    auto fnv = [&](uint64_t hash) {
+        for (char c : progId) {
+            hash ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+            hash *= 1099511628211ull;
+        }
+        return hash;
+    };
+    const uint64_t a = fnv(14695981039346656037ull);
+    const uint64_t b = fnv(a ^ 0x9E3779B97F4A7C15ull);
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}",
+                  static_cast<unsigned>(a >> 32), static_cast<unsigned>((a >> 16) & 0xFFFF),
+                  static_cast<unsigned>(a & 0xFFFF), static_cast<unsigned>(b >> 48),
+                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+} // namespace
+
+RegEntry::RegEntry()
+    : RegEntry(ConfigStore::Default())
+{}
+
+RegEntry::RegEntry(std::shared_ptr<ConfigStore> store)
+    : m_store(std::move(store))
+{}
+
+RegEntry::RegEntry(std::shared_ptr<ConfigStore> store, ConfigStore::Hive hive, std::string rootPath)
+    : m_store(std::move(store))
+    , m_hive(hive)
+    , m_root(std::move(rootPath))
+{}
+
+RegEntry::~RegEntry() = default;
+
+void RegEntry::Close()
+{
+    m_key = 0;
+    m_openPath.clear();
+}
+
+std::string RegEntry::FullPath(const std::string &path) const
+{
+    if (m_root.empty())
+        return path;
+    if (path.empty())
+        return m_root;
+    return m_root + "\\" + path;
+}
+
+void RegEntry::OpenKey(const std::string &path)
+{
+    Close();
+    const std::string full = FullPath(path);
+    auto key = m_store->FindPath(m_store->HiveKey(m_hive), full);
+    if (!key)
+        throw NumberedError(kKeyOpenError, "RegEntry.OpenInternal", "Unable to open key: " + full);
+    m_key = *key;
+    m_openPath = full;
+}
+
+ConfigStore::KeyId RegEntry::CreateInternal(ConfigStore::KeyId parent, const std::string &path,
+                                            const char *source)
+{
+    const auto names = SplitKeyPath(path);
+    ConfigStore::KeyId key = parent;
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto next = m_store->CreateChild(key, names[i]);
+        if (!next) {
+            const bool last = i + 1 == names.size();
+            throw NumberedError(kGeneralError, source,
+                                (last ? "Unable to open key: " : "Unable to create key: ")
+                                    + names[i]);
+        }
+        key = *next;
+    }
+    return key;
+}
+
+void RegEntry::CreateKey(const std::string &path)
+{
+    Close();
+    const std::string full = FullPath(path);
+    m_store->Transaction([&] {
+        CreateInternal(m_store->HiveKey(m_hive), full, "RegEntry.CreateInternal");
+        return true;
+    });
+    // A store that refused the write (read-only, locked) still opens a key that exists.
+    auto key = m_store->FindPath(m_store->HiveKey(m_hive), full);
+    if (!key) {
+        // Name the first component that is missing, as the walk would have.
+        const auto names = SplitKeyPath(full);
+        ConfigStore::KeyId parent = m_store->HiveKey(m_hive);
+        size_t i = 0;
+        for (; i + 1 < names.size(); ++i) {
+            auto next = m_store->FindChild(parent, names[i]);
+            if (!next)
+                break;
+            parent = *next;
+        }
+        const bool last = i + 1 >= names.size();
+        throw NumberedError(kGeneralError, "RegEntry.CreateInternal",
+                            (last ? "Unable to open key: " : "Unable to create key: ")
+                                + (names.empty() ? full : names[i]));
+    }
+    m_key = *key;
+    m_openPath = full;
+}
+
+bool RegEntry::TestKey(const std::string &path)
+{
+    return m_store->FindPath(m_store->HiveKey(m_hive), FullPath(path)).has_value();
+}
+
+std::string RegEntry::GetString(const std::string &name)
+{
+    if (!m_key)
+        return {};
+    return StripOneNull(m_store->GetValue(m_key, name).value_or(std::string()));
+}
+
+bool RegEntry::GetBoolean(const std::string &name)
+{
+    if (!m_key)
+        return false;
+    const std::string text = GetString(name);
+    return !(text.empty() || text == "0" || EqualsNoCase(text, "NO") || EqualsNoCase(text, "FALSE"));
+}
+
+void RegEntry::SetString(const std::string &name, const std::string &text)
+{
+    if (!m_key)
+        return;
+    if (text.empty()) {
+        DeleteValue(name);
+        return;
+    }
+    if (!m_store->SetValue(m_key, name, text))
+        throw NumberedError(kValueSetError, "RegEntry.SetValue", "Unable to set: " + name);
+}
+
+void RegEntry::SetBoolean(const std::string &name, bool flag)
+{
+    SetString(name, flag ? "true" : "false");
+}
+
+void RegEntry::DeleteValue(const std::string &name)
+{
+    if (m_key)
+        m_store->DeleteValue(m_key, name);
+}
+
+int16_t RegEntry::Query(std::vector<std::string> &subkeys)
+{
+    if (!m_key || !m_store->KeyExists(m_key))
+        return 0;
+    for (auto &name : m_store->Subkeys(m_key))
+        subkeys.push_back(std::move(name));
+    return static_cast<int16_t>(std::min<size_t>(subkeys.size(), 32767));
+}
+
+std::string RegEntry::GetServer(const std::string &progId)
+{
+    ConfigStore &store = *m_store;
+    const auto classes = store.HiveKey(ConfigStore::Hive::Classes);
+    auto progKey = store.FindChild(classes, progId);
+    if (!progKey)
+        return {};
+    auto clsidKey = store.FindChild(*progKey, "Clsid");
+    if (!clsidKey)
+        return {};
+    const std::string clsid = StripOneNull(store.GetValue(*clsidKey, "").value_or(""));
+    if (clsid.empty())
+        return {};
+    auto classKey = store.FindPath(classes, "CLSID\\" + clsid);
+    if (!classKey)
+        return {};
+    std::string server;
+    if (auto local = store.FindChild(*classKey, "LocalServer32"))
+        server = StripOneNull(store.GetValue(*local, "").value_or(""));
+    if (server.empty())
+        if (auto inproc = store.FindChild(*classKey, "InprocServer32"))
+            server = StripOneNull(store.GetValue(*inproc, "").value_or(""));
+    return server;
+}
+
+void RegEntry::DeleteInternal(ConfigStore::KeyId parent, const std::string &name)
+{
+    if (!m_store->FindChild(parent, name))
+        throw NumberedError(kKeyOpenError, "RegEntry.DeleteInternal", "Unable to open key: " + name);
+    m_store->DeleteChild(parent, name);
+}
+
+void RegEntry::DeleteKey(const std::string &subkey)
+{
+    if (!m_key)
+        return;
+    DeleteInternal(m_key, subkey);
+}
+
+void RegEntry::CopyInternal(ConfigStore::KeyId source, ConfigStore::KeyId target,
+                            ConfigStore::KeyId copyRoot)
+{
+    for (const auto &[name, data] : m_store->Values(source))
+        if (!m_store->SetValue(target, name, data))
+            throw NumberedError(kValueSetError, "RegEntry.SetValue", "Unable to set: " + name);
+    for (const auto &name : m_store->Subkeys(source)) {
+        auto child = m_store->FindChild(source, name);
+        if (!child)
+            throw NumberedError(kKeyOpenError, "RegEntry.CopyInternal",
+                                "Unable to open key: " + name);
+        // Copying a key into its own subtree must not copy the copy again.
+        if (*child == copyRoot)
+            continue;
+        auto copy = m_store->CreateChild(target, name);
+        if (!copy)
+            throw NumberedError(kGeneralError, "RegEntry.CopyInternal",
+                                "Unable to create key: " + name);
+        CopyInternal(*child, *copy, copyRoot);
+    }
+}
+
+void RegEntry::Copy(const std::string &newPath)
+{
+    if (!m_key)
+        return;
+    const std::string full = FullPath(newPath);
+    m_store->Transaction([&] {
+        const auto target = CreateInternal(m_store->HiveKey(m_hive), full, "RegEntry.CreateInternal");
+        if (target != m_key)
+            CopyInternal(m_key, target, target);
+        return true;
+    });
+}
+
+int32_t RegEntry::QueryValues(std::vector<std::pair<std::string, std::string>> &rows)
+{
+    if (!m_key || !m_store->KeyExists(m_key))
+        return 0;
+    rows.clear();
+    for (auto &[name, data] : m_store->Values(m_key))
+        rows.emplace_back(name, StripAllNulls(data));
+    return static_cast<int32_t>(rows.size());
+}
+
+void RegEntry::RemoveProgID(const std::string &progId)
+{
+    ConfigStore &store = *m_store;
+    const auto classes = store.HiveKey(ConfigStore::Hive::Classes);
+    auto clsidKey = store.FindPath(classes, progId + "\\Clsid");
+    if (!clsidKey)
+        return;
+    const std::string clsid = StripOneNull(store.GetValue(*clsidKey, "").value_or(""));
+    if (!store.DeleteChild(classes, progId) || clsid.empty())
+        return;
+    auto classRoot = store.FindChild(classes, "CLSID");
+    auto classKey = classRoot ? store.FindChild(*classRoot, clsid) : std::nullopt;
+    if (!classKey)
+        return;
+    std::string typeLib;
+    if (auto typeLibKey = store.FindChild(*classKey, "TypeLib"))
+        typeLib = StripOneNull(store.GetValue(*typeLibKey, "").value_or(""));
+    if (!store.DeleteChild(*classRoot, clsid) || typeLib.empty())
+        return;
+    if (auto typeLibRoot = store.FindChild(classes, "TypeLib"))
+        store.DeleteChild(*typeLibRoot, typeLib);
+}
+
+std::string RegEntry::GetStringInternational(const std::string &name, int32_t language)
+{
+    std::string text = GetString(name + LanguageCode(language));
+    if (text.empty())
+        text = GetString(name);
+    return text;
+}
+
+void RegisterComponentServer(const std::string &progId, const std::string &serverFile,
+                             bool localServer)
+{
+    const std::string clsid = ClassIdFor(progId);
+    RegEntry classes(ConfigStore::Default(), ConfigStore::Hive::Classes, "");
+    classes.CreateKey(progId + "\\Clsid");
+    classes.SetString("", clsid);
+    classes.CreateKey("CLSID\\" + clsid + (localServer ? "\\LocalServer32" : "\\InprocServer32"));
+    classes.SetString("", serverFile);
+}
+
+} // namespace korvel

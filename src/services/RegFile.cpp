@@ -1,0 +1,476 @@
+#include "services/RegFile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <strings.h>
+
+namespace korvel {
+
+namespace {
+
+std::string TrimText(const std::string &text)
+{
+    const size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+void AppendUtf8(std::string &out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16LE bytes to UTF-8; unpaired surrogates become U+FFFD.
+std::string Utf16LeToUtf8(const std::string &bytes)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        uint32_t unit = static_cast<unsigned char>(bytes[i])
+                        | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            const uint32_t low = static_cast<unsigned char>(bytes[i + 2])
+                                 | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit < 0xE000)
+            unit = 0xFFFD;
+        AppendUtf8(out, unit);
+    }
+    return out;
+}
+
+// Decodes UTF-8 into code points; false when the text is not valid UTF-8.
+bool DecodeUtf8(const std::string &text, std::vector<uint32_t> &points)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
+                                   : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size())
+            return false;
+        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        static const uint32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+            return false;
+        points.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+std::string Utf8ToUtf16Le(const std::vector<uint32_t> &points)
+{
+    std::string out;
+    auto unit = [&](uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (uint32_t cp : points) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
+}
+
+bool ParseHive(const std::string &name, ConfigStore::Hive &hive)
+{
+    auto is = [&](const char *a) { return strcasecmp(name.c_str(), a) == 0; };
+    if (is("HKEY_LOCAL_MACHINE") || is("HKLM")) {
+        hive = ConfigStore::Hive::Machine;
+        return true;
+    }
+    if (is("HKEY_CLASSES_ROOT") || is("HKCR")) {
+        hive = ConfigStore::Hive::Classes;
+        return true;
+    }
+    return false;
+}
+
+// Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote.
+bool ReadQuoted(const std::string &text, size_t &pos, std::string &out)
+{
+    ++pos;
+    while (pos < text.size()) {
+        const char c = text[pos++];
+        if (c == '"')
+            return true;
+        if (c == '\\' && pos < text.size() && (text[pos] == '\\' || text[pos] == '"')) {
+            out += text[pos++];
+            continue;
+        }
+        out += c;
+    }
+    return false;
+}
+
+bool ParseHexBytes(const std::string &text, std::string &bytes)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ','))
+            ++i;
+        if (i >= text.size())
+            break;
+        if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i]))
+            || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+            return false;
+        bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+        i += 2;
+        if (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\t')
+            return false;
+    }
+    return true;
+}
+
+// Value data after "=": the text it stands for, or delete.
+bool ParseData(const std::string &raw, std::string &data, bool &remove, std::string &why)
+{
+    const std::string text = TrimText(raw);
+    remove = false;
+    if (text == "-") {
+        remove = true;
+        return true;
+    }
+    if (!text.empty() && text[0] == '"') {
+        size_t pos = 0;
+        if (!ReadQuoted(text, pos, data) || TrimText(text.substr(pos)).size() > 0) {
+            why = "unterminated or malformed text value";
+            return false;
+        }
+        return true;
+    }
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        why = "unknown value data '" + text + "'";
+        return false;
+    }
+    std::string type = text.substr(0, colon);
+    for (char &c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string rest = text.substr(colon + 1);
+    if (type == "dword") {
+        const std::string digits = TrimText(rest);
+        if (digits.empty() || digits.size() > 8
+            || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            why = "malformed dword value";
+            return false;
+        }
+        data = std::to_string(static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
+        return true;
+    }
+    std::string bytes;
+    if (type.compare(0, 3, "hex") != 0 || !ParseHexBytes(rest, bytes)) {
+        why = "malformed value data of type " + type;
+        return false;
+    }
+    if (type == "hex(1)" || type == "hex(2)" || type == "hex(7)") {
+        std::string utf8 = Utf16LeToUtf8(bytes);
+        while (!utf8.empty() && utf8.back() == '\0')
+            utf8.pop_back();
+        data = utf8;
+    } else {
+        data = bytes;
+    }
+    return true;
+}
+
+void AppendQuoted(std::string &out, const std::string &text)
+{
+    out += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendHex(std::string &out, const char *type, const std::string &bytes, size_t prefixWidth)
+{
+    out += type;
+    size_t column = prefixWidth + std::strlen(type);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
+        out += hex;
+        column += 2;
+        if (i + 1 < bytes.size()) {
+            out += ',';
+            ++column;
+            if (column > 76) {
+                out += "\\\r\n  ";
+                column = 2;
+            }
+        }
+    }
+}
+
+bool HasControlCharacters(const std::vector<uint32_t> &points)
+{
+    for (uint32_t cp : points)
+        if (cp < 0x20 && cp != '\t')
+            return true;
+    return false;
+}
+
+} // namespace
+
+const char *HiveName(ConfigStore::Hive hive)
+{
+    return hive == ConfigStore::Hive::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CLASSES_ROOT";
+}
+
+bool ParseRegText(const std::string &input, std::vector<RegOperation> &operations,
+                  std::string &error)
+{
+    std::string text;
+    if (input.size() >= 2 && static_cast<unsigned char>(input[0]) == 0xFF
+        && static_cast<unsigned char>(input[1]) == 0xFE)
+        text = Utf16LeToUtf8(input.substr(2));
+    else if (input.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text = input.substr(3);
+    else
+        text = input;
+
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+
+    auto fail = [&](size_t lineIndex, const std::string &why) {
+        error = "line " + std::to_string(lineIndex + 1) + ": " + why;
+        return false;
+    };
+
+    size_t i = 0;
+    while (i < lines.size() && TrimText(lines[i]).empty())
+        ++i;
+    if (i == lines.size()
+        || (TrimText(lines[i]) != "Windows Registry Editor Version 5.00"
+            && TrimText(lines[i]) != "REGEDIT4"))
+        return fail(i < lines.size() ? i : 0, "not a registry file (no header line)");
+
+    bool haveKey = false;
+    bool keyDeleted = false;
+    ConfigStore::Hive hive = ConfigStore::Hive::Machine;
+    std::string keyPath;
+    for (++i; i < lines.size(); ++i) {
+        const size_t first = i;
+        std::string line = TrimText(lines[i]);
+        if (line.empty() || line[0] == ';')
+            continue;
+        // Hex data goes on over lines that end with a backslash.
+        while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos
+               && i + 1 < lines.size()) {
+            line.pop_back();
+            line += TrimText(lines[++i]);
+        }
+        if (line[0] == '[') {
+            if (line.back() != ']')
+                return fail(first, "key line without closing ']'");
+            std::string full = line.substr(1, line.size() - 2);
+            keyDeleted = !full.empty() && full[0] == '-';
+            if (keyDeleted)
+                full.erase(0, 1);
+            const size_t slash = full.find('\\');
+            const std::string hiveName = full.substr(0, slash);
+            if (!ParseHive(hiveName, hive))
+                return fail(first, "unknown hive '" + hiveName + "'");
+            keyPath = slash == std::string::npos ? "" : full.substr(slash + 1);
+            haveKey = true;
+            RegOperation op{keyDeleted ? RegOperation::Kind::DeleteKey
+                                       : RegOperation::Kind::CreateKey,
+                            hive, keyPath, {}, {}, static_cast<int>(first + 1)};
+            if (keyDeleted && keyPath.empty())
+                return fail(first, "a whole hive cannot be deleted");
+            operations.push_back(std::move(op));
+            continue;
+        }
+        if (!haveKey)
+            return fail(first, "value outside a key");
+        std::string name;
+        size_t pos = 0;
+        if (line[0] == '@') {
+            pos = 1;
+        } else if (line[0] == '"') {
+            if (!ReadQuoted(line, pos, name))
+                return fail(first, "unterminated value name");
+        } else {
+            return fail(first, "expected a key, a value or a comment");
+        }
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
+        if (pos >= line.size() || line[pos] != '=')
+            return fail(first, "expected '=' after the value name");
+        std::string data;
+        bool remove = false;
+        std::string why;
+        if (!ParseData(line.substr(pos + 1), data, remove, why))
+            return fail(first, why);
+        if (keyDeleted)
+            continue; // values of a deleted key are ignored
+        operations.push_back({remove ? RegOperation::Kind::DeleteValue
+                                     : RegOperation::Kind::SetValue,
+                              hive, keyPath, name, data, static_cast<int>(first + 1)});
+    }
+    return true;
+}
+
+bool ApplyRegOperations(ConfigStore &store, const std::vector<RegOperation> &operations,
+                        std::string &error)
+{
+    auto createPath = [&](ConfigStore::Hive hive, const std::string &path)
+        -> std::optional<ConfigStore::KeyId> {
+        std::optional<ConfigStore::KeyId> key = store.HiveKey(hive);
+        size_t start = 0;
+        while (key && start <= path.size()) {
+            size_t end = path.find('\\', start);
+            if (end == std::string::npos)
+                end = path.size();
+            if (end > start)
+                key = store.CreateChild(*key, path.substr(start, end - start));
+            start = end + 1;
+        }
+        return key;
+    };
+    const bool ok = store.Transaction([&] {
+        for (const auto &op : operations) {
+            const std::string where = "line " + std::to_string(op.line) + ": ";
+            switch (op.kind) {
+            case RegOperation::Kind::CreateKey:
+                if (!createPath(op.hive, op.path)) {
+                    error = where + "cannot create key " + op.path + ": " + store.LastError();
+                    return false;
+                }
+                break;
+            case RegOperation::Kind::DeleteKey: {
+                const size_t slash = op.path.find_last_of('\\');
+                auto parent = store.FindPath(store.HiveKey(op.hive),
+                                             slash == std::string::npos ? ""
+                                                                        : op.path.substr(0, slash));
+                if (parent)
+                    store.DeleteChild(*parent, slash == std::string::npos
+                                                   ? op.path
+                                                   : op.path.substr(slash + 1));
+                break;
+            }
+            case RegOperation::Kind::SetValue: {
+                auto key = createPath(op.hive, op.path);
+                if (!key || !store.SetValue(*key, op.name, op.data)) {
+                    error = where + "cannot set value " + op.name + ": " + store.LastError();
+                    return false;
+                }
+                break;
+            }
+            case RegOperation::Kind::DeleteValue:
+                if (auto key = store.FindPath(store.HiveKey(op.hive), op.path))
+                    store.DeleteValue(*key, op.name);
+                break;
+            }
+        }
+        return true;
+    });
+    if (!ok && error.empty())
+        error = store.LastError();
+    return ok;
+}
+
+bool ExportRegText(ConfigStore &store, ConfigStore::Hive hive, const std::string &path,
+                   std::string &text)
+{
+    auto top = store.FindPath(store.HiveKey(hive), path);
+    if (!top)
+        return false;
+    text = "Windows Registry Editor Version 5.00\r\n\r\n";
+    std::function<void(ConfigStore::KeyId, const std::string &)> write =
+        [&](ConfigStore::KeyId key, const std::string &keyPath) {
+            text += "[" + std::string(HiveName(hive)) + (keyPath.empty() ? "" : "\\") + keyPath
+                    + "]\r\n";
+            for (const auto &[name, data] : store.Values(key)) {
+                std::string head;
+                if (name.empty())
+                    head = "@";
+                else
+                    AppendQuoted(head, name);
+                head += "=";
+                text += head;
+                std::vector<uint32_t> points;
+                if (!DecodeUtf8(data, points)) {
+                    AppendHex(text, "hex:", data, head.size());
+                } else if (HasControlCharacters(points)) {
+                    points.push_back(0);
+                    AppendHex(text, "hex(1):", Utf8ToUtf16Le(points), head.size());
+                } else {
+                    AppendQuoted(text, data);
+                }
+                text += "\r\n";
+            }
+            text += "\r\n";
+            for (const auto &name : store.Subkeys(key))
+                if (auto child = store.FindChild(key, name))
+                    write(*child, keyPath.empty() ? name : keyPath + "\\" + name);
+        };
+    // Normalise the path the way it is stored (names as spelled in the store).
+    std::string stored;
+    ConfigStore::KeyId key = store.HiveKey(hive);
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start) {
+            const std::string wanted = path.substr(start, end - start);
+            for (const auto &name : store.Subkeys(key)) {
+                if (strcasecmp(name.c_str(), wanted.c_str()) == 0) {
+                    stored += (stored.empty() ? "" : "\\") + name;
+                    key = *store.FindChild(key, name);
+                    break;
+                }
+            }
+        }
+        start = end + 1;
+    }
+    write(*top, stored);
+    return true;
+}
+
+} // namespace korvel

@@ -1,0 +1,140 @@
+#include "automation/NumberedError.h"
+#include "automation/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace korvel {
+namespace {
+
+int32_t ErrorOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const NumberedError &error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+struct IntegerCase
+{
+    Variant value;
+    int16_t expected;
+    int32_t error; // 0 = none
+};
+
+class ToIntegerTest : public testing::TestWithParam<IntegerCase>
+{};
+
+TEST_P(ToIntegerTest, FollowsVisualBasic)
+{
+    const auto &c = GetParam();
+    int16_t result = 0;
+    EXPECT_EQ(ErrorOf([&] { result = c.value.ToInteger(); }), c.error);
+    if (!c.error) {
+        EXPECT_EQ(result, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToIntegerTest,
+    testing::Values(IntegerCase{Variant(2.5), 2, 0}, IntegerCase{Variant(3.5), 4, 0},
+                    IntegerCase{Variant(-2.5), -2, 0}, IntegerCase{Variant(-3.5), -4, 0},
+                    IntegerCase{Variant(2.51), 3, 0}, IntegerCase{Variant(32767.4), 32767, 0},
+                    IntegerCase{Variant(32767.5), 0, 6}, IntegerCase{Variant(-32768.5), -32768, 0},
+                    IntegerCase{Variant(-32769.0), 0, 6}, IntegerCase{Variant(" 12 "), 12, 0},
+                    IntegerCase{Variant("&HFF"), 255, 0}, IntegerCase{Variant("&HFFFF"), -1, 0},
+                    IntegerCase{Variant("1.5E1"), 15, 0}, IntegerCase{Variant("abc"), 0, 13},
+                    IntegerCase{Variant(""), 0, 13}, IntegerCase{Variant("12abc"), 0, 13},
+                    IntegerCase{Variant(), 0, 0}, IntegerCase{Variant::Null(), 0, 94},
+                    IntegerCase{Variant(true), -1, 0}, IntegerCase{Variant("True"), -1, 0},
+                    IntegerCase{Variant(int32_t(70000)), 0, 6},
+                    IntegerCase{Variant::ArrayOf({1}), 0, 13}));
+
+TEST(VariantTest, TextForms)
+{
+    struct Row
+    {
+        Variant value;
+        const char *cstr;
+        const char *str;
+    };
+    const Row rows[] = {
+        {Variant(int16_t(5)), "5", " 5"},
+        {Variant(int32_t(-7)), "-7", "-7"},
+        {Variant(0.5), "0.5", " 0.5"},
+        {Variant(-1.25), "-1.25", "-1.25"},
+        {Variant(1e20), "1E+20", " 1E+20"},
+        {Variant(1.5e-7), "1.5E-07", " 1.5E-07"},
+        {Variant(1.0 / 3.0), "0.333333333333333", " 0.333333333333333"},
+        {Variant(100.0), "100", " 100"},
+        {Variant(true), "True", "-1"},
+        {Variant(false), "False", " 0"},
+        {Variant(), "", " 0"},
+        {Variant("text"), "text", nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.cstr);
+        EXPECT_EQ(row.value.ToString(), row.cstr);
+        if (row.str)
+            EXPECT_EQ(row.value.StrForm(), row.str);
+    }
+    EXPECT_EQ(ErrorOf([] { (void)Variant("text").StrForm(); }), 13);
+    EXPECT_EQ(ErrorOf([] { (void)Variant::Null().ToString(); }), 94);
+}
+
+TEST(VariantTest, BooleanAndDouble)
+{
+    EXPECT_TRUE(Variant(-1).ToBoolean());
+    EXPECT_TRUE(Variant("2").ToBoolean());
+    EXPECT_FALSE(Variant("False").ToBoolean());
+    EXPECT_FALSE(Variant().ToBoolean());
+    EXPECT_EQ(ErrorOf([] { (void)Variant("yes").ToBoolean(); }), 13);
+    EXPECT_DOUBLE_EQ(Variant("  -1.5d2").ToDouble(), -150.0);
+    EXPECT_DOUBLE_EQ(Variant(".5").ToDouble(), 0.5);
+    EXPECT_EQ(ErrorOf([] { (void)Variant("1e999").ToDouble(); }), 13);
+    EXPECT_EQ(ErrorOf([] { (void)Variant(".").ToDouble(); }), 13);
+}
+
+TEST(VariantTest, ArraysAreSharedAndBoundsChecked)
+{
+    Variant array = Variant::MakeArray(2);
+    Variant copy = array;
+    copy.At(1) = Variant("b");
+    EXPECT_EQ(array.At(1), Variant("b"));
+    EXPECT_TRUE(array.At(0).IsEmpty());
+    EXPECT_EQ(array.ArraySize(), 2u);
+    EXPECT_EQ(ErrorOf([&] { (void)array.At(2); }), 9);
+    EXPECT_EQ(ErrorOf([] { (void)Variant(3).At(0); }), 13);
+    EXPECT_EQ(array.TypeName(), "Variant()");
+}
+
+TEST(VariantTest, ObjectsAndTypes)
+{
+    auto object = std::make_shared<AutomationObject>();
+    Variant v(object);
+    EXPECT_EQ(v.ToObject(), object);
+    EXPECT_EQ(Variant(ObjectRef()).TypeName(), "Nothing");
+    EXPECT_EQ(ErrorOf([] { (void)Variant(1).ToObject(); }), 13);
+    EXPECT_EQ(Variant(int16_t(1)).GetType(), Variant::Type::Integer);
+    EXPECT_EQ(Variant(1).GetType(), Variant::Type::Long);
+    EXPECT_NE(Variant(int16_t(1)), Variant(1)); // same number, other type
+    EXPECT_TRUE(Variant("12").IsNumeric());
+    EXPECT_FALSE(Variant("x").IsNumeric());
+}
+
+TEST(NumberedErrorTest, VisualBasicTexts)
+{
+    const auto error = NumberedError::Vb(VbError::KeyAlreadyAssociated, "VBLibrary");
+    EXPECT_EQ(error.Number(), 457);
+    EXPECT_EQ(error.Source(), "VBLibrary");
+    EXPECT_EQ(error.Description(),
+              "This key is already associated with an element of this collection");
+    EXPECT_EQ(VbErrorText(53), "File not found");
+    EXPECT_EQ(VbErrorText(4711), "");
+}
+
+} // namespace
+} // namespace korvel
