@@ -130,6 +130,8 @@ int RunReg(const std::vector<std::string> &all)
         if (command == "delete") {
             if (!count(1, 2))
                 return Usage("delete takes KEY [VALUE]");
+            if (args.size() == 1 && args[0].find_first_not_of('\\') == std::string::npos)
+                return Usage("the root key cannot be deleted");
             auto key = findKey(args[0]);
             if (!key)
                 return Failure("no key '" + args[0] + "'");
@@ -142,8 +144,6 @@ int RunReg(const std::vector<std::string> &all)
             }
             const std::string path = full(args[0]);
             const size_t slash = path.find_last_of('\\');
-            if (path.find_first_not_of('\\') == std::string::npos)
-                return Usage("the root key cannot be deleted");
             auto parent = store->FindPath(store->HiveKey(hive),
                                           slash == std::string::npos ? "" : path.substr(0, slash));
             if (!parent

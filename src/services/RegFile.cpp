@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <strings.h>
 
 namespace korvel {
@@ -191,13 +192,15 @@ bool ParseData(const std::string &raw, std::string &data, bool &remove, std::str
         return true;
     }
     std::string bytes;
-    if (type.compare(0, 3, "hex") != 0 || !ParseHexBytes(rest, bytes)) {
+    static const std::regex hexType("hex(\\([0-9a-f]{1,8}\\))?");
+    if (!std::regex_match(type, hexType) || !ParseHexBytes(rest, bytes)) {
         why = "malformed value data of type " + type;
         return false;
     }
     if (type == "hex(1)" || type == "hex(2)" || type == "hex(7)") {
+        // The data ends with one terminating NUL; any before it belong to the text.
         std::string utf8 = Utf16LeToUtf8(bytes);
-        while (!utf8.empty() && utf8.back() == '\0')
+        if (!utf8.empty() && utf8.back() == '\0')
             utf8.pop_back();
         data = utf8;
     } else {
