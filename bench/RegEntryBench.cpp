@@ -7,28 +7,40 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
 namespace {
 
-std::string StorePath()
+// A temporary store with one key of forty values, removed at exit.
+class BenchStore
 {
-    static const std::string path = [] {
-        const std::string file = std::filesystem::temp_directory_path().string()
-                                 + "/korvel-bench-" + std::to_string(getpid()) + ".sqlite3";
-        korvel::RegEntry entry(korvel::ConfigStore::Open(file));
+public:
+    BenchStore()
+        : m_path(std::filesystem::temp_directory_path().string() + "/korvel-bench-"
+                 + std::to_string(getpid()) + ".sqlite3")
+    {
+        korvel::RegEntry entry(korvel::ConfigStore::Open(m_path));
         entry.CreateKey("Korvel\\Settings");
         for (int i = 0; i < 40; ++i)
             entry.SetString("Value" + std::to_string(i), "text of value " + std::to_string(i));
-        std::atexit([] {
-            for (const char *suffix : {"", "-wal", "-shm"})
-                std::filesystem::remove(StorePath() + suffix);
-        });
-        return file;
-    }();
-    return path;
+    }
+    ~BenchStore()
+    {
+        std::error_code ignored;
+        for (const char *suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(m_path + suffix, ignored);
+    }
+    const std::string &Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+const std::string &StorePath()
+{
+    static const BenchStore store;
+    return store.Path();
 }
 
 // Open the key and read one value, as the code does all over the place.

@@ -1,6 +1,7 @@
 #include "services/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -31,15 +32,31 @@ std::string FolderOf(const std::string &path)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string &path, const std::string &contents, std::string *error)
+bool WriteFileAtomically(const std::string &requested, const std::string &contents,
+                         std::string *error)
 {
-    std::string pattern = path + ".XXXXXX";
+    // A symbolic link stays a link: the file it points to is replaced.
+    std::string path = requested;
+    if (char *resolved = ::realpath(requested.c_str(), nullptr)) {
+        struct stat link {};
+        if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            path = resolved;
+        std::free(resolved);
+    }
+    std::string pattern = FolderOf(path) + "/.korvel-save-XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         return Fail(error, "cannot create a temporary file beside " + path);
-    // Keep the permissions of the file being replaced; new files get the usual 0644.
+    // Keep the owner and permissions of the file being replaced; new files get 0644.
     struct stat old {};
-    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (stat(path.c_str(), &old) == 0) {
+        fchmod(fd, old.st_mode & 07777);
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only the owner's own files can be given away; keeping the mode is what matters.
+        }
+    } else {
+        fchmod(fd, 0644);
+    }
 
     const char *data = contents.data();
     size_t left = contents.size();
