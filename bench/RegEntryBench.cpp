@@ -70,8 +70,8 @@ void BM_BareSqliteRead(benchmark::State &state)
                        -1, &stmt, nullptr);
     for (auto _ : state) {
         if (sqlite3_step(stmt) == SQLITE_ROW)
-            benchmark::DoNotOptimize(std::string(
-                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+            benchmark::DoNotOptimize(
+                std::string(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);

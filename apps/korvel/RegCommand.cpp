@@ -17,21 +17,21 @@ namespace korvel::cli {
 
 namespace {
 
-const char *const kRegUsage =
-    "usage: korvel reg [--classes] COMMAND ARGUMENTS\n"
-    "\n"
-    "  get KEY VALUE          print the value's text\n"
-    "  set KEY VALUE DATA     store DATA (the key is created; empty DATA deletes the value)\n"
-    "  list KEY               the subkeys, then the values as NAME=DATA\n"
-    "  delete KEY [VALUE]     delete the value, or the key with everything below it\n"
-    "  import FILE            apply a .reg file (\"-\" = standard input), all or nothing\n"
-    "  export KEY [FILE]      write KEY and everything below it as a .reg file\n"
-    "\n"
-    "KEY is relative to SOFTWARE\\Wendlemark, with \"\\\" separators (\"\" = that key itself);\n"
-    "--classes makes it relative to the class root. VALUE \"@\" is the unnamed value.\n"
-    "Exit status: 0 success, 1 the key or value does not exist or the store refused,\n"
-    "2 usage error. The store file is $KORVEL_REGISTRY (default\n"
-    "$XDG_DATA_HOME/korvel/registry.sqlite3).\n";
+const char *const kRegUsage
+    = "usage: korvel reg [--classes] COMMAND ARGUMENTS\n"
+      "\n"
+      "  get KEY VALUE          print the value's text\n"
+      "  set KEY VALUE DATA     store DATA (the key is created; empty DATA deletes the value)\n"
+      "  list KEY               the subkeys, then the values as NAME=DATA\n"
+      "  delete KEY [VALUE]     delete the value, or the key with everything below it\n"
+      "  import FILE            apply a .reg file (\"-\" = standard input), all or nothing\n"
+      "  export KEY [FILE]      write KEY and everything below it as a .reg file\n"
+      "\n"
+      "KEY is relative to SOFTWARE\\Wendlemark, with \"\\\" separators (\"\" = that key itself);\n"
+      "--classes makes it relative to the class root. VALUE \"@\" is the unnamed value.\n"
+      "Exit status: 0 success, 1 the key or value does not exist or the store refused,\n"
+      "2 usage error. The store file is $KORVEL_REGISTRY (default\n"
+      "$XDG_DATA_HOME/korvel/registry.sqlite3).\n";
 
 int Usage(const std::string &problem)
 {
@@ -91,7 +91,9 @@ int RunReg(const std::vector<std::string> &all)
     auto findKey = [&](const std::string &key) {
         return store->FindPath(store->HiveKey(hive), full(key));
     };
-    auto count = [&](size_t low, size_t high) { return args.size() >= low && args.size() <= high; };
+    auto count = [&](size_t low, size_t high) {
+        return args.size() >= low && args.size() <= high;
+    };
 
     try {
         if (command == "get") {

@@ -14,13 +14,13 @@ namespace korvel::cli {
 
 namespace {
 
-const char *const kTextUsage =
-    "usage: korvel text ID [ARG ...] [--language LCID]\n"
-    "\n"
-    "Prints the operator text ID with %0%, %1%, ... replaced by the ARGs, in the language\n"
-    "LCID (a Windows language id: 1033 English, 1031 German, ...; default: the configured\n"
-    "DefaultLanguage). Exit status: 0 printed, 1 the text or its table does not exist\n"
-    "(what the program would show is printed anyway), 2 usage error.\n";
+const char *const kTextUsage
+    = "usage: korvel text ID [ARG ...] [--language LCID]\n"
+      "\n"
+      "Prints the operator text ID with %0%, %1%, ... replaced by the ARGs, in the language\n"
+      "LCID (a Windows language id: 1033 English, 1031 German, ...; default: the configured\n"
+      "DefaultLanguage). Exit status: 0 printed, 1 the text or its table does not exist\n"
+      "(what the program would show is printed anyway), 2 usage error.\n";
 
 int Usage(const std::string &problem)
 {
@@ -81,10 +81,10 @@ int RunText(const std::vector<std::string> &all)
         std::string ignored;
         const int32_t handle = FindResLibrary(id);
         if (!handle) {
-            std::fprintf(stderr, "korvel text: no table %s\n",
-                         ResLibraryName(id, LanguageCode(language ? *language
-                                                                  : ConfiguredLanguage()))
-                             .c_str());
+            std::fprintf(
+                stderr, "korvel text: no table %s\n",
+                ResLibraryName(id, LanguageCode(language ? *language : ConfiguredLanguage()))
+                    .c_str());
             return kNotFound;
         }
         if (!LookupResLibrary(handle, id, ignored)) {

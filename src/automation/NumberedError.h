@@ -22,9 +22,9 @@ enum class VbError : int32_t {
 
 // The system's own error numbers.
 enum SystemError : int32_t {
-    kGeneralError = 5000,   // most failures
-    kKeyOpenError = 5001,   // a configuration key cannot be opened
-    kValueSetError = 5002,  // a configuration value cannot be set
+    kGeneralError = 5000, // most failures
+    kKeyOpenError = 5001, // a configuration key cannot be opened
+    kValueSetError = 5002, // a configuration value cannot be set
 };
 
 // The text Visual Basic gives an error number; "" for numbers it does not know.

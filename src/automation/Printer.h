@@ -34,7 +34,8 @@ public:
     virtual void PrintLine(const std::string &text) = 0;
     // Draws the picture file at (x, y); a width or height of 0 or less means its own size.
     virtual void PaintPicture(const std::string &pictureFile, double x, double y, double width = 0,
-                              double height = 0) = 0;
+                              double height = 0)
+        = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
     // Device name of the printer this object prints on.

@@ -149,12 +149,13 @@ std::string FormatVbDouble(double value)
 
 Variant::Variant(VariantArray elements)
     : m_value(std::make_shared<VariantArray>(std::move(elements)))
-{}
+{
+}
 
 Variant Variant::Null()
 {
     Variant v;
-    v.m_value = NullTag{};
+    v.m_value = NullTag {};
     return v;
 }
 
@@ -194,12 +195,18 @@ bool Variant::IsNumeric() const
 double Variant::ToDouble() const
 {
     switch (GetType()) {
-    case Type::Empty: return 0;
-    case Type::Null: Raise(VbError::InvalidUseOfNull);
-    case Type::Integer: return std::get<int16_t>(m_value);
-    case Type::Long: return std::get<int32_t>(m_value);
-    case Type::Double: return std::get<double>(m_value);
-    case Type::Boolean: return std::get<BoolBox>(m_value).value ? -1 : 0;
+    case Type::Empty:
+        return 0;
+    case Type::Null:
+        Raise(VbError::InvalidUseOfNull);
+    case Type::Integer:
+        return std::get<int16_t>(m_value);
+    case Type::Long:
+        return std::get<int32_t>(m_value);
+    case Type::Double:
+        return std::get<double>(m_value);
+    case Type::Boolean:
+        return std::get<BoolBox>(m_value).value ? -1 : 0;
     case Type::String: {
         double result;
         if (!ParseVbNumber(std::get<std::string>(m_value), result))
@@ -207,7 +214,8 @@ double Variant::ToDouble() const
         return result;
     }
     case Type::Object:
-    case Type::Array: break;
+    case Type::Array:
+        break;
     }
     Raise(VbError::TypeMismatch);
 }
@@ -238,15 +246,23 @@ bool Variant::ToBoolean() const
 std::string Variant::ToString() const
 {
     switch (GetType()) {
-    case Type::Empty: return {};
-    case Type::Null: Raise(VbError::InvalidUseOfNull);
-    case Type::Integer: return std::to_string(std::get<int16_t>(m_value));
-    case Type::Long: return std::to_string(std::get<int32_t>(m_value));
-    case Type::Double: return FormatVbDouble(std::get<double>(m_value));
-    case Type::String: return std::get<std::string>(m_value);
-    case Type::Boolean: return std::get<BoolBox>(m_value).value ? "True" : "False";
+    case Type::Empty:
+        return {};
+    case Type::Null:
+        Raise(VbError::InvalidUseOfNull);
+    case Type::Integer:
+        return std::to_string(std::get<int16_t>(m_value));
+    case Type::Long:
+        return std::to_string(std::get<int32_t>(m_value));
+    case Type::Double:
+        return FormatVbDouble(std::get<double>(m_value));
+    case Type::String:
+        return std::get<std::string>(m_value);
+    case Type::Boolean:
+        return std::get<BoolBox>(m_value).value ? "True" : "False";
     case Type::Object:
-    case Type::Array: break;
+    case Type::Array:
+        break;
     }
     Raise(VbError::TypeMismatch);
 }
@@ -271,7 +287,8 @@ std::string Variant::StrForm() const
             Raise(VbError::TypeMismatch);
         return Variant(v).StrForm();
     }
-    default: return ToString();
+    default:
+        return ToString();
     }
 }
 
@@ -314,7 +331,7 @@ bool Variant::operator==(const Variant &other) const
 
 std::string Variant::TypeName() const
 {
-    static const char *const names[] = {"Empty",  "Null",    "Integer", "Long",    "Double",
+    static const char *const names[] = {"Empty",  "Null",    "Integer", "Long",     "Double",
                                         "String", "Boolean", "Object",  "Variant()"};
     if (GetType() == Type::Object && !std::get<ObjectRef>(m_value))
         return "Nothing";

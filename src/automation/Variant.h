@@ -29,13 +29,34 @@ public:
     enum class Type { Empty, Null, Integer, Long, Double, String, Boolean, Object, Array };
 
     Variant() = default;
-    Variant(int16_t value) : m_value(value) {}
-    Variant(int32_t value) : m_value(value) {}
-    Variant(double value) : m_value(value) {}
-    Variant(bool value) : m_value(BoolBox{value}) {}
-    Variant(std::string value) : m_value(std::move(value)) {}
-    Variant(const char *value) : m_value(std::string(value)) {}
-    Variant(ObjectRef value) : m_value(std::move(value)) {}
+    Variant(int16_t value)
+        : m_value(value)
+    {
+    }
+    Variant(int32_t value)
+        : m_value(value)
+    {
+    }
+    Variant(double value)
+        : m_value(value)
+    {
+    }
+    Variant(bool value)
+        : m_value(BoolBox {value})
+    {
+    }
+    Variant(std::string value)
+        : m_value(std::move(value))
+    {
+    }
+    Variant(const char *value)
+        : m_value(std::string(value))
+    {
+    }
+    Variant(ObjectRef value)
+        : m_value(std::move(value))
+    {
+    }
     Variant(VariantArray elements);
 
     static Variant Null();
@@ -54,12 +75,12 @@ public:
     bool IsNumeric() const;
 
     int16_t ToInteger() const; // CInt: round half to even, error 6 out of range
-    int32_t ToLong() const;    // CLng
-    double ToDouble() const;   // CDbl
-    bool ToBoolean() const;    // CBool
+    int32_t ToLong() const; // CLng
+    double ToDouble() const; // CDbl
+    bool ToBoolean() const; // CBool
     std::string ToString() const; // CStr: numbers without leading blank, True / False
-    std::string StrForm() const;  // Str: numbers with a leading blank when not negative
-    ObjectRef ToObject() const;   // the object, nullptr for Nothing; error 13 for other types
+    std::string StrForm() const; // Str: numbers with a leading blank when not negative
+    ObjectRef ToObject() const; // the object, nullptr for Nothing; error 13 for other types
 
     // Array access; error 13 when this is no array, error 9 for an index out of range.
     size_t ArraySize() const;

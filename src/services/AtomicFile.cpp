@@ -38,7 +38,9 @@ bool WriteFileAtomically(const std::string &requested, const std::string &conten
     // A symbolic link stays a link: the file it points to is replaced.
     std::string path = requested;
     if (char *resolved = ::realpath(requested.c_str(), nullptr)) {
-        struct stat link {};
+        struct stat link
+        {
+        };
         if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
             path = resolved;
         std::free(resolved);
@@ -48,7 +50,9 @@ bool WriteFileAtomically(const std::string &requested, const std::string &conten
     if (fd < 0)
         return Fail(error, "cannot create a temporary file beside " + path);
     // Keep the owner and permissions of the file being replaced; new files get 0644.
-    struct stat old {};
+    struct stat old
+    {
+    };
     if (stat(path.c_str(), &old) == 0) {
         fchmod(fd, old.st_mode & 07777);
         if (fchown(fd, old.st_uid, old.st_gid) != 0) {

@@ -69,7 +69,8 @@ class ConfigStore::Statement
 public:
     Statement(ConfigStore &store, const char *sql)
         : m_stmt(store.Prepare(sql))
-    {}
+    {
+    }
     ~Statement()
     {
         if (m_stmt) {
@@ -141,7 +142,8 @@ std::shared_ptr<ConfigStore> ConfigStore::Open(const std::string &path)
 
 ConfigStore::ConfigStore(std::string path)
     : m_path(std::move(path))
-{}
+{
+}
 
 ConfigStore::~ConfigStore()
 {
@@ -223,8 +225,8 @@ bool ConfigStore::Exec(const char *sql)
 {
     char *message = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        m_lastError = std::string("configuration store ") + m_path + ": "
-                      + (message ? message : "error");
+        m_lastError
+            = std::string("configuration store ") + m_path + ": " + (message ? message : "error");
         sqlite3_free(message);
         return false;
     }
@@ -359,7 +361,8 @@ bool ConfigStore::KeyExists(KeyId key)
 std::vector<std::string> ConfigStore::Subkeys(KeyId key)
 {
     std::vector<std::string> names;
-    Statement list(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name COLLATE NOCASE, id");
+    Statement list(*this,
+                   "SELECT name FROM keys WHERE parent = ?1 ORDER BY name COLLATE NOCASE, id");
     if (!list)
         return names;
     list.Bind(1, key);
@@ -417,8 +420,9 @@ bool ConfigStore::SetValue(KeyId key, const std::string &name, const std::string
             m_lastError = "the key of value " + name + " no longer exists";
             return false;
         }
-        Statement upsert(*this, "INSERT INTO vals (key, name, data) VALUES (?1, ?2, ?3) "
-                                "ON CONFLICT (key, name) DO UPDATE SET data = excluded.data");
+        Statement upsert(*this,
+                         "INSERT INTO vals (key, name, data) VALUES (?1, ?2, ?3) "
+                         "ON CONFLICT (key, name) DO UPDATE SET data = excluded.data");
         if (!upsert)
             return false;
         upsert.Bind(1, key).Bind(2, name).Bind(3, data);

@@ -56,8 +56,7 @@ bool IsHtmlHelp()
 {
     const std::string suffix = ".html";
     return g_helpFile.size() >= suffix.size()
-           && strcasecmp(g_helpFile.c_str() + g_helpFile.size() - suffix.size(), suffix.c_str())
-                  == 0;
+        && strcasecmp(g_helpFile.c_str() + g_helpFile.size() - suffix.size(), suffix.c_str()) == 0;
 }
 
 void ShowHelpContext(int32_t contextId)

@@ -72,17 +72,20 @@ std::string ClassIdFor(const std::string &progId)
 
 RegEntry::RegEntry()
     : RegEntry(ConfigStore::Default())
-{}
+{
+}
 
 RegEntry::RegEntry(std::shared_ptr<ConfigStore> store)
     : m_store(std::move(store))
-{}
+{
+}
 
 RegEntry::RegEntry(std::shared_ptr<ConfigStore> store, ConfigStore::Hive hive, std::string rootPath)
     : m_store(std::move(store))
     , m_hive(hive)
     , m_root(std::move(rootPath))
-{}
+{
+}
 
 RegEntry::~RegEntry() = default;
 
@@ -177,7 +180,8 @@ bool RegEntry::GetBoolean(const std::string &name)
     if (!m_key)
         return false;
     const std::string text = GetString(name);
-    return !(text.empty() || text == "0" || EqualsNoCase(text, "NO") || EqualsNoCase(text, "FALSE"));
+    return !(text.empty() || text == "0" || EqualsNoCase(text, "NO")
+             || EqualsNoCase(text, "FALSE"));
 }
 
 void RegEntry::SetString(const std::string &name, const std::string &text)
@@ -240,7 +244,8 @@ std::string RegEntry::GetServer(const std::string &progId)
 void RegEntry::DeleteInternal(ConfigStore::KeyId parent, const std::string &name)
 {
     if (!m_store->FindChild(parent, name))
-        throw NumberedError(kKeyOpenError, "RegEntry.DeleteInternal", "Unable to open key: " + name);
+        throw NumberedError(kKeyOpenError, "RegEntry.DeleteInternal",
+                            "Unable to open key: " + name);
     m_store->DeleteChild(parent, name);
 }
 
@@ -279,7 +284,8 @@ void RegEntry::Copy(const std::string &newPath)
         return;
     const std::string full = FullPath(newPath);
     m_store->Transaction([&] {
-        const auto target = CreateInternal(m_store->HiveKey(m_hive), full, "RegEntry.CreateInternal");
+        const auto target
+            = CreateInternal(m_store->HiveKey(m_hive), full, "RegEntry.CreateInternal");
         if (target != m_key)
             CopyInternal(m_key, target, target);
         return true;

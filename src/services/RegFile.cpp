@@ -44,10 +44,10 @@ std::string Utf16LeToUtf8(const std::string &bytes)
     std::string out;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         uint32_t unit = static_cast<unsigned char>(bytes[i])
-                        | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+            | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
             const uint32_t low = static_cast<unsigned char>(bytes[i + 2])
-                                 | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+                | (static_cast<unsigned char>(bytes[i + 3]) << 8);
             if (low >= 0xDC00 && low < 0xE000) {
                 AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
@@ -66,8 +66,11 @@ bool DecodeUtf8(const std::string &text, std::vector<uint32_t> &points)
 {
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-                                   : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = c < 0x80     ? 0
+            : (c & 0xE0) == 0xC0 ? 1
+            : (c & 0xF0) == 0xE0 ? 2
+            : (c & 0xF8) == 0xF0 ? 3
+                                 : -1;
         if (extra < 0 || i + static_cast<size_t>(extra) >= text.size())
             return false;
         uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
@@ -107,7 +110,9 @@ std::string Utf8ToUtf16Le(const std::vector<uint32_t> &points)
 
 bool ParseHive(const std::string &name, ConfigStore::Hive &hive)
 {
-    auto is = [&](const char *a) { return strcasecmp(name.c_str(), a) == 0; };
+    auto is = [&](const char *a) {
+        return strcasecmp(name.c_str(), a) == 0;
+    };
     if (is("HKEY_LOCAL_MACHINE") || is("HKLM")) {
         hive = ConfigStore::Hive::Machine;
         return true;
@@ -320,9 +325,13 @@ bool ParseRegText(const std::string &input, std::vector<RegOperation> &operation
                 return fail(first, "unknown hive '" + hiveName + "'");
             keyPath = slash == std::string::npos ? "" : full.substr(slash + 1);
             haveKey = true;
-            RegOperation op{keyDeleted ? RegOperation::Kind::DeleteKey
-                                       : RegOperation::Kind::CreateKey,
-                            hive, keyPath, {}, {}, static_cast<int>(first + 1)};
+            RegOperation op {keyDeleted ? RegOperation::Kind::DeleteKey
+                                        : RegOperation::Kind::CreateKey,
+                             hive,
+                             keyPath,
+                             {},
+                             {},
+                             static_cast<int>(first + 1)};
             if (keyDeleted && keyPath.empty())
                 return fail(first, "a whole hive cannot be deleted");
             operations.push_back(std::move(op));
@@ -351,9 +360,9 @@ bool ParseRegText(const std::string &input, std::vector<RegOperation> &operation
             return fail(first, why);
         if (keyDeleted)
             continue; // values of a deleted key are ignored
-        operations.push_back({remove ? RegOperation::Kind::DeleteValue
-                                     : RegOperation::Kind::SetValue,
-                              hive, keyPath, name, data, static_cast<int>(first + 1)});
+        operations.push_back(
+            {remove ? RegOperation::Kind::DeleteValue : RegOperation::Kind::SetValue, hive, keyPath,
+             name, data, static_cast<int>(first + 1)});
     }
     return true;
 }
@@ -361,8 +370,8 @@ bool ParseRegText(const std::string &input, std::vector<RegOperation> &operation
 bool ApplyRegOperations(ConfigStore &store, const std::vector<RegOperation> &operations,
                         std::string &error)
 {
-    auto createPath = [&](ConfigStore::Hive hive, const std::string &path)
-        -> std::optional<ConfigStore::KeyId> {
+    auto createPath = [&](ConfigStore::Hive hive,
+                          const std::string &path) -> std::optional<ConfigStore::KeyId> {
         std::optional<ConfigStore::KeyId> key = store.HiveKey(hive);
         size_t start = 0;
         while (key && start <= path.size()) {
@@ -387,13 +396,12 @@ bool ApplyRegOperations(ConfigStore &store, const std::vector<RegOperation> &ope
                 break;
             case RegOperation::Kind::DeleteKey: {
                 const size_t slash = op.path.find_last_of('\\');
-                auto parent = store.FindPath(store.HiveKey(op.hive),
-                                             slash == std::string::npos ? ""
-                                                                        : op.path.substr(0, slash));
+                auto parent
+                    = store.FindPath(store.HiveKey(op.hive),
+                                     slash == std::string::npos ? "" : op.path.substr(0, slash));
                 if (parent)
-                    store.DeleteChild(*parent, slash == std::string::npos
-                                                   ? op.path
-                                                   : op.path.substr(slash + 1));
+                    store.DeleteChild(
+                        *parent, slash == std::string::npos ? op.path : op.path.substr(slash + 1));
                 break;
             }
             case RegOperation::Kind::SetValue: {
@@ -424,34 +432,34 @@ bool ExportRegText(ConfigStore &store, ConfigStore::Hive hive, const std::string
     if (!top)
         return false;
     text = "Windows Registry Editor Version 5.00\r\n\r\n";
-    std::function<void(ConfigStore::KeyId, const std::string &)> write =
-        [&](ConfigStore::KeyId key, const std::string &keyPath) {
-            text += "[" + std::string(HiveName(hive)) + (keyPath.empty() ? "" : "\\") + keyPath
-                    + "]\r\n";
-            for (const auto &[name, data] : store.Values(key)) {
-                std::string head;
-                if (name.empty())
-                    head = "@";
-                else
-                    AppendQuoted(head, name);
-                head += "=";
-                text += head;
-                std::vector<uint32_t> points;
-                if (!DecodeUtf8(data, points)) {
-                    AppendHex(text, "hex:", data, head.size());
-                } else if (HasControlCharacters(points)) {
-                    points.push_back(0);
-                    AppendHex(text, "hex(1):", Utf8ToUtf16Le(points), head.size());
-                } else {
-                    AppendQuoted(text, data);
-                }
-                text += "\r\n";
-            }
-            text += "\r\n";
-            for (const auto &name : store.Subkeys(key))
-                if (auto child = store.FindChild(key, name))
-                    write(*child, keyPath.empty() ? name : keyPath + "\\" + name);
-        };
+    std::function<void(ConfigStore::KeyId, const std::string &)> write
+        = [&](ConfigStore::KeyId key, const std::string &keyPath) {
+              text += "[" + std::string(HiveName(hive)) + (keyPath.empty() ? "" : "\\") + keyPath
+                  + "]\r\n";
+              for (const auto &[name, data] : store.Values(key)) {
+                  std::string head;
+                  if (name.empty())
+                      head = "@";
+                  else
+                      AppendQuoted(head, name);
+                  head += "=";
+                  text += head;
+                  std::vector<uint32_t> points;
+                  if (!DecodeUtf8(data, points)) {
+                      AppendHex(text, "hex:", data, head.size());
+                  } else if (HasControlCharacters(points)) {
+                      points.push_back(0);
+                      AppendHex(text, "hex(1):", Utf8ToUtf16Le(points), head.size());
+                  } else {
+                      AppendQuoted(text, data);
+                  }
+                  text += "\r\n";
+              }
+              text += "\r\n";
+              for (const auto &name : store.Subkeys(key))
+                  if (auto child = store.FindChild(key, name))
+                      write(*child, keyPath.empty() ? name : keyPath + "\\" + name);
+          };
     // Normalise the path the way it is stored (names as spelled in the store).
     std::string stored;
     ConfigStore::KeyId key = store.HiveKey(hive);

@@ -24,7 +24,7 @@ struct RegOperation
     std::string path; // below the hive
     std::string name; // value name, "" = unnamed value
     std::string data;
-    int line = 0;     // line of the file it came from
+    int line = 0; // line of the file it came from
 };
 
 // Parses the text; false with "line N: reason" in error when it is not valid.

@@ -17,7 +17,8 @@ std::unique_ptr<ScreenRes> g_shared;
 
 ScreenRes::ScreenRes()
     : m_shellProbe(&ScreenRes::ShellIsRunning)
-{}
+{
+}
 
 int16_t ScreenRes::Round16(double value)
 {
@@ -33,8 +34,8 @@ void ScreenRes::Initialize(int16_t iScreenWidth, int16_t iScreenTwips)
     m_xAspect = 1;
     m_yAspect = 1;
     // Single precision, as the sizes below are rounded from it.
-    m_scaleFactor = static_cast<float>(m_screenWidthPix) / 640.0f * static_cast<float>(iScreenTwips)
-                    / 15.0f;
+    m_scaleFactor
+        = static_cast<float>(m_screenWidthPix) / 640.0f * static_cast<float>(iScreenTwips) / 15.0f;
 
     if (m_screenWidthPix <= 640) {
         m_cmdButtonFontSize = 8;
@@ -107,8 +108,8 @@ bool ScreenRes::ShellIsRunning()
 {
     bool running = false;
     try {
-        auto server = ComponentRegistry::Instance().CreateAs<ContextServer>(
-            "MachineHost.Application");
+        auto server
+            = ComponentRegistry::Instance().CreateAs<ContextServer>("MachineHost.Application");
         if (server->GetContext("Korvel\\Online"))
             return true;
         running = server->GetContext("Korvel\\Offline") != nullptr;

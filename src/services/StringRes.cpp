@@ -64,12 +64,11 @@ int32_t BlockBase(int32_t id)
 std::string LanguageCode(int32_t language)
 {
     static const std::map<int32_t, const char *> codes = {
-        {1028, "CHT"}, {1030, "DAN"}, {1031, "DEU"}, {1034, "ESP"}, {1036, "FRA"},
-        {1040, "ITA"}, {1041, "JPN"}, {1042, "KOR"}, {1043, "NLD"}, {1044, "NOR"},
-        {1046, "PTB"}, {1053, "SVE"}, {2052, "CHS"}, {2055, "DES"}, {2057, "ENG"},
-        {2058, "ESM"}, {2060, "FRB"}, {2064, "ITS"}, {2067, "NLB"}, {2068, "NON"},
-        {2070, "PTG"}, {3079, "DEA"}, {3081, "ENA"}, {3082, "ESN"}, {3084, "FRC"},
-        {4105, "ENC"}, {4108, "FRS"}, {5129, "ENZ"}, {6153, "ENI"}, {-1, "PIG"},
+        {1028, "CHT"}, {1030, "DAN"}, {1031, "DEU"}, {1034, "ESP"}, {1036, "FRA"}, {1040, "ITA"},
+        {1041, "JPN"}, {1042, "KOR"}, {1043, "NLD"}, {1044, "NOR"}, {1046, "PTB"}, {1053, "SVE"},
+        {2052, "CHS"}, {2055, "DES"}, {2057, "ENG"}, {2058, "ESM"}, {2060, "FRB"}, {2064, "ITS"},
+        {2067, "NLB"}, {2068, "NON"}, {2070, "PTG"}, {3079, "DEA"}, {3081, "ENA"}, {3082, "ESN"},
+        {3084, "FRC"}, {4105, "ENC"}, {4108, "FRS"}, {5129, "ENZ"}, {6153, "ENI"}, {-1, "PIG"},
     };
     auto found = codes.find(language);
     return found == codes.end() ? "ENU" : found->second;
@@ -132,7 +131,8 @@ int32_t FindResLibrary(int32_t id, std::optional<int32_t> language)
     ResState &state = State();
     if (!state.ready)
         return 0;
-    const std::string code = language ? LanguageCode(*language == 0 ? 1033 : *language) : state.code;
+    const std::string code
+        = language ? LanguageCode(*language == 0 ? 1033 : *language) : state.code;
     const std::string name = ResLibraryName(id, code);
     for (const auto &table : state.cache)
         if (table.name == name)
@@ -183,8 +183,8 @@ std::string GetResString(int32_t id, std::optional<int32_t> language)
     if (LookupResLibrary(handle, id, text))
         return text;
     if (id % 1000 != 0)
-        return GetResStringFormat(BlockBase(id), std::vector<std::optional<Variant>>{
-                                                     Variant(std::to_string(id))});
+        return GetResStringFormat(
+            BlockBase(id), std::vector<std::optional<Variant>> {Variant(std::to_string(id))});
     return kNotFound;
 }
 

@@ -32,7 +32,7 @@ std::string GetResStringFormat(int32_t id, const std::vector<std::optional<Varia
 template<typename... Args>
 std::string GetResStringFormat(int32_t id, const Args &...arguments)
 {
-    return GetResStringFormat(id, std::vector<std::optional<Variant>>{Variant(arguments)...});
+    return GetResStringFormat(id, std::vector<std::optional<Variant>> {Variant(arguments)...});
 }
 
 // A text from the settings: "@id" is looked up, one character is kept, anything else is shown

@@ -59,17 +59,19 @@ TEST_F(KorvelRegTest, ImportExportAndClasses)
 
     auto exported = Reg({"export", "Common"});
     EXPECT_EQ(exported.exitCode, 0);
-    EXPECT_EQ(exported.out, "Windows Registry Editor Version 5.00\r\n\r\n"
-                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\Common]\r\n"
-                            "\"StartupApp\"=\"Shell\"\r\n\r\n");
+    EXPECT_EQ(exported.out,
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\Common]\r\n"
+              "\"StartupApp\"=\"Shell\"\r\n\r\n");
     const std::string target = dir.File("out.reg");
     EXPECT_EQ(Reg({"export", "Common", target}).exitCode, 0);
     std::string written;
     ASSERT_TRUE(ReadWholeFile(target, written));
     EXPECT_EQ(written, exported.out);
 
-    const std::string bad = dir.Write("bad.reg", "REGEDIT4\n[HKLM\\SOFTWARE\\Wendlemark\\Common]\n"
-                                                 "\"StartupApp\"=\"Other\"\n\"x\"=hex:zz\n");
+    const std::string bad = dir.Write("bad.reg",
+                                      "REGEDIT4\n[HKLM\\SOFTWARE\\Wendlemark\\Common]\n"
+                                      "\"StartupApp\"=\"Other\"\n\"x\"=hex:zz\n");
     auto refused = Reg({"import", bad});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("line 4"), std::string::npos) << refused.err;

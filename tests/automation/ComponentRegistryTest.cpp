@@ -14,7 +14,8 @@ class FakeStore : public ProjectStore
 public:
     void CreateProject(int32_t, const std::string &, const std::string &,
                        std::optional<bool>) override
-    {}
+    {
+    }
     bool ValidatePartName(const std::string &name) override { return !name.empty(); }
 };
 

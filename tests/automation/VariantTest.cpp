@@ -1,5 +1,5 @@
-#include "automation/NumberedError.h"
 #include "automation/Variant.h"
+#include "automation/NumberedError.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ struct IntegerCase
 };
 
 class ToIntegerTest : public testing::TestWithParam<IntegerCase>
-{};
+{
+};
 
 TEST_P(ToIntegerTest, FollowsVisualBasic)
 {
@@ -40,18 +41,19 @@ TEST_P(ToIntegerTest, FollowsVisualBasic)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToIntegerTest,
-    testing::Values(IntegerCase{Variant(2.5), 2, 0}, IntegerCase{Variant(3.5), 4, 0},
-                    IntegerCase{Variant(-2.5), -2, 0}, IntegerCase{Variant(-3.5), -4, 0},
-                    IntegerCase{Variant(2.51), 3, 0}, IntegerCase{Variant(32767.4), 32767, 0},
-                    IntegerCase{Variant(32767.5), 0, 6}, IntegerCase{Variant(-32768.5), -32768, 0},
-                    IntegerCase{Variant(-32769.0), 0, 6}, IntegerCase{Variant(" 12 "), 12, 0},
-                    IntegerCase{Variant("&HFF"), 255, 0}, IntegerCase{Variant("&HFFFF"), -1, 0},
-                    IntegerCase{Variant("1.5E1"), 15, 0}, IntegerCase{Variant("abc"), 0, 13},
-                    IntegerCase{Variant(""), 0, 13}, IntegerCase{Variant("12abc"), 0, 13},
-                    IntegerCase{Variant(), 0, 0}, IntegerCase{Variant::Null(), 0, 94},
-                    IntegerCase{Variant(true), -1, 0}, IntegerCase{Variant("True"), -1, 0},
-                    IntegerCase{Variant(int32_t(70000)), 0, 6},
-                    IntegerCase{Variant::ArrayOf({1}), 0, 13}));
+    testing::Values(IntegerCase {Variant(2.5), 2, 0}, IntegerCase {Variant(3.5), 4, 0},
+                    IntegerCase {Variant(-2.5), -2, 0}, IntegerCase {Variant(-3.5), -4, 0},
+                    IntegerCase {Variant(2.51), 3, 0}, IntegerCase {Variant(32767.4), 32767, 0},
+                    IntegerCase {Variant(32767.5), 0, 6},
+                    IntegerCase {Variant(-32768.5), -32768, 0},
+                    IntegerCase {Variant(-32769.0), 0, 6}, IntegerCase {Variant(" 12 "), 12, 0},
+                    IntegerCase {Variant("&HFF"), 255, 0}, IntegerCase {Variant("&HFFFF"), -1, 0},
+                    IntegerCase {Variant("1.5E1"), 15, 0}, IntegerCase {Variant("abc"), 0, 13},
+                    IntegerCase {Variant(""), 0, 13}, IntegerCase {Variant("12abc"), 0, 13},
+                    IntegerCase {Variant(), 0, 0}, IntegerCase {Variant::Null(), 0, 94},
+                    IntegerCase {Variant(true), -1, 0}, IntegerCase {Variant("True"), -1, 0},
+                    IntegerCase {Variant(int32_t(70000)), 0, 6},
+                    IntegerCase {Variant::ArrayOf({1}), 0, 13}));
 
 TEST(VariantTest, TextForms)
 {

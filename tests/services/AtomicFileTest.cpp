@@ -22,7 +22,9 @@ TEST(AtomicFileTest, ReplacesContentsKeepingModeAndLinks)
     ASSERT_TRUE(ReadWholeFile(file, text));
     EXPECT_EQ(text, "new");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ini")));
-    struct stat info {};
+    struct stat info
+    {
+    };
     stat(file.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     // No temporary file is left behind.

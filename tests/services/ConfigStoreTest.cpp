@@ -1,6 +1,6 @@
+#include "services/ConfigStore.h"
 #include "automation/NumberedError.h"
 #include "services/AtomicFile.h"
-#include "services/ConfigStore.h"
 #include "services/RegEntry.h"
 #include "support/TempDir.h"
 

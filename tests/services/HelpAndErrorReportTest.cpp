@@ -48,15 +48,14 @@ TEST_F(HelpTest, SearchOrderOfTheHelpFiles)
         const char *file;
         bool inProgramFolder;
     } order[] = {
-        {"DVENU.txt", false}, {"DVENU.txt", true}, {"DVDEU.txt", false}, {"DVDEU.txt", true},
+        {"DVENU.txt", false},  {"DVENU.txt", true},  {"DVDEU.txt", false},  {"DVDEU.txt", true},
         {"DVENU.html", false}, {"DVENU.html", true}, {"DVDEU.html", false}, {"DVDEU.html", true},
     };
     for (const auto &candidate : order) {
         const test::TempDir &folder = candidate.inProgramFolder ? program : install;
-        const std::string path = folder.Write(candidate.inProgramFolder
-                                                  ? candidate.file
-                                                  : std::string("Bin/") + candidate.file,
-                                              "help");
+        const std::string path = folder.Write(
+            candidate.inProgramFolder ? candidate.file : std::string("Bin/") + candidate.file,
+            "help");
         EXPECT_TRUE(SelectHelpFile(1031, "DV"));
         EXPECT_EQ(HelpFile(), path);
         EXPECT_EQ(IsHtmlHelp(), std::string(candidate.file).find(".html") != std::string::npos);
@@ -105,11 +104,11 @@ TEST(ErrorReportTest, ShowsDescriptionAndSourceWithOkOnly)
 
 TEST(OperatorDialogsTest, DefaultResultOfStyleWords)
 {
-    EXPECT_EQ(DefaultResult(35), kResultYes);            // Yes, No, Cancel; question icon
+    EXPECT_EQ(DefaultResult(35), kResultYes); // Yes, No, Cancel; question icon
     EXPECT_EQ(DefaultResult(4 + 256), kResultNo);
-    EXPECT_EQ(DefaultResult(0 + 512), kResultOk);        // one button: OK stays the default
+    EXPECT_EQ(DefaultResult(0 + 512), kResultOk); // one button: OK stays the default
     EXPECT_EQ(DefaultResult(2 + 512), kResultIgnore);
-    EXPECT_EQ(DefaultResult(1 + 512), kResultOk);        // no third button
+    EXPECT_EQ(DefaultResult(1 + 512), kResultOk); // no third button
     EXPECT_EQ(DefaultResult(5 + 256 + 64), kResultCancel);
 }
 

@@ -1,5 +1,5 @@
-#include "automation/NumberedError.h"
 #include "services/RegEntry.h"
+#include "automation/NumberedError.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -120,14 +120,14 @@ TEST_F(RegEntryTest, QueryListsSubkeysByNameAndValuesByCreation)
         child.CreateKey(std::string("Korvel\\Applications\\") + name);
     }
     EXPECT_EQ(entry.Query(subkeys), 3);
-    EXPECT_EQ(subkeys, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(subkeys, (std::vector<std::string> {"Alpha", "beta", "gamma"}));
 
     entry.SetString("Zulu", "1");
     entry.SetString("alpha", "2");
     entry.SetString("Zulu", "3"); // replacing keeps the place
     std::vector<std::pair<std::string, std::string>> rows;
     ASSERT_EQ(entry.QueryValues(rows), 2);
-    EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"Zulu", "3"}));
+    EXPECT_EQ(rows[0], (std::pair<std::string, std::string> {"Zulu", "3"}));
     EXPECT_EQ(rows[1].first, "alpha");
 }
 

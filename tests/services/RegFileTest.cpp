@@ -1,5 +1,5 @@
-#include "services/RegEntry.h"
 #include "services/RegFile.h"
+#include "services/RegEntry.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ protected:
     {
         std::vector<RegOperation> operations;
         return ParseRegText(text, operations, error)
-               && ApplyRegOperations(*store, operations, error);
+            && ApplyRegOperations(*store, operations, error);
     }
     std::string Value(const std::string &key, const std::string &name)
     {
@@ -32,21 +32,20 @@ protected:
 TEST_F(RegFileTest, ImportsEveryKindOfValue)
 {
     std::string error;
-    const std::string text =
-        "Windows Registry Editor Version 5.00\r\n"
-        "\r\n"
-        "; settings of the teach server\r\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\Korvel\\Settings]\r\n"
-        "\"InstallDirectory\"=\"/opt/korvel\"\r\n"
-        "\"Quoted\"=\"say \\\"hi\\\" C:\\\\dir\"\r\n"
-        "@=\"unnamed\"\r\n"
-        "\"Number\"=dword:0000000a\r\n"
-        "\"Wide\"=hex(1):50,00,72,00,fc,00,66,00,\\\r\n"
-        "  75,00,6e,00,67,00,00,00\r\n"
-        "\"Bytes\"=hex:41,42\r\n"
-        "\r\n"
-        "[HKCR\\Korvel.Part\\Clsid]\r\n"
-        "@=\"{1}\"\r\n";
+    const std::string text = "Windows Registry Editor Version 5.00\r\n"
+                             "\r\n"
+                             "; settings of the teach server\r\n"
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\Korvel\\Settings]\r\n"
+                             "\"InstallDirectory\"=\"/opt/korvel\"\r\n"
+                             "\"Quoted\"=\"say \\\"hi\\\" C:\\\\dir\"\r\n"
+                             "@=\"unnamed\"\r\n"
+                             "\"Number\"=dword:0000000a\r\n"
+                             "\"Wide\"=hex(1):50,00,72,00,fc,00,66,00,\\\r\n"
+                             "  75,00,6e,00,67,00,00,00\r\n"
+                             "\"Bytes\"=hex:41,42\r\n"
+                             "\r\n"
+                             "[HKCR\\Korvel.Part\\Clsid]\r\n"
+                             "@=\"{1}\"\r\n";
     ASSERT_TRUE(Import(text, error)) << error;
     EXPECT_EQ(Value("Korvel\\Settings", "InstallDirectory"), "/opt/korvel");
     EXPECT_EQ(Value("Korvel\\Settings", "Quoted"), "say \"hi\" C:\\dir");
@@ -66,8 +65,8 @@ TEST_F(RegFileTest, DeletionsAndAllOrNothing)
                        "\"y\"=\"2\"\n",
                        error))
         << error;
-    ASSERT_TRUE(Import("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\A\\B]\n\"x\"=-\n",
-                       error));
+    ASSERT_TRUE(
+        Import("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\A\\B]\n\"x\"=-\n", error));
     EXPECT_EQ(Value("A\\B", "x"), "");
     EXPECT_EQ(Value("A\\B", "y"), "2");
 
@@ -78,8 +77,8 @@ TEST_F(RegFileTest, DeletionsAndAllOrNothing)
     EXPECT_EQ(error, "line 4: malformed dword value");
     EXPECT_EQ(Value("A\\B", "y"), "2");
 
-    ASSERT_TRUE(Import("REGEDIT4\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\A]\n\"v\"=\"ignored\"\n",
-                       error));
+    ASSERT_TRUE(Import(
+        "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\A]\n\"v\"=\"ignored\"\n", error));
     EXPECT_EQ(Value("A\\B", "y"), "<no key>");
     EXPECT_EQ(Value("A", "v"), "<no key>");
 }
@@ -121,8 +120,8 @@ TEST_F(RegFileTest, ExportRoundTrips)
     entry.SetString("Deep", "x");
 
     std::string text;
-    ASSERT_TRUE(ExportRegText(*store, ConfigStore::Hive::Machine,
-                              "software\\wendlemark\\korvel", text));
+    ASSERT_TRUE(
+        ExportRegText(*store, ConfigStore::Hive::Machine, "software\\wendlemark\\korvel", text));
     EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n\r\n"
                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\Korvel]\r\n",
                          0),

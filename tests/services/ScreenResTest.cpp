@@ -1,7 +1,7 @@
+#include "services/ScreenRes.h"
 #include "automation/ComponentRegistry.h"
 #include "automation/HostContext.h"
 #include "services/RegEntry.h"
-#include "services/ScreenRes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,14 +86,14 @@ public:
 class NullContext : public HostContext
 {
 public:
-    void MonitorEventPost(int16_t, const Variant &) override {}
-    void MonitorEventPost() override {}
-    void CommandAbortCurrent() override {}
-    void AgentShowTop() override {}
-    void AgentInterrupt(std::string &) override {}
-    void AgentAbort() override {}
+    void MonitorEventPost(int16_t, const Variant &) override { }
+    void MonitorEventPost() override { }
+    void CommandAbortCurrent() override { }
+    void AgentShowTop() override { }
+    void AgentInterrupt(std::string &) override { }
+    void AgentAbort() override { }
     int32_t AgentCount() override { return 0; }
-    void AgentStart(const std::string &) override {}
+    void AgentStart(const std::string &) override { }
     Variant InstructionAccumulator() override { return Variant::Null(); }
     Variant MachineProperty(const std::string &) override { return {}; }
     std::string UserKey() override { return {}; }
@@ -102,11 +102,11 @@ public:
     std::string Name() override { return {}; }
     int32_t CommonDataHandle() override { return 0; }
     int32_t CommonDataProcess() override { return 0; }
-    void SetProgramInformationFile(const std::string &) override {}
-    void MonitorAttach(std::shared_ptr<MonitorObject>, const Variant &) override {}
-    void MonitorDetach(std::shared_ptr<MonitorObject>) override {}
-    void MonitorMessagePost(const std::string &, int16_t, const Variant &) override {}
-    void CommandPostPriority(const std::string &) override {}
+    void SetProgramInformationFile(const std::string &) override { }
+    void MonitorAttach(std::shared_ptr<MonitorObject>, const Variant &) override { }
+    void MonitorDetach(std::shared_ptr<MonitorObject>) override { }
+    void MonitorMessagePost(const std::string &, int16_t, const Variant &) override { }
+    void CommandPostPriority(const std::string &) override { }
 };
 
 std::shared_ptr<HostContext> FakeContextServer::GetContext(const std::string &name)
@@ -122,12 +122,12 @@ TEST(ScreenResTest, ShellProbeAsksTheHostThenTheSettings)
     ComponentRegistry::Instance().Register("MachineHost.Application", [server] { return server; });
 
     EXPECT_FALSE(ScreenRes::ShellIsRunning());
-    EXPECT_EQ(server->asked, (std::vector<std::string>{"Korvel\\Online", "Korvel\\Offline"}));
+    EXPECT_EQ(server->asked, (std::vector<std::string> {"Korvel\\Online", "Korvel\\Offline"}));
 
     server->available = {"Korvel\\Online"};
     server->asked.clear();
     EXPECT_TRUE(ScreenRes::ShellIsRunning());
-    EXPECT_EQ(server->asked, (std::vector<std::string>{"Korvel\\Online"}));
+    EXPECT_EQ(server->asked, (std::vector<std::string> {"Korvel\\Online"}));
 
     server->available = {"Korvel\\Offline"};
     EXPECT_TRUE(ScreenRes::ShellIsRunning());

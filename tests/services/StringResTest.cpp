@@ -1,5 +1,5 @@
-#include "services/RegEntry.h"
 #include "services/StringRes.h"
+#include "services/RegEntry.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,13 @@ protected:
     {
         CloseResStrings();
         SetProgramFolder(program.Path());
-        program.Write("ENU44000.txt", "# window titles\n44000\t[Text %0% is missing]\n"
-                                      "44196\tMeasure mode\n44008\tReplace %0%?\\nIt exists.\n"
-                                      "44010\t%0% and %1% and %2%\n");
-        program.Write("DEU44000.txt", "\xEF\xBB\xBF" "44000\t[Text %0% fehlt]\r\n44196\tMessmodus\r\n");
+        program.Write("ENU44000.txt",
+                      "# window titles\n44000\t[Text %0% is missing]\n"
+                      "44196\tMeasure mode\n44008\tReplace %0%?\\nIt exists.\n"
+                      "44010\t%0% and %1% and %2%\n");
+        program.Write("DEU44000.txt",
+                      "\xEF\xBB\xBF"
+                      "44000\t[Text %0% fehlt]\r\n44196\tMessmodus\r\n");
         program.Write("ENU40000.txt", "40117\tProgram\n");
         install.Write("Bin/ENU42000.txt", "42000\t[%0%]\n42178\tQuestion\n");
         RegEntry entry;
@@ -95,14 +98,15 @@ TEST_F(StringResTest, PlaceholdersAreReplacedInOrder)
 {
     SetResLanguage(1033);
     EXPECT_EQ(GetResStringFormat(44008, "Bracket"), "Replace Bracket?\nIt exists.");
-    EXPECT_EQ(GetResStringFormat(44010, std::vector<std::optional<Variant>>{
-                                            Variant("a"), std::nullopt, Variant(int16_t(3))}),
+    EXPECT_EQ(GetResStringFormat(44010,
+                                 std::vector<std::optional<Variant>> {Variant("a"), std::nullopt,
+                                                                      Variant(int16_t(3))}),
               "a and %1% and 3");
     // Later rounds see inserted text; a round never rescans what it inserted.
     EXPECT_EQ(GetResStringFormat(44010, "<%1%>", "b", "%2%"), "<b> and b and %2%");
     // An argument that has no text form is skipped.
-    EXPECT_EQ(GetResStringFormat(44010, std::vector<std::optional<Variant>>{
-                                            Variant::Null(), Variant(1.5)}),
+    EXPECT_EQ(GetResStringFormat(
+                  44010, std::vector<std::optional<Variant>> {Variant::Null(), Variant(1.5)}),
               "%0% and 1.5 and %2%");
 }
 

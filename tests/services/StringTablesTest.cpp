@@ -104,7 +104,7 @@ TEST(StringTablesTest, UsedIdsAreFoundInCode)
 {
     EXPECT_EQ(IdsUsedIn("x = GetResString(44196); y = GetResStringFormat( 44008, n);\n"
                         "Caption(\"@40117\"); z = GetResString(id); w = 44197;"),
-              (std::set<int32_t>{40117, 44008, 44196}));
+              (std::set<int32_t> {40117, 44008, 44196}));
 }
 
 } // namespace

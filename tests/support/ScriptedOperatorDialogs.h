@@ -20,7 +20,7 @@ public:
     struct Question
     {
         Kind kind;
-        std::string text;  // message text, input text or keyboard prompt; help file for Help
+        std::string text; // message text, input text or keyboard prompt; help file for Help
         int16_t style = 0; // style word; help command for Help
         std::string title; // title; the caller's text for Keyboard
         int32_t number = 0; // keyboard start position or help context id
