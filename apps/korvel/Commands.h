@@ -16,4 +16,9 @@ int RunText(const std::vector<std::string> &args);
 // "--help" or "-h" among the arguments.
 bool WantsHelp(const std::vector<std::string> &args);
 
+// "korvel COMMAND: problem", a blank line and the usage on standard error; returns kUsage.
+int UsageError(const char *command, const std::string &problem, const char *usage);
+// "korvel COMMAND: message" on standard error; returns kNotFound.
+int Failure(const char *command, const std::string &message);
+
 } // namespace korvel::cli

@@ -13,42 +13,36 @@ namespace korvel::cli {
 
 namespace {
 
-void PrintIniUsage(FILE *out)
-{
-    std::fprintf(out,
-                 "usage: korvel ini get FILE SECTION KEY\n"
-                 "       korvel ini set FILE SECTION KEY VALUE\n"
-                 "       korvel ini sections FILE\n"
-                 "       korvel ini keys FILE SECTION\n"
-                 "       korvel ini copy SOURCE TARGET\n"
-                 "\n"
-                 "Reads and writes initialisation files such as a program's partinfo.ini.\n"
-                 "Section and key names match without regard to letter case.\n"
-                 "\n"
-                 "  get       print the value of the key\n"
-                 "  set       write the value, creating the file, section or key when needed\n"
-                 "  sections  print the names of the sections, one a line, in file order\n"
-                 "  keys      print the names of the keys of the section, in file order\n"
-                 "  copy      write every key of every section of SOURCE into TARGET;\n"
-                 "            keys of TARGET that SOURCE lacks stay\n"
-                 "\n"
-                 "Files are written as UTF-8 with CR LF line ends and replaced atomically;\n"
-                 "files that are not valid UTF-8 are read as Windows-1252.\n"
-                 "Exit status: 0 success, 1 file, section or key not found or a failed write,\n"
-                 "2 usage error.\n");
-}
+const char *const kIniUsage
+    = "usage: korvel ini get FILE SECTION KEY\n"
+      "       korvel ini set FILE SECTION KEY VALUE\n"
+      "       korvel ini sections FILE\n"
+      "       korvel ini keys FILE SECTION\n"
+      "       korvel ini copy SOURCE TARGET\n"
+      "\n"
+      "Reads and writes initialisation files such as a program's partinfo.ini.\n"
+      "Section and key names match without regard to letter case.\n"
+      "\n"
+      "  get       print the value of the key\n"
+      "  set       write the value, creating the file, section or key when needed\n"
+      "  sections  print the names of the sections, one a line, in file order\n"
+      "  keys      print the names of the keys of the section, in file order\n"
+      "  copy      write every key of every section of SOURCE into TARGET;\n"
+      "            keys of TARGET that SOURCE lacks stay\n"
+      "\n"
+      "Files are written as UTF-8 with CR LF line ends and replaced atomically;\n"
+      "files that are not valid UTF-8 are read as Windows-1252.\n"
+      "Exit status: 0 success, 1 file, section or key not found or a failed write,\n"
+      "2 usage error.\n";
 
 int Usage(const char *problem)
 {
-    std::fprintf(stderr, "korvel ini: %s\n\n", problem);
-    PrintIniUsage(stderr);
-    return kUsage;
+    return UsageError("ini", problem, kIniUsage);
 }
 
 int Fail(const std::string &message)
 {
-    std::fprintf(stderr, "korvel ini: %s\n", message.c_str());
-    return kNotFound;
+    return Failure("ini", message);
 }
 
 void PrintLine(const std::string &text)
@@ -135,7 +129,7 @@ int Copy(const std::string &source, const std::string &target)
 int RunIni(const std::vector<std::string> &args)
 {
     if (WantsHelp(args)) {
-        PrintIniUsage(stdout);
+        std::fputs(kIniUsage, stdout);
         return kSuccess;
     }
     if (args.empty())

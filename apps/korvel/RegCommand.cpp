@@ -35,14 +35,12 @@ const char *const kRegUsage
 
 int Usage(const std::string &problem)
 {
-    std::fprintf(stderr, "korvel reg: %s\n\n%s", problem.c_str(), kRegUsage);
-    return kUsage;
+    return UsageError("reg", problem, kRegUsage);
 }
 
-int Failure(const std::string &message)
+int Fail(const std::string &message)
 {
-    std::fprintf(stderr, "korvel reg: %s\n", message.c_str());
-    return kNotFound;
+    return Failure("reg", message);
 }
 
 std::string ValueName(const std::string &arg)
@@ -80,7 +78,7 @@ int RunReg(const std::vector<std::string> &all)
 
     auto store = ConfigStore::Default();
     if (!store->IsUsable())
-        return Failure(store->LastError());
+        return Fail(store->LastError());
     const auto hive = classes ? ConfigStore::Hive::Classes : ConfigStore::Hive::Machine;
     const std::string root = classes ? "" : RegEntry::kRoot;
     auto full = [&](const std::string &key) {
@@ -101,10 +99,10 @@ int RunReg(const std::vector<std::string> &all)
                 return Usage("get takes KEY VALUE");
             auto key = findKey(args[0]);
             if (!key)
-                return Failure("no key '" + args[0] + "'");
+                return Fail("no key '" + args[0] + "'");
             auto value = store->GetValue(*key, ValueName(args[1]));
             if (!value)
-                return Failure("no value '" + args[1] + "' in key '" + args[0] + "'");
+                return Fail("no value '" + args[1] + "' in key '" + args[0] + "'");
             std::fwrite(value->data(), 1, value->size(), stdout);
             std::fputc('\n', stdout);
             return kSuccess;
@@ -122,7 +120,7 @@ int RunReg(const std::vector<std::string> &all)
                 return Usage("list takes KEY");
             auto key = findKey(args[0]);
             if (!key)
-                return Failure("no key '" + args[0] + "'");
+                return Fail("no key '" + args[0] + "'");
             for (const auto &name : store->Subkeys(*key))
                 std::printf("%s\n", name.c_str());
             for (const auto &[name, data] : store->Values(*key))
@@ -136,12 +134,12 @@ int RunReg(const std::vector<std::string> &all)
                 return Usage("the root key cannot be deleted");
             auto key = findKey(args[0]);
             if (!key)
-                return Failure("no key '" + args[0] + "'");
+                return Fail("no key '" + args[0] + "'");
             if (args.size() == 2) {
                 if (!store->GetValue(*key, ValueName(args[1])))
-                    return Failure("no value '" + args[1] + "' in key '" + args[0] + "'");
+                    return Fail("no value '" + args[1] + "' in key '" + args[0] + "'");
                 if (!store->DeleteValue(*key, ValueName(args[1])))
-                    return Failure(store->LastError());
+                    return Fail(store->LastError());
                 return kSuccess;
             }
             const std::string path = full(args[0]);
@@ -151,8 +149,8 @@ int RunReg(const std::vector<std::string> &all)
             if (!parent
                 || !store->DeleteChild(*parent,
                                        slash == std::string::npos ? path : path.substr(slash + 1)))
-                return Failure(store->LastError().empty() ? "cannot delete '" + args[0] + "'"
-                                                          : store->LastError());
+                return Fail(store->LastError().empty() ? "cannot delete '" + args[0] + "'"
+                                                       : store->LastError());
             return kSuccess;
         }
         if (command == "import") {
@@ -162,14 +160,14 @@ int RunReg(const std::vector<std::string> &all)
             if (args[0] == "-") {
                 text.assign(std::istreambuf_iterator<char>(std::cin), {});
             } else if (!ReadWholeFile(args[0], text)) {
-                return Failure("cannot read " + args[0]);
+                return Fail("cannot read " + args[0]);
             }
             std::vector<RegOperation> operations;
             std::string error;
             if (!ParseRegText(text, operations, error))
-                return Failure(args[0] + ": " + error);
+                return Fail(args[0] + ": " + error);
             if (!ApplyRegOperations(*store, operations, error))
-                return Failure(args[0] + ": " + error + " (nothing was imported)");
+                return Fail(args[0] + ": " + error + " (nothing was imported)");
             return kSuccess;
         }
         if (command == "export") {
@@ -177,21 +175,21 @@ int RunReg(const std::vector<std::string> &all)
                 return Usage("export takes KEY [FILE]");
             std::string text;
             if (!ExportRegText(*store, hive, full(args[0]), text))
-                return Failure("no key '" + args[0] + "'");
+                return Fail("no key '" + args[0] + "'");
             if (args.size() == 1 || args[1] == "-") {
                 std::fwrite(text.data(), 1, text.size(), stdout);
                 return kSuccess;
             }
             std::string error;
             if (!WriteFileAtomically(args[1], text, &error))
-                return Failure(error);
+                return Fail(error);
             return kSuccess;
         }
     } catch (const NumberedError &error) {
         std::string message = error.Description() + " (" + error.Source() + ")";
         if (!store->LastError().empty())
             message += ": " + store->LastError();
-        return Failure(message);
+        return Fail(message);
     }
     return Usage("unknown command '" + command + "'");
 }

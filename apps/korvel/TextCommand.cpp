@@ -24,8 +24,7 @@ const char *const kTextUsage
 
 int Usage(const std::string &problem)
 {
-    std::fprintf(stderr, "korvel text: %s\n\n%s", problem.c_str(), kTextUsage);
-    return kUsage;
+    return UsageError("text", problem, kTextUsage);
 }
 
 bool ParseInt(const std::string &text, int32_t &value)

@@ -73,4 +73,16 @@ bool WantsHelp(const std::vector<std::string> &args)
     return false;
 }
 
+int UsageError(const char *command, const std::string &problem, const char *usage)
+{
+    std::fprintf(stderr, "korvel %s: %s\n\n%s", command, problem.c_str(), usage);
+    return kUsage;
+}
+
+int Failure(const char *command, const std::string &message)
+{
+    std::fprintf(stderr, "korvel %s: %s\n", command, message.c_str());
+    return kNotFound;
+}
+
 } // namespace korvel::cli

@@ -1,4 +1,5 @@
 #include "automation/ComponentRegistry.h"
+#include "automation/TextUtil.h"
 
 #include <cctype>
 
@@ -12,10 +13,7 @@ ComponentRegistry &ComponentRegistry::Instance()
 
 std::string ComponentRegistry::Fold(const std::string &progId)
 {
-    std::string folded = progId;
-    for (char &c : folded)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
+    return FoldCase(progId);
 }
 
 void ComponentRegistry::Register(const std::string &progId, Factory factory)

@@ -1,4 +1,5 @@
 #include "automation/Variant.h"
+#include "automation/TextUtil.h"
 
 #include "automation/NumberedError.h"
 
@@ -17,22 +18,6 @@ namespace {
     throw NumberedError::Vb(error, "Variant");
 }
 
-std::string Trim(const std::string &text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-bool EqualsNoCase(const std::string &a, const char *b)
-{
-    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
-}
-
 } // namespace
 
 double RoundHalfEven(double value)
@@ -48,7 +33,7 @@ double RoundHalfEven(double value)
 
 bool ParseVbNumber(const std::string &text, double &result)
 {
-    const std::string t = Trim(text);
+    const std::string t(TrimBlanks(text));
     if (t.empty())
         return false;
     if (EqualsNoCase(t, "True")) {

@@ -1,4 +1,5 @@
 #include "services/ConfigStore.h"
+#include "automation/TextUtil.h"
 
 #include <sqlite3.h>
 
@@ -44,21 +45,6 @@ bool MakeParentFolders(const std::string &path)
             return false;
     }
     return true;
-}
-
-std::vector<std::string> SplitPath(const std::string &path)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            names.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
 }
 
 } // namespace
@@ -313,7 +299,7 @@ std::optional<ConfigStore::KeyId> ConfigStore::FindPath(KeyId parent, const std:
     std::optional<KeyId> key = parent;
     if (!KeyExists(parent))
         return std::nullopt;
-    for (const auto &name : SplitPath(path)) {
+    for (const auto &name : SplitNonEmpty(path, '\\')) {
         key = FindChild(*key, name);
         if (!key)
             return std::nullopt;

@@ -1,4 +1,5 @@
 #include "services/FileUtil.h"
+#include "automation/TextUtil.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -11,15 +12,6 @@
 namespace korvel {
 
 namespace {
-
-std::string TrimBlanks(const std::string &text)
-{
-    const size_t begin = text.find_first_not_of(' ');
-    if (begin == std::string::npos)
-        return {};
-    const size_t end = text.find_last_not_of(' ');
-    return text.substr(begin, end - begin + 1);
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
@@ -217,8 +209,8 @@ void AddBackslash(std::string &path)
 
 std::string CombinePath(const std::string &folder, const std::string &relativePath)
 {
-    std::string base = TrimBlanks(folder);
-    const std::string relative = TrimBlanks(relativePath);
+    std::string base = std::string(TrimSpaces(folder));
+    const std::string relative = std::string(TrimSpaces(relativePath));
     if (StartsWith(relative, "/"))
         return relative;
     std::string_view rest = relative;

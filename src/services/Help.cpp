@@ -1,11 +1,10 @@
 #include "services/Help.h"
+#include "automation/TextUtil.h"
 
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
 #include "services/Settings.h"
 #include "services/StringRes.h"
-
-#include <strings.h>
 
 namespace korvel {
 
@@ -54,9 +53,7 @@ void SetHelpFile(const std::string &file)
 
 bool IsHtmlHelp()
 {
-    const std::string suffix = ".html";
-    return g_helpFile.size() >= suffix.size()
-        && strcasecmp(g_helpFile.c_str() + g_helpFile.size() - suffix.size(), suffix.c_str()) == 0;
+    return EndsWithNoCase(g_helpFile, ".html");
 }
 
 void ShowHelpContext(int32_t contextId)

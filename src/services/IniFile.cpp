@@ -1,4 +1,5 @@
 #include "services/IniFile.h"
+#include "automation/TextUtil.h"
 
 #include "services/AtomicFile.h"
 
@@ -57,45 +58,6 @@ std::string_view DecodeInto(std::string_view bytes, std::string &storage, bool &
     return storage;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
-std::string FoldedCopy(std::string_view text)
-{
-    std::string folded(text);
-    for (char &c : folded)
-        c = FoldAscii(c);
-    return folded;
-}
-
 enum class LineKind : uint8_t { Other, Section, Entry };
 
 // What one line means; name and value are views into the line.
@@ -109,7 +71,7 @@ struct LineMeaning
 LineMeaning Classify(std::string_view line)
 {
     LineMeaning meaning;
-    const std::string_view text = Trim(line);
+    const std::string_view text = TrimBlanks(line);
     if (text.empty() || text[0] == ';' || text[0] == '#')
         return meaning;
     if (text[0] == '[') {
@@ -118,17 +80,17 @@ LineMeaning Classify(std::string_view line)
         if (close == std::string_view::npos)
             return meaning;
         meaning.kind = LineKind::Section;
-        meaning.name = Trim(text.substr(1, close - 1));
+        meaning.name = TrimBlanks(text.substr(1, close - 1));
         return meaning;
     }
     const size_t equals = text.find('=');
     if (equals == std::string_view::npos)
         return meaning;
-    meaning.name = Trim(text.substr(0, equals));
+    meaning.name = TrimBlanks(text.substr(0, equals));
     if (meaning.name.empty())
         return LineMeaning {};
     meaning.kind = LineKind::Entry;
-    meaning.value = Trim(text.substr(equals + 1));
+    meaning.value = TrimBlanks(text.substr(equals + 1));
     return meaning;
 }
 
@@ -205,7 +167,7 @@ int16_t CountOf(const std::vector<std::string> &names)
 // A section or key name as asked for: valid UTF-8 like the document, blanks removed.
 std::string NameArgument(std::string_view name)
 {
-    return std::string(Trim(DecodeLegacyText(name)));
+    return std::string(TrimBlanks(DecodeLegacyText(name)));
 }
 
 bool Reject(std::string *error, const std::string &why)
@@ -325,7 +287,7 @@ std::vector<std::string> IniDocument::Sections() const
     for (const auto &line : m_lines) {
         const LineMeaning meaning = Classify(line);
         if (meaning.kind == LineKind::Section && !meaning.name.empty()
-            && seen.insert(FoldedCopy(meaning.name)).second)
+            && seen.insert(FoldCase(meaning.name)).second)
             names.emplace_back(meaning.name);
     }
     return names;
@@ -361,7 +323,7 @@ std::vector<std::string> IniDocument::Keys(std::string_view section) const
     std::unordered_set<std::string> seen;
     for (size_t i = span->header + 1; i < span->end; ++i) {
         const LineMeaning meaning = Classify(m_lines[i]);
-        if (meaning.kind == LineKind::Entry && seen.insert(FoldedCopy(meaning.name)).second)
+        if (meaning.kind == LineKind::Entry && seen.insert(FoldCase(meaning.name)).second)
             names.emplace_back(meaning.name);
     }
     return names;
@@ -416,7 +378,7 @@ bool IniDocument::SetValue(std::string_view sectionArgument, std::string_view ke
             m_lines[i] = std::string(meaning.name) + "=" + value;
             return true;
         }
-        if (!Trim(m_lines[i]).empty())
+        if (!TrimBlanks(m_lines[i]).empty())
             lastFilled = i;
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastFilled + 1),

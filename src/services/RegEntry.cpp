@@ -1,4 +1,5 @@
 #include "services/RegEntry.h"
+#include "automation/TextUtil.h"
 
 #include "automation/NumberedError.h"
 #include "services/StringRes.h"
@@ -8,21 +9,6 @@
 namespace korvel {
 
 namespace {
-
-std::vector<std::string> SplitKeyPath(const std::string &path)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            names.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
 
 std::string StripOneNull(std::string text)
 {
@@ -38,22 +24,12 @@ std::string StripAllNulls(std::string text)
     return text;
 }
 
-bool EqualsNoCase(const std::string &a, const char *b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i]))
-            != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == '\0';
-}
-
 // A class id derived from the ProgID, so that registering again gives the same id.
 std::string ClassIdFor(const std::string &progId)
 {
     auto fnv = [&](uint64_t hash) {
         for (char c : progId) {
-            hash ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+            hash ^= static_cast<unsigned char>(FoldAscii(c));
             hash *= 1099511628211ull;
         }
         return hash;
@@ -118,7 +94,7 @@ void RegEntry::OpenKey(const std::string &path)
 ConfigStore::KeyId RegEntry::CreateInternal(ConfigStore::KeyId parent, const std::string &path,
                                             const char *source)
 {
-    const auto names = SplitKeyPath(path);
+    const auto names = SplitNonEmpty(path, '\\');
     ConfigStore::KeyId key = parent;
     for (size_t i = 0; i < names.size(); ++i) {
         auto next = m_store->CreateChild(key, names[i]);
@@ -145,7 +121,7 @@ void RegEntry::CreateKey(const std::string &path)
     auto key = m_store->FindPath(m_store->HiveKey(m_hive), full);
     if (!key) {
         // Name the first component that is missing, as the walk would have.
-        const auto names = SplitKeyPath(full);
+        const auto names = SplitNonEmpty(full, '\\');
         ConfigStore::KeyId parent = m_store->HiveKey(m_hive);
         size_t i = 0;
         for (; i + 1 < names.size(); ++i) {

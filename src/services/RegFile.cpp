@@ -1,23 +1,15 @@
 #include "services/RegFile.h"
+#include "automation/TextUtil.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <regex>
-#include <strings.h>
 
 namespace korvel {
 
 namespace {
-
-std::string TrimText(const std::string &text)
-{
-    const size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
 
 void AppendUtf8(std::string &out, uint32_t cp)
 {
@@ -163,7 +155,7 @@ bool ParseHexBytes(const std::string &text, std::string &bytes)
 // Value data after "=": the text it stands for, or delete.
 bool ParseData(const std::string &raw, std::string &data, bool &remove, std::string &why)
 {
-    const std::string text = TrimText(raw);
+    const std::string text = std::string(TrimBlanks(raw));
     remove = false;
     if (text == "-") {
         remove = true;
@@ -171,7 +163,7 @@ bool ParseData(const std::string &raw, std::string &data, bool &remove, std::str
     }
     if (!text.empty() && text[0] == '"') {
         size_t pos = 0;
-        if (!ReadQuoted(text, pos, data) || TrimText(text.substr(pos)).size() > 0) {
+        if (!ReadQuoted(text, pos, data) || !TrimBlanks(text.substr(pos)).empty()) {
             why = "unterminated or malformed text value";
             return false;
         }
@@ -187,7 +179,7 @@ bool ParseData(const std::string &raw, std::string &data, bool &remove, std::str
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string rest = text.substr(colon + 1);
     if (type == "dword") {
-        const std::string digits = TrimText(rest);
+        const std::string digits = std::string(TrimBlanks(rest));
         if (digits.empty() || digits.size() > 8
             || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
             why = "malformed dword value";
@@ -290,11 +282,11 @@ bool ParseRegText(const std::string &input, std::vector<RegOperation> &operation
     };
 
     size_t i = 0;
-    while (i < lines.size() && TrimText(lines[i]).empty())
+    while (i < lines.size() && TrimBlanks(lines[i]).empty())
         ++i;
     if (i == lines.size()
-        || (TrimText(lines[i]) != "Windows Registry Editor Version 5.00"
-            && TrimText(lines[i]) != "REGEDIT4"))
+        || (TrimBlanks(lines[i]) != "Windows Registry Editor Version 5.00"
+            && TrimBlanks(lines[i]) != "REGEDIT4"))
         return fail(i < lines.size() ? i : 0, "not a registry file (no header line)");
 
     bool haveKey = false;
@@ -303,14 +295,14 @@ bool ParseRegText(const std::string &input, std::vector<RegOperation> &operation
     std::string keyPath;
     for (++i; i < lines.size(); ++i) {
         const size_t first = i;
-        std::string line = TrimText(lines[i]);
+        std::string line = std::string(TrimBlanks(lines[i]));
         if (line.empty() || line[0] == ';')
             continue;
         // Hex data goes on over lines that end with a backslash.
         while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos
                && i + 1 < lines.size()) {
             line.pop_back();
-            line += TrimText(lines[++i]);
+            line += TrimBlanks(lines[++i]);
         }
         if (line[0] == '[') {
             if (line.back() != ']')
@@ -373,14 +365,10 @@ bool ApplyRegOperations(ConfigStore &store, const std::vector<RegOperation> &ope
     auto createPath = [&](ConfigStore::Hive hive,
                           const std::string &path) -> std::optional<ConfigStore::KeyId> {
         std::optional<ConfigStore::KeyId> key = store.HiveKey(hive);
-        size_t start = 0;
-        while (key && start <= path.size()) {
-            size_t end = path.find('\\', start);
-            if (end == std::string::npos)
-                end = path.size();
-            if (end > start)
-                key = store.CreateChild(*key, path.substr(start, end - start));
-            start = end + 1;
+        for (const auto &name : SplitNonEmpty(path, '\\')) {
+            key = store.CreateChild(*key, name);
+            if (!key)
+                break;
         }
         return key;
     };
@@ -463,22 +451,14 @@ bool ExportRegText(ConfigStore &store, ConfigStore::Hive hive, const std::string
     // Normalise the path the way it is stored (names as spelled in the store).
     std::string stored;
     ConfigStore::KeyId key = store.HiveKey(hive);
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start) {
-            const std::string wanted = path.substr(start, end - start);
-            for (const auto &name : store.Subkeys(key)) {
-                if (strcasecmp(name.c_str(), wanted.c_str()) == 0) {
-                    stored += (stored.empty() ? "" : "\\") + name;
-                    key = *store.FindChild(key, name);
-                    break;
-                }
+    for (const auto &wanted : SplitNonEmpty(path, '\\')) {
+        for (const auto &name : store.Subkeys(key)) {
+            if (EqualsNoCase(name, wanted)) {
+                stored += (stored.empty() ? "" : "\\") + name;
+                key = *store.FindChild(key, name);
+                break;
             }
         }
-        start = end + 1;
     }
     write(*top, stored);
     return true;

@@ -1,4 +1,5 @@
 #include "services/Settings.h"
+#include "automation/TextUtil.h"
 
 #include "automation/NumberedError.h"
 #include "services/RegEntry.h"
@@ -17,10 +18,7 @@ std::string InstallDirectory()
     } catch (const NumberedError &) {
         return {};
     }
-    const size_t begin = folder.find_first_not_of(' ');
-    if (begin == std::string::npos)
-        return {};
-    return folder.substr(begin, folder.find_last_not_of(' ') - begin + 1);
+    return std::string(TrimSpaces(folder));
 }
 
 std::string BinDirectory()

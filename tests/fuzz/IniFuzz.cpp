@@ -1,6 +1,7 @@
 // Fuzz target of the initialisation file reader and writer: any bytes are a document; queries
 // never fail; setting a key changes only what it must; serialising and parsing again keeps
 // every line.
+#include "automation/TextUtil.h"
 #include "services/IniFile.h"
 
 #include <cstdint>
@@ -18,22 +19,6 @@ void Check(bool condition, const char *what)
         std::fprintf(stderr, "IniFuzz: %s\n", what);
         std::abort();
     }
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string Trimmed(const std::string &text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 // The first line of bytes (up to a line break or the end), consumed from bytes.
@@ -83,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const std::vector<std::string> &changed = document.Lines();
-    Check(document.Value(section, key) == Trimmed(korvel::DecodeLegacyText(value)),
+    Check(document.Value(section, key)
+              == std::string(korvel::TrimBlanks(korvel::DecodeLegacyText(value))),
           "the value does not read back");
 
     // One line replaced, one key line inserted, or a section and its key appended; every

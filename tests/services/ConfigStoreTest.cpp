@@ -3,6 +3,7 @@
 #include "services/AtomicFile.h"
 #include "services/RegEntry.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,17 +23,6 @@ int32_t ErrorNumber(const std::function<void()> &work)
         return error.Number();
     }
     return 0;
-}
-
-// Runs work in a child process; returns its exit status (work returns the status).
-int InChild(const std::function<int()> &work)
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(work());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
 TEST(ConfigStoreTest, MissingFileAndFoldersAreCreated)
@@ -69,44 +59,35 @@ TEST(ConfigStoreTest, CorruptFileIsReportedAndNeverWritten)
 
 TEST(ConfigStoreTest, ReadOnlyFileReadsAndRefusesWrites)
 {
-    test::TempDir dir;
-    const std::string path = dir.File("registry.sqlite3");
-    {
-        auto store = ConfigStore::Open(path);
-        RegEntry entry(store);
-        entry.CreateKey("Korvel\\Settings");
-        entry.SetString("QuickTeach", "/parts/quick");
-    }
-    // Back to a plain journal so that a reader needs no write access to the folder.
-    {
+    EXPECT_TRUE(test::RunUnprivileged([] {
+        test::TempDir dir;
+        const std::string path = dir.File("registry.sqlite3");
+        {
+            auto store = ConfigStore::Open(path);
+            RegEntry entry(store);
+            entry.CreateKey("Korvel\\Settings");
+            entry.SetString("QuickTeach", "/parts/quick");
+        }
+        // Back to a plain journal so that a reader needs no write access to the folder.
         sqlite3 *db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         sqlite3_close(db);
-    }
-    chmod(path.c_str(), 0444);
-    chmod(dir.Path().c_str(), 0555);
-    // As root, permissions are not enforced: check as an unprivileged user in a child process.
-    const int status = InChild([&] {
-        if (geteuid() == 0 && setuid(65534) != 0)
-            return 10;
+        chmod(path.c_str(), 0444);
+        chmod(dir.Path().c_str(), 0555);
+
         auto store = ConfigStore::Open(path);
-        if (!store->IsUsable() || !store->IsReadOnly())
-            return 11;
+        ASSERT_TRUE(store->IsUsable()) << store->LastError();
+        EXPECT_TRUE(store->IsReadOnly());
         RegEntry entry(store);
         entry.OpenKey("Korvel\\Settings");
-        if (entry.GetString("QuickTeach") != "/parts/quick")
-            return 12;
-        if (ErrorNumber([&] { entry.SetString("QuickTeach", "/elsewhere"); }) != 5002)
-            return 13;
-        if (store->LastError().find("read-only") == std::string::npos)
-            return 14;
-        if (ErrorNumber([&] { entry.CreateKey("Korvel\\New"); }) != 5000)
-            return 15;
+        EXPECT_EQ(entry.GetString("QuickTeach"), "/parts/quick");
+        EXPECT_EQ(ErrorNumber([&] { entry.SetString("QuickTeach", "/elsewhere"); }), 5002);
+        EXPECT_NE(store->LastError().find("read-only"), std::string::npos) << store->LastError();
+        EXPECT_EQ(ErrorNumber([&] { entry.CreateKey("Korvel\\New"); }), 5000);
         entry.CreateKey("Korvel\\Settings"); // an existing key still opens
-        return entry.GetString("QuickTeach") == "/parts/quick" ? 0 : 16;
-    });
-    EXPECT_EQ(status, 0);
+        EXPECT_EQ(entry.GetString("QuickTeach"), "/parts/quick");
+    }));
 }
 
 TEST(ConfigStoreTest, LockedStoreRefusesAfterTheTimeoutAndKeepsValues)

@@ -1,6 +1,7 @@
 #include "services/FileUtil.h"
 
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -188,16 +189,16 @@ TEST(FileUtil, DeleteFolderRemovesEverythingButFollowsNoLink)
 
 TEST(FileUtil, DeleteFolderReportsAFolderItCannotRemove)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    TempDir dir;
-    const std::string parent = dir.File("parent");
-    fs::create_directories(parent + "/victim");
-    Touch(parent + "/victim/file");
-    ::chmod(parent.c_str(), 0555); // the victim's contents can go, the victim cannot
-    EXPECT_FALSE(korvel::DeleteFolder(parent + "/victim"));
-    ::chmod(parent.c_str(), 0755);
-    EXPECT_TRUE(fs::is_directory(parent + "/victim"));
+    EXPECT_TRUE(korvel::test::RunUnprivileged([] {
+        TempDir dir;
+        const std::string parent = dir.File("parent");
+        fs::create_directories(parent + "/victim");
+        Touch(parent + "/victim/file");
+        ::chmod(parent.c_str(), 0555); // the victim's contents can go, the victim cannot
+        EXPECT_FALSE(korvel::DeleteFolder(parent + "/victim"));
+        ::chmod(parent.c_str(), 0755);
+        EXPECT_TRUE(fs::is_directory(parent + "/victim"));
+    }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "services/IniFile.h"
 
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,6 @@ template<size_t N>
 std::string Bytes(const char (&literal)[N])
 {
     return std::string(literal, N - 1);
-}
-
-bool RunningAsRoot()
-{
-    return ::geteuid() == 0;
 }
 
 // A file with every kind of line a hand-edited or foreign file may hold.
@@ -330,26 +326,26 @@ TEST(IniFile, FailedWriteReturnsFalseAndLeavesNothingBehind)
 
 TEST(IniFile, FailedWriteInReadOnlyFolderLeavesTheOldFile)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permissions do not bind root";
-    TempDir dir;
-    const std::string folder = dir.File("locked");
-    fs::create_directory(folder);
-    const std::string file = folder + "/partinfo.ini";
-    const std::string before = "[Part]\r\nName=Old\r\n";
-    WriteBytes(file, before);
+    EXPECT_TRUE(korvel::test::RunUnprivileged([] {
+        TempDir dir;
+        const std::string folder = dir.File("locked");
+        fs::create_directory(folder);
+        const std::string file = folder + "/partinfo.ini";
+        const std::string before = "[Part]\r\nName=Old\r\n";
+        WriteBytes(file, before);
 
-    ::chmod(folder.c_str(), 0555);
-    EXPECT_FALSE(korvel::WriteIniString(file, "Part", "Name", "New"));
-    ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(ReadBytes(file), before);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string> {"partinfo.ini"});
+        ::chmod(folder.c_str(), 0555);
+        EXPECT_FALSE(korvel::WriteIniString(file, "Part", "Name", "New"));
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string> {"partinfo.ini"});
 
-    // A file that cannot be read is not replaced by one holding only the new key.
-    ::chmod(file.c_str(), 0);
-    EXPECT_FALSE(korvel::WriteIniString(file, "Part", "Serial", "1"));
-    ::chmod(file.c_str(), 0644);
-    EXPECT_EQ(ReadBytes(file), before);
+        // A file that cannot be read is not replaced by one holding only the new key.
+        ::chmod(file.c_str(), 0);
+        EXPECT_FALSE(korvel::WriteIniString(file, "Part", "Serial", "1"));
+        ::chmod(file.c_str(), 0644);
+        EXPECT_EQ(ReadBytes(file), before);
+    }));
 }
 
 TEST(IniFile, CopyIniFileMergesEveryKeyOfTheSource)

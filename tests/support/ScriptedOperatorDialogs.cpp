@@ -44,30 +44,29 @@ int16_t ScriptedOperatorDialogs::MessageBox(const std::string &text, int16_t sty
     return result;
 }
 
-std::string ScriptedOperatorDialogs::InputBox(const std::string &text, int16_t style,
-                                              const std::string &title)
+std::string ScriptedOperatorDialogs::NextText(const std::string &fallback)
 {
-    m_questions.push_back({Kind::InputBox, text, style, title, 0});
     if (m_texts.empty()) {
         Unexpected(m_questions.back());
-        return text;
+        return fallback;
     }
     std::string answer = m_texts.front();
     m_texts.pop_front();
     return answer;
 }
 
+std::string ScriptedOperatorDialogs::InputBox(const std::string &text, int16_t style,
+                                              const std::string &title)
+{
+    m_questions.push_back({Kind::InputBox, text, style, title, 0});
+    return NextText(text);
+}
+
 std::string ScriptedOperatorDialogs::Keyboard(const std::string &prompt, const std::string &text,
                                               int32_t startPosition, int32_t)
 {
     m_questions.push_back({Kind::Keyboard, prompt, 0, text, startPosition});
-    if (m_texts.empty()) {
-        Unexpected(m_questions.back());
-        return text;
-    }
-    std::string answer = m_texts.front();
-    m_texts.pop_front();
-    return answer;
+    return NextText(text);
 }
 
 void ScriptedOperatorDialogs::ShowHelp(const std::string &helpFile, HelpCommand command,

@@ -48,6 +48,8 @@ public:
 
 private:
     void Unexpected(const Question &question);
+    // The next queued text, or fallback (and an unexpected question) when none is queued.
+    std::string NextText(const std::string &fallback);
 
     std::vector<Question> m_questions;
     std::deque<int16_t> m_resultCodes;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvel {
+
+// Small text helpers shared by every library. Case folding is ASCII only, as identifiers,
+// keys and names compare in this system.
+
+char FoldAscii(char c);
+// The text in lower case (ASCII letters only).
+std::string FoldCase(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+
+// Without leading and trailing spaces (Visual Basic's Trim).
+std::string_view TrimSpaces(std::string_view text);
+// Without leading and trailing blanks: spaces, tabs, vertical tabs and form feeds.
+std::string_view TrimBlanks(std::string_view text);
+
+// The non-empty parts of the text between separators ("a\\\\b\\" gives "a", "b").
+std::vector<std::string> SplitNonEmpty(std::string_view text, char separator);
+
+} // namespace korvel
