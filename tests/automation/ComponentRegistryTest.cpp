@@ -1,6 +1,7 @@
 #include "automation/ComponentRegistry.h"
 #include "automation/PartDisplay.h"
 #include "automation/ProjectStore.h"
+#include "support/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,9 @@ TEST(ComponentRegistryTest, FailuresRaiseVisualBasicErrors)
     ComponentRegistry registry;
     registry.Register("Korvel.Nothing", [] { return ObjectRef(); });
     registry.Register("Korvel.Store", [] { return std::make_shared<FakeStore>(); });
-    auto number = [&](auto work) {
-        try {
-            work();
-        } catch (const NumberedError &error) {
-            return error.Number();
-        }
-        return 0;
-    };
-    EXPECT_EQ(number([&] { registry.Create("Missing.Component"); }), 429);
-    EXPECT_EQ(number([&] { registry.Create("Korvel.Nothing"); }), 429);
-    EXPECT_EQ(number([&] { registry.CreateAs<PartDisplay>("Korvel.Store"); }), 13);
+    EXPECT_EQ(test::ErrorNumberOf([&] { registry.Create("Missing.Component"); }), 429);
+    EXPECT_EQ(test::ErrorNumberOf([&] { registry.Create("Korvel.Nothing"); }), 429);
+    EXPECT_EQ(test::ErrorNumberOf([&] { registry.CreateAs<PartDisplay>("Korvel.Store"); }), 13);
     registry.Unregister("korvel.store");
     EXPECT_FALSE(registry.IsRegistered("Korvel.Store"));
 }

@@ -1,5 +1,6 @@
 #include "automation/Variant.h"
 #include "automation/NumberedError.h"
+#include "support/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,6 @@
 
 namespace korvel {
 namespace {
-
-int32_t ErrorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const NumberedError &error) {
-        return error.Number();
-    }
-    return 0;
-}
 
 struct IntegerCase
 {
@@ -33,7 +24,7 @@ TEST_P(ToIntegerTest, FollowsVisualBasic)
 {
     const auto &c = GetParam();
     int16_t result = 0;
-    EXPECT_EQ(ErrorOf([&] { result = c.value.ToInteger(); }), c.error);
+    EXPECT_EQ(test::ErrorNumberOf([&] { result = c.value.ToInteger(); }), c.error);
     if (!c.error) {
         EXPECT_EQ(result, c.expected);
     }
@@ -83,8 +74,8 @@ TEST(VariantTest, TextForms)
         if (row.str)
             EXPECT_EQ(row.value.StrForm(), row.str);
     }
-    EXPECT_EQ(ErrorOf([] { (void)Variant("text").StrForm(); }), 13);
-    EXPECT_EQ(ErrorOf([] { (void)Variant::Null().ToString(); }), 94);
+    EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant("text").StrForm(); }), 13);
+    EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant::Null().ToString(); }), 94);
 }
 
 TEST(VariantTest, BooleanAndDouble)
@@ -93,11 +84,11 @@ TEST(VariantTest, BooleanAndDouble)
     EXPECT_TRUE(Variant("2").ToBoolean());
     EXPECT_FALSE(Variant("False").ToBoolean());
     EXPECT_FALSE(Variant().ToBoolean());
-    EXPECT_EQ(ErrorOf([] { (void)Variant("yes").ToBoolean(); }), 13);
+    EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant("yes").ToBoolean(); }), 13);
     EXPECT_DOUBLE_EQ(Variant("  -1.5d2").ToDouble(), -150.0);
     EXPECT_DOUBLE_EQ(Variant(".5").ToDouble(), 0.5);
-    EXPECT_EQ(ErrorOf([] { (void)Variant("1e999").ToDouble(); }), 13);
-    EXPECT_EQ(ErrorOf([] { (void)Variant(".").ToDouble(); }), 13);
+    EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant("1e999").ToDouble(); }), 13);
+    EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant(".").ToDouble(); }), 13);
 }
 
 TEST(VariantTest, ArraysAreSharedAndBoundsChecked)
@@ -108,8 +99,8 @@ TEST(VariantTest, ArraysAreSharedAndBoundsChecked)
     EXPECT_EQ(array.At(1), Variant("b"));
     EXPECT_TRUE(array.At(0).IsEmpty());
     EXPECT_EQ(array.ArraySize(), 2u);
-    EXPECT_EQ(ErrorOf([&] { (void)array.At(2); }), 9);
-    EXPECT_EQ(ErrorOf([] { (void)Variant(3).At(0); }), 13);
+    EXPECT_EQ(test::ErrorNumberOf([&] { (void)array.At(2); }), 9);
+    EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant(3).At(0); }), 13);
     EXPECT_EQ(array.TypeName(), "Variant()");
 }
 
@@ -119,7 +110,7 @@ TEST(VariantTest, ObjectsAndTypes)
     Variant v(object);
     EXPECT_EQ(v.ToObject(), object);
     EXPECT_EQ(Variant(ObjectRef()).TypeName(), "Nothing");
-    EXPECT_EQ(ErrorOf([] { (void)Variant(1).ToObject(); }), 13);
+    EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant(1).ToObject(); }), 13);
     EXPECT_EQ(Variant(int16_t(1)).GetType(), Variant::Type::Integer);
     EXPECT_EQ(Variant(1).GetType(), Variant::Type::Long);
     EXPECT_NE(Variant(int16_t(1)), Variant(1)); // same number, other type

@@ -2,6 +2,7 @@
 #include "automation/NumberedError.h"
 #include "services/AtomicFile.h"
 #include "services/RegEntry.h"
+#include "support/Raised.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -14,16 +15,6 @@
 
 namespace korvel {
 namespace {
-
-int32_t ErrorNumber(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const NumberedError &error) {
-        return error.Number();
-    }
-    return 0;
-}
 
 TEST(ConfigStoreTest, MissingFileAndFoldersAreCreated)
 {
@@ -49,8 +40,8 @@ TEST(ConfigStoreTest, CorruptFileIsReportedAndNeverWritten)
     EXPECT_NE(store->LastError().find("not a database"), std::string::npos) << store->LastError();
 
     RegEntry entry(store);
-    EXPECT_EQ(ErrorNumber([&] { entry.OpenKey("Korvel"); }), 5001);
-    EXPECT_EQ(ErrorNumber([&] { entry.CreateKey("Korvel"); }), 5000);
+    EXPECT_EQ(test::ErrorNumberOf([&] { entry.OpenKey("Korvel"); }), 5001);
+    EXPECT_EQ(test::ErrorNumberOf([&] { entry.CreateKey("Korvel"); }), 5000);
     EXPECT_EQ(entry.GetString("X"), "");
     std::string after;
     ASSERT_TRUE(ReadWholeFile(path, after));
@@ -82,9 +73,9 @@ TEST(ConfigStoreTest, ReadOnlyFileReadsAndRefusesWrites)
         RegEntry entry(store);
         entry.OpenKey("Korvel\\Settings");
         EXPECT_EQ(entry.GetString("QuickTeach"), "/parts/quick");
-        EXPECT_EQ(ErrorNumber([&] { entry.SetString("QuickTeach", "/elsewhere"); }), 5002);
+        EXPECT_EQ(test::ErrorNumberOf([&] { entry.SetString("QuickTeach", "/elsewhere"); }), 5002);
         EXPECT_NE(store->LastError().find("read-only"), std::string::npos) << store->LastError();
-        EXPECT_EQ(ErrorNumber([&] { entry.CreateKey("Korvel\\New"); }), 5000);
+        EXPECT_EQ(test::ErrorNumberOf([&] { entry.CreateKey("Korvel\\New"); }), 5000);
         entry.CreateKey("Korvel\\Settings"); // an existing key still opens
         EXPECT_EQ(entry.GetString("QuickTeach"), "/parts/quick");
     }));
@@ -103,7 +94,7 @@ TEST(ConfigStoreTest, LockedStoreRefusesAfterTheTimeoutAndKeepsValues)
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(ErrorNumber([&] { entry.SetString("DefaultPrinter", "second"); }), 5002);
+    EXPECT_EQ(test::ErrorNumberOf([&] { entry.SetString("DefaultPrinter", "second"); }), 5002);
     EXPECT_NE(store->LastError().find("locked"), std::string::npos) << store->LastError();
     EXPECT_EQ(entry.GetString("DefaultPrinter"), "first"); // readers are not blocked
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);

@@ -1,29 +1,12 @@
 #include "services/RegEntry.h"
 #include "automation/NumberedError.h"
+#include "support/Raised.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace korvel {
 namespace {
-
-struct Raised
-{
-    int32_t number = 0;
-    std::string source;
-    std::string description;
-};
-
-template<typename Work>
-Raised Catch(Work work)
-{
-    try {
-        work();
-    } catch (const NumberedError &error) {
-        return {error.Number(), error.Source(), error.Description()};
-    }
-    return {};
-}
 
 class RegEntryTest : public testing::Test
 {
@@ -34,7 +17,7 @@ protected:
 TEST_F(RegEntryTest, FailedOpenReadsEmptyAndIgnoresWrites)
 {
     RegEntry entry;
-    const Raised raised = Catch([&] { entry.OpenKey("Korvel\\Settings"); });
+    const test::Raised raised = test::RaisedBy([&] { entry.OpenKey("Korvel\\Settings"); });
     EXPECT_EQ(raised.number, 5001);
     EXPECT_EQ(raised.source, "RegEntry.OpenInternal");
     EXPECT_EQ(raised.description, "Unable to open key: SOFTWARE\\Wendlemark\\Korvel\\Settings");
@@ -144,7 +127,7 @@ TEST_F(RegEntryTest, DeleteKeyRemovesTheTree)
     std::vector<std::string> subkeys;
     EXPECT_EQ(tools.Query(subkeys), 1);
     EXPECT_FALSE(tools.TestKey("Common\\Tools\\A\\Deep"));
-    const Raised raised = Catch([&] { tools.DeleteKey("Missing"); });
+    const test::Raised raised = test::RaisedBy([&] { tools.DeleteKey("Missing"); });
     EXPECT_EQ(raised.number, 5001);
     EXPECT_EQ(raised.description, "Unable to open key: Missing");
 }
