@@ -9,42 +9,48 @@
 namespace korvel {
 namespace {
 
-struct IntegerCase
+TEST(VariantTest, ToIntegerFollowsVisualBasic)
 {
-    Variant value;
-    int16_t expected;
-    int32_t error; // 0 = none
-};
-
-class ToIntegerTest : public testing::TestWithParam<IntegerCase>
-{
-};
-
-TEST_P(ToIntegerTest, FollowsVisualBasic)
-{
-    const auto &c = GetParam();
-    int16_t result = 0;
-    EXPECT_EQ(test::ErrorNumberOf([&] { result = c.value.ToInteger(); }), c.error);
-    if (!c.error) {
-        EXPECT_EQ(result, c.expected);
+    struct Row
+    {
+        const char *name;
+        Variant value;
+        int16_t expected;
+        int32_t error; // 0 = none
+    };
+    const Row rows[] = {
+        {"2.5 to even", Variant(2.5), 2, 0},
+        {"3.5 to even", Variant(3.5), 4, 0},
+        {"-2.5 to even", Variant(-2.5), -2, 0},
+        {"-3.5 to even", Variant(-3.5), -4, 0},
+        {"2.51 up", Variant(2.51), 3, 0},
+        {"largest", Variant(32767.4), 32767, 0},
+        {"too large", Variant(32767.5), 0, 6},
+        {"smallest", Variant(-32768.5), -32768, 0},
+        {"too small", Variant(-32769.0), 0, 6},
+        {"blanks around", Variant(" 12 "), 12, 0},
+        {"hex", Variant("&HFF"), 255, 0},
+        {"hex 16-bit", Variant("&HFFFF"), -1, 0},
+        {"exponent", Variant("1.5E1"), 15, 0},
+        {"word", Variant("abc"), 0, 13},
+        {"empty text", Variant(""), 0, 13},
+        {"trailing junk", Variant("12abc"), 0, 13},
+        {"Empty", Variant(), 0, 0},
+        {"Null", Variant::Null(), 0, 94},
+        {"True", Variant(true), -1, 0},
+        {"text True", Variant("True"), -1, 0},
+        {"Long too large", Variant(int32_t(70000)), 0, 6},
+        {"array", Variant::ArrayOf({1}), 0, 13},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        int16_t result = 0;
+        EXPECT_EQ(test::ErrorNumberOf([&] { result = row.value.ToInteger(); }), row.error);
+        if (!row.error) {
+            EXPECT_EQ(result, row.expected);
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ToIntegerTest,
-    testing::Values(IntegerCase {Variant(2.5), 2, 0}, IntegerCase {Variant(3.5), 4, 0},
-                    IntegerCase {Variant(-2.5), -2, 0}, IntegerCase {Variant(-3.5), -4, 0},
-                    IntegerCase {Variant(2.51), 3, 0}, IntegerCase {Variant(32767.4), 32767, 0},
-                    IntegerCase {Variant(32767.5), 0, 6},
-                    IntegerCase {Variant(-32768.5), -32768, 0},
-                    IntegerCase {Variant(-32769.0), 0, 6}, IntegerCase {Variant(" 12 "), 12, 0},
-                    IntegerCase {Variant("&HFF"), 255, 0}, IntegerCase {Variant("&HFFFF"), -1, 0},
-                    IntegerCase {Variant("1.5E1"), 15, 0}, IntegerCase {Variant("abc"), 0, 13},
-                    IntegerCase {Variant(""), 0, 13}, IntegerCase {Variant("12abc"), 0, 13},
-                    IntegerCase {Variant(), 0, 0}, IntegerCase {Variant::Null(), 0, 94},
-                    IntegerCase {Variant(true), -1, 0}, IntegerCase {Variant("True"), -1, 0},
-                    IntegerCase {Variant(int32_t(70000)), 0, 6},
-                    IntegerCase {Variant::ArrayOf({1}), 0, 13}));
 
 TEST(VariantTest, TextForms)
 {
@@ -71,8 +77,9 @@ TEST(VariantTest, TextForms)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.cstr);
         EXPECT_EQ(row.value.ToString(), row.cstr);
-        if (row.str)
+        if (row.str) {
             EXPECT_EQ(row.value.StrForm(), row.str);
+        }
     }
     EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant("text").StrForm(); }), 13);
     EXPECT_EQ(test::ErrorNumberOf([] { (void)Variant::Null().ToString(); }), 94);
