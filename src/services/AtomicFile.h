@@ -10,6 +10,23 @@ namespace korvel {
 bool WriteFileAtomically(const std::string &path, const std::string &contents,
                          std::string *error = nullptr);
 
+// Holds an exclusive advisory lock on the folder of a file for the lifetime of the object, so
+// that a read-modify-write of a file there is not interleaved with another process doing the
+// same (every writer of this system takes it). A folder that cannot be opened or locked is not
+// an error: the write then goes on unlocked, as it would on a file system without locks.
+class FolderLock
+{
+public:
+    explicit FolderLock(const std::string &fileInFolder);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    bool IsLocked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 // The whole file in bytes; false when it cannot be read.
 bool ReadWholeFile(const std::string &path, std::string &contents);
 

@@ -425,6 +425,7 @@ std::string ReadIniString(const std::string &file, const std::string &section,
 bool WriteIniString(const std::string &file, const std::string &section, const std::string &key,
                     const std::string &value, std::string *error)
 {
+    const FolderLock lock(file);
     IniDocument document;
     if (document.Load(file, error) == IniDocument::LoadResult::Unreadable)
         return false;
@@ -461,6 +462,7 @@ bool CopyIniFile(const std::string &source, const std::string &target, std::stri
     case IniDocument::LoadResult::Loaded:
         break;
     }
+    const FolderLock lock(target);
     IniDocument to;
     if (to.Load(target, error) == IniDocument::LoadResult::Unreadable)
         return false;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -404,6 +405,32 @@ TEST(IniFile, ParseAndSerialiseKeepEveryLine)
         EXPECT_EQ(again.Lines(), lines) << bytes;
         EXPECT_EQ(again.Serialize(), document.Serialize()) << bytes;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(IniFile, TwoProcessesWritingOneFileLoseNoKey)
+{
+    TempDir dir;
+    const std::string file = dir.File("partinfo.ini");
+    constexpr int kKeys = 60;
+    auto writeKeys = [&](const char *prefix) {
+        for (int i = 0; i < kKeys; ++i)
+            if (!korvel::WriteIniString(file, "Report", prefix + std::to_string(i), "1"))
+                return 1;
+        return 0;
+    };
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(writeKeys("Child"));
+    EXPECT_EQ(writeKeys("Parent"), 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> keys;
+    EXPECT_EQ(korvel::ReadIniKeys(file, "Report", keys), 2 * kKeys);
 }
 
 } // namespace
