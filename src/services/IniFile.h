@@ -17,8 +17,8 @@ namespace korvel {
 // Entries before the first header and headers with an empty name are kept but cannot be
 // addressed.
 //
-// Text is UTF-8. Bytes that are not valid UTF-8 are taken as Windows-1252 (files made on the
-// original platform) and converted, so a document always holds, and writes, valid UTF-8. A
+// Text is UTF-8. Bytes that are not valid UTF-8 are taken as Windows-1252 (files written by
+// Windows programs) and converted, so a document always holds, and writes, valid UTF-8. A
 // UTF-8 byte order mark is skipped and written back. Lines end in CR LF when written.
 class IniDocument
 {
