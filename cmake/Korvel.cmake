@@ -28,6 +28,7 @@ function(korvel_test name)
     include(GoogleTest)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        # A test that forgets to set its own store lands in the build tree, never in the user's.
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
         DISCOVERY_TIMEOUT 60)
 endfunction()
