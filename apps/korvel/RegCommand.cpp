@@ -81,10 +81,9 @@ int RunReg(const std::vector<std::string> &all)
         return Fail(store->LastError());
     const auto hive = classes ? ConfigStore::Hive::Classes : ConfigStore::Hive::Machine;
     const std::string root = classes ? "" : RegEntry::kRoot;
+    const RegEntry rooted(store, hive, root);
     auto full = [&](const std::string &key) {
-        if (root.empty())
-            return key;
-        return key.empty() ? root : root + "\\" + key;
+        return rooted.FullPath(key);
     };
     auto findKey = [&](const std::string &key) {
         return store->FindPath(store->HiveKey(hive), full(key));
@@ -142,13 +141,7 @@ int RunReg(const std::vector<std::string> &all)
                     return Fail(store->LastError());
                 return kSuccess;
             }
-            const std::string path = full(args[0]);
-            const size_t slash = path.find_last_of('\\');
-            auto parent = store->FindPath(store->HiveKey(hive),
-                                          slash == std::string::npos ? "" : path.substr(0, slash));
-            if (!parent
-                || !store->DeleteChild(*parent,
-                                       slash == std::string::npos ? path : path.substr(slash + 1)))
+            if (!store->DeletePath(store->HiveKey(hive), full(args[0])))
                 return Fail(store->LastError().empty() ? "cannot delete '" + args[0] + "'"
                                                        : store->LastError());
             return kSuccess;

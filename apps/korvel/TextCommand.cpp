@@ -69,31 +69,21 @@ int RunText(const std::vector<std::string> &all)
     if (!ParseInt(args[0], id))
         return Usage("'" + args[0] + "' is not a text id");
 
-    ApplyStartupLanguage(language ? *language : ConfiguredLanguage());
+    const int32_t lcid = language ? *language : ConfiguredLanguage();
+    ApplyStartupLanguage(lcid);
     std::vector<std::optional<Variant>> arguments;
     for (size_t i = 1; i < args.size(); ++i)
         arguments.emplace_back(Variant(args[i]));
-    std::string text;
     try {
-        text = GetResStringFormat(id, arguments);
-        std::printf("%s\n", text.c_str());
-        std::string ignored;
+        std::printf("%s\n", GetResStringFormat(id, arguments).c_str());
         const int32_t handle = FindResLibrary(id);
-        if (!handle) {
-            std::fprintf(
-                stderr, "korvel text: no table %s\n",
-                ResLibraryName(id, LanguageCode(language ? *language : ConfiguredLanguage()))
-                    .c_str());
-            return kNotFound;
-        }
-        if (!LookupResLibrary(handle, id, ignored)) {
-            std::fprintf(stderr, "korvel text: text %d is missing\n", id);
-            return kNotFound;
-        }
+        if (!handle)
+            return Failure("text", "no table " + ResLibraryName(id, LanguageCode(lcid)));
+        std::string ignored;
+        if (!LookupResLibrary(handle, id, ignored))
+            return Failure("text", "text " + std::to_string(id) + " is missing");
     } catch (const NumberedError &error) {
-        std::fprintf(stderr, "korvel text: %s (%s)\n", error.Description().c_str(),
-                     error.Source().c_str());
-        return kNotFound;
+        return Failure("text", error.Description() + " (" + error.Source() + ")");
     }
     return kSuccess;
 }

@@ -335,6 +335,23 @@ std::optional<ConfigStore::KeyId> ConfigStore::CreateChild(KeyId parent, const s
     return created;
 }
 
+std::optional<ConfigStore::KeyId> ConfigStore::CreatePath(KeyId parent, const std::string &path,
+                                                          size_t *failedAt)
+{
+    const auto names = SplitNonEmpty(path, '\\');
+    KeyId key = parent;
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto next = CreateChild(key, names[i]);
+        if (!next) {
+            if (failedAt)
+                *failedAt = i;
+            return std::nullopt;
+        }
+        key = *next;
+    }
+    return key;
+}
+
 bool ConfigStore::KeyExists(KeyId key)
 {
     Statement find(*this, "SELECT 1 FROM keys WHERE id = ?1");
@@ -374,6 +391,20 @@ bool ConfigStore::DeleteChild(KeyId parent, const std::string &name)
             return FailWrite("cannot delete key " + name);
         return true;
     });
+}
+
+bool ConfigStore::DeletePath(KeyId parent, const std::string &path)
+{
+    auto names = SplitNonEmpty(path, '\\');
+    if (names.empty())
+        return false;
+    const std::string name = names.back();
+    names.pop_back();
+    std::optional<KeyId> key = parent;
+    for (const auto &part : names)
+        if (!(key = FindChild(*key, part)))
+            return false;
+    return DeleteChild(*key, name);
 }
 
 std::optional<std::string> ConfigStore::GetValue(KeyId key, const std::string &name)

@@ -51,10 +51,16 @@ public:
     std::optional<KeyId> FindPath(KeyId parent, const std::string &path);
     // The child, created when missing; nullopt when it cannot be made.
     std::optional<KeyId> CreateChild(KeyId parent, const std::string &name);
+    // The key at the path, each missing component created; nullopt when one cannot be made,
+    // with its index in failedAt.
+    std::optional<KeyId> CreatePath(KeyId parent, const std::string &path,
+                                    size_t *failedAt = nullptr);
     bool KeyExists(KeyId key);
     std::vector<std::string> Subkeys(KeyId key);
     // Deletes the child with all its descendants and values; false when missing or refused.
     bool DeleteChild(KeyId parent, const std::string &name);
+    // Deletes the key at the path below parent likewise; false for an empty path.
+    bool DeletePath(KeyId parent, const std::string &path);
 
     // Values.
     std::optional<std::string> GetValue(KeyId key, const std::string &name);

@@ -17,6 +17,13 @@ std::string StripOneNull(std::string text)
     return text;
 }
 
+// The text of the unnamed value of parent\path; "" when the key or value is missing.
+std::string DefaultValue(ConfigStore &store, ConfigStore::KeyId parent, const std::string &path)
+{
+    auto key = store.FindPath(parent, path);
+    return key ? StripOneNull(store.GetValue(*key, "").value_or("")) : std::string();
+}
+
 std::string StripAllNulls(std::string text)
 {
     while (!text.empty() && text.back() == '\0')
@@ -94,48 +101,29 @@ void RegEntry::OpenKey(const std::string &path)
 ConfigStore::KeyId RegEntry::CreateInternal(ConfigStore::KeyId parent, const std::string &path,
                                             const char *source)
 {
+    size_t failed = 0;
+    if (auto key = m_store->CreatePath(parent, path, &failed))
+        return *key;
     const auto names = SplitNonEmpty(path, '\\');
-    ConfigStore::KeyId key = parent;
-    for (size_t i = 0; i < names.size(); ++i) {
-        auto next = m_store->CreateChild(key, names[i]);
-        if (!next) {
-            const bool last = i + 1 == names.size();
-            throw NumberedError(kGeneralError, source,
-                                (last ? "Unable to open key: " : "Unable to create key: ")
-                                    + names[i]);
-        }
-        key = *next;
-    }
-    return key;
+    const bool last = failed + 1 == names.size();
+    throw NumberedError(kGeneralError, source,
+                        (last ? "Unable to open key: " : "Unable to create key: ") + names[failed]);
 }
 
 void RegEntry::CreateKey(const std::string &path)
 {
     Close();
     const std::string full = FullPath(path);
-    m_store->Transaction([&] {
-        CreateInternal(m_store->HiveKey(m_hive), full, "RegEntry.CreateInternal");
-        return true;
-    });
-    // A store that refused the write (read-only, locked) still opens a key that exists.
-    auto key = m_store->FindPath(m_store->HiveKey(m_hive), full);
-    if (!key) {
-        // Name the first component that is missing, as the walk would have.
-        const auto names = SplitNonEmpty(full, '\\');
-        ConfigStore::KeyId parent = m_store->HiveKey(m_hive);
-        size_t i = 0;
-        for (; i + 1 < names.size(); ++i) {
-            auto next = m_store->FindChild(parent, names[i]);
-            if (!next)
-                break;
-            parent = *next;
-        }
-        const bool last = i + 1 >= names.size();
-        throw NumberedError(kGeneralError, "RegEntry.CreateInternal",
-                            (last ? "Unable to open key: " : "Unable to create key: ")
-                                + (names.empty() ? full : names[i]));
-    }
-    m_key = *key;
+    const auto hive = m_store->HiveKey(m_hive);
+    ConfigStore::KeyId key = 0;
+    // All levels in one write; a store that refuses writes (read-only, locked) still opens the
+    // levels that exist, and the walk names the first one it cannot make.
+    if (!m_store->Transaction([&] {
+            key = CreateInternal(hive, full, "RegEntry.CreateInternal");
+            return true;
+        }))
+        key = CreateInternal(hive, full, "RegEntry.CreateInternal");
+    m_key = key;
     m_openPath = full;
 }
 
@@ -199,21 +187,15 @@ std::string RegEntry::GetServer(const std::string &progId)
     auto progKey = store.FindChild(classes, progId);
     if (!progKey)
         return {};
-    auto clsidKey = store.FindChild(*progKey, "Clsid");
-    if (!clsidKey)
-        return {};
-    const std::string clsid = StripOneNull(store.GetValue(*clsidKey, "").value_or(""));
+    const std::string clsid = DefaultValue(store, *progKey, "Clsid");
     if (clsid.empty())
         return {};
     auto classKey = store.FindPath(classes, "CLSID\\" + clsid);
     if (!classKey)
         return {};
-    std::string server;
-    if (auto local = store.FindChild(*classKey, "LocalServer32"))
-        server = StripOneNull(store.GetValue(*local, "").value_or(""));
+    std::string server = DefaultValue(store, *classKey, "LocalServer32");
     if (server.empty())
-        if (auto inproc = store.FindChild(*classKey, "InprocServer32"))
-            server = StripOneNull(store.GetValue(*inproc, "").value_or(""));
+        server = DefaultValue(store, *classKey, "InprocServer32");
     return server;
 }
 
@@ -285,20 +267,13 @@ void RegEntry::RemoveProgID(const std::string &progId)
     auto clsidKey = store.FindPath(classes, progId + "\\Clsid");
     if (!clsidKey)
         return;
-    const std::string clsid = StripOneNull(store.GetValue(*clsidKey, "").value_or(""));
+    const std::string clsid = DefaultValue(store, *clsidKey, "");
     if (!store.DeleteChild(classes, progId) || clsid.empty())
         return;
-    auto classRoot = store.FindChild(classes, "CLSID");
-    auto classKey = classRoot ? store.FindChild(*classRoot, clsid) : std::nullopt;
-    if (!classKey)
+    const std::string typeLib = DefaultValue(store, classes, "CLSID\\" + clsid + "\\TypeLib");
+    if (!store.DeletePath(classes, "CLSID\\" + clsid) || typeLib.empty())
         return;
-    std::string typeLib;
-    if (auto typeLibKey = store.FindChild(*classKey, "TypeLib"))
-        typeLib = StripOneNull(store.GetValue(*typeLibKey, "").value_or(""));
-    if (!store.DeleteChild(*classRoot, clsid) || typeLib.empty())
-        return;
-    if (auto typeLibRoot = store.FindChild(classes, "TypeLib"))
-        store.DeleteChild(*typeLibRoot, typeLib);
+    store.DeletePath(classes, "TypeLib\\" + typeLib);
 }
 
 std::string RegEntry::GetStringInternational(const std::string &name, int32_t language)

@@ -36,6 +36,8 @@ public:
     bool IsOpen() const { return m_key != 0; }
     // Path of the open key below its hive, root included ("" when none is open).
     const std::string &OpenPath() const { return m_openPath; }
+    // root\path below the hive, as OpenKey and CreateKey address it.
+    std::string FullPath(const std::string &path) const;
     ConfigStore &Store() const { return *m_store; }
 
     // The value's text; "" without an open key or when the value is missing.
@@ -64,7 +66,6 @@ public:
 
 private:
     void Close();
-    std::string FullPath(const std::string &path) const;
     ConfigStore::KeyId CreateInternal(ConfigStore::KeyId parent, const std::string &path,
                                       const char *source);
     void DeleteInternal(ConfigStore::KeyId parent, const std::string &name);

@@ -362,15 +362,8 @@ bool ParseRegText(const std::string &input, std::vector<RegOperation> &operation
 bool ApplyRegOperations(ConfigStore &store, const std::vector<RegOperation> &operations,
                         std::string &error)
 {
-    auto createPath = [&](ConfigStore::Hive hive,
-                          const std::string &path) -> std::optional<ConfigStore::KeyId> {
-        std::optional<ConfigStore::KeyId> key = store.HiveKey(hive);
-        for (const auto &name : SplitNonEmpty(path, '\\')) {
-            key = store.CreateChild(*key, name);
-            if (!key)
-                break;
-        }
-        return key;
+    auto createPath = [&](ConfigStore::Hive hive, const std::string &path) {
+        return store.CreatePath(store.HiveKey(hive), path);
     };
     const bool ok = store.Transaction([&] {
         for (const auto &op : operations) {
@@ -382,16 +375,9 @@ bool ApplyRegOperations(ConfigStore &store, const std::vector<RegOperation> &ope
                     return false;
                 }
                 break;
-            case RegOperation::Kind::DeleteKey: {
-                const size_t slash = op.path.find_last_of('\\');
-                auto parent
-                    = store.FindPath(store.HiveKey(op.hive),
-                                     slash == std::string::npos ? "" : op.path.substr(0, slash));
-                if (parent)
-                    store.DeleteChild(
-                        *parent, slash == std::string::npos ? op.path : op.path.substr(slash + 1));
+            case RegOperation::Kind::DeleteKey:
+                store.DeletePath(store.HiveKey(op.hive), op.path);
                 break;
-            }
             case RegOperation::Kind::SetValue: {
                 auto key = createPath(op.hive, op.path);
                 if (!key || !store.SetValue(*key, op.name, op.data)) {

@@ -2,6 +2,7 @@
 
 #include "automation/NumberedError.h"
 #include "services/AtomicFile.h"
+#include "services/FileUtil.h"
 #include "services/RegEntry.h"
 
 #include <climits>
@@ -131,8 +132,7 @@ int32_t FindResLibrary(int32_t id, std::optional<int32_t> language)
     ResState &state = State();
     if (!state.ready)
         return 0;
-    const std::string code
-        = language ? LanguageCode(*language == 0 ? 1033 : *language) : state.code;
+    const std::string code = language ? LanguageCode(*language) : state.code;
     const std::string name = ResLibraryName(id, code);
     for (const auto &table : state.cache)
         if (table.name == name)
@@ -143,12 +143,9 @@ int32_t FindResLibrary(int32_t id, std::optional<int32_t> language)
     if (!loaded) {
         RegEntry entry;
         entry.CreateKey("Common");
-        std::string install = entry.GetString("InstallDirectory");
-        if (!install.empty()) {
-            while (install.size() > 1 && install.back() == '/')
-                install.pop_back();
-            loaded = LoadTable(install + "/Bin/" + name, table);
-        }
+        const std::string install = entry.GetString("InstallDirectory");
+        if (!install.empty())
+            loaded = LoadTable(CombinePath(CombinePath(install, "Bin"), name), table);
     }
     if (!loaded)
         return 0;
