@@ -257,15 +257,13 @@ std::string Variant::StrForm() const
     switch (GetType()) {
     case Type::Integer:
     case Type::Long:
-    case Type::Double:
-    case Type::Boolean:
-    case Type::Empty: {
-        const double v = ToDouble();
-        std::string text = GetType() == Type::Empty ? "0" : ToString();
-        if (GetType() == Type::Boolean)
-            text = std::get<BoolBox>(m_value).value ? "-1" : "0";
-        return v < 0 ? text : " " + text;
+    case Type::Double: {
+        std::string text = ToString();
+        return ToDouble() < 0 ? text : " " + text;
     }
+    case Type::Boolean:
+    case Type::Empty:
+        return Variant(ToDouble()).StrForm();
     case Type::String: {
         double v;
         if (!ParseVbNumber(std::get<std::string>(m_value), v))

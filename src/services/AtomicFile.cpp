@@ -1,11 +1,10 @@
 #include "services/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,17 +117,48 @@ FolderLock::~FolderLock()
         ::close(m_fd); // closing releases the lock
 }
 
+FileRead ReadFileContents(const std::string &path, std::string &bytes, std::string *error)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FileRead::Missing;
+        if (error)
+            *error = "cannot open " + path + ": " + std::strerror(errno);
+        return FileRead::Unreadable;
+    }
+    // Read straight into the string: one byte more than the size says, to see the end.
+    struct stat info = {};
+    size_t capacity = 4096;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        capacity = static_cast<size_t>(info.st_size) + 1;
+    size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(std::max(capacity, bytes.size() * 2));
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            if (error)
+                *error = "cannot read " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            bytes.clear();
+            return FileRead::Unreadable;
+        }
+        used += static_cast<size_t>(got);
+    }
+    bytes.resize(used);
+    ::close(fd);
+    return FileRead::Read;
+}
+
 bool ReadWholeFile(const std::string &path, std::string &contents)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return false;
-    contents = buffer.str();
-    return true;
+    return ReadFileContents(path, contents, nullptr) == FileRead::Read;
 }
 
 } // namespace korvel

@@ -27,7 +27,12 @@ private:
     int m_fd = -1;
 };
 
-// The whole file in bytes; false when it cannot be read.
+enum class FileRead { Read, Missing, Unreadable };
+// The whole file in bytes. Missing: no such file; Unreadable: it exists but cannot be read
+// (a folder, no permission), with the reason in error.
+FileRead ReadFileContents(const std::string &path, std::string &bytes,
+                          std::string *error = nullptr);
+// The whole file in bytes; false when it is missing or cannot be read.
 bool ReadWholeFile(const std::string &path, std::string &contents);
 
 } // namespace korvel

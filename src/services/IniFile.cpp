@@ -122,41 +122,15 @@ std::string_view SkipByteOrderMark(std::string_view bytes, bool &found)
 IniDocument::LoadResult ReadFileBytes(const std::string &path, std::string &bytes,
                                       std::string *error)
 {
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return IniDocument::LoadResult::Missing;
-        if (error)
-            *error = "cannot open " + path + ": " + std::strerror(errno);
-        return IniDocument::LoadResult::Unreadable;
+    switch (ReadFileContents(path, bytes, error)) {
+    case FileRead::Read:
+        return IniDocument::LoadResult::Loaded;
+    case FileRead::Missing:
+        return IniDocument::LoadResult::Missing;
+    case FileRead::Unreadable:
+        break;
     }
-    // Read straight into the string: one byte more than the size says, to see the end.
-    struct stat info = {};
-    size_t capacity = 4096;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        capacity = static_cast<size_t>(info.st_size) + 1;
-    size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(std::max(capacity, bytes.size() * 2));
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            if (error)
-                *error = "cannot read " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            bytes.clear();
-            return IniDocument::LoadResult::Unreadable;
-        }
-        used += static_cast<size_t>(got);
-    }
-    bytes.resize(used);
-    ::close(fd);
-    return IniDocument::LoadResult::Loaded;
+    return IniDocument::LoadResult::Unreadable;
 }
 
 int16_t CountOf(const std::vector<std::string> &names)
