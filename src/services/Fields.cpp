@@ -1,4 +1,5 @@
 #include "services/Fields.h"
+#include "automation/TextUtil.h"
 
 #include "automation/NumberedError.h"
 #include "automation/Variant.h"
@@ -25,6 +26,20 @@ std::string FieldText(const std::string &text, int16_t n)
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+// Field n converted with convert; the default when it is empty or does not convert.
+template<typename T>
+T ConvertedField(const std::string &text, int16_t n, T defaultValue, T (Variant::*convert)() const)
+{
+    const std::string field = FieldText(text, n);
+    if (field.empty())
+        return defaultValue;
+    try {
+        return (Variant(field).*convert)();
+    } catch (const NumberedError &) {
+        return defaultValue;
+    }
+}
+
 } // namespace
 
 std::string BarField(const std::string &text, int16_t n, const std::string &defaultValue)
@@ -35,32 +50,18 @@ std::string BarField(const std::string &text, int16_t n, const std::string &defa
 
 int16_t BarFieldInteger(const std::string &text, int16_t n, int16_t defaultValue)
 {
-    const std::string field = FieldText(text, n);
-    if (field.empty())
-        return defaultValue;
-    try {
-        return Variant(field).ToInteger();
-    } catch (const NumberedError &) {
-        return defaultValue;
-    }
+    return ConvertedField(text, n, defaultValue, &Variant::ToInteger);
 }
 
 int32_t BarFieldLong(const std::string &text, int16_t n, int32_t defaultValue)
 {
-    const std::string field = FieldText(text, n);
-    if (field.empty())
-        return defaultValue;
-    try {
-        return Variant(field).ToLong();
-    } catch (const NumberedError &) {
-        return defaultValue;
-    }
+    return ConvertedField(text, n, defaultValue, &Variant::ToLong);
 }
 
 bool BarFieldBoolean(const std::string &text, int16_t n, bool defaultValue)
 {
     const std::string field = BarField(text, n, defaultValue ? "True" : "False");
-    return field.size() == 4 && strncasecmp(field.data(), "TRUE", 4) == 0;
+    return EqualsNoCase(field, "TRUE");
 }
 
 std::string DecimalFormat(int16_t decimals)
