@@ -1,11 +1,31 @@
-# korvel_library(NAME DEPS ...): one static library per source folder.
-# Sources are the .cpp/.h files of the folder itself (not of its subfolders).
+# korvel_library(NAME [QT] DEPS ...): one static library per source folder.
+# Sources are the .cpp/.h files of the folder itself (not of its subfolders). QT runs moc on them.
+# A folder without sources yet makes no target.
 function(korvel_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT sources)
+        return()
+    endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(ARG_QT)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
+endfunction()
+
+# korvel_libraries(VAR): the names of all project libraries that exist, lowest layer first.
+function(korvel_libraries var)
+    set(found)
+    foreach(lib korvel_automation korvel_services korvel_services_ui korvel_language korvel_dialogs
+            korvel_components korvel_sim korvel_sim_ui korvel_server korvel_monitors
+            korvel_repository korvel_teachwin)
+        if(TARGET ${lib})
+            list(APPEND found ${lib})
+        endif()
+    endforeach()
+    set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
 # korvel_test(NAME [QT] DEPS ...): one gtest executable from the .cpp files of the current folder.
@@ -19,6 +39,10 @@ function(korvel_test name)
     add_executable(${name} ${sources})
     if(ARG_QT)
         target_link_libraries(${name} PRIVATE korvel_testmain_qt)
+        if(TARGET korvel_testsupport_qt)
+            target_link_libraries(${name} PRIVATE korvel_testsupport_qt)
+        endif()
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
