@@ -67,6 +67,38 @@ std::string ConsoleOperatorDialogs::Keyboard(const std::string &prompt, const st
     return text;
 }
 
+PartSelection OperatorDialogs::SelectPart(const PartSelectionOptions &)
+{
+    std::fprintf(stderr, "part selection: nothing chosen\n");
+    return {};
+}
+
+bool OperatorDialogs::PartInformation(const std::string &, const std::string &informationFile)
+{
+    std::fprintf(stderr, "part information: %s (not accepted)\n", informationFile.c_str());
+    return false;
+}
+
+std::string OperatorDialogs::SelectUtility()
+{
+    return {};
+}
+
+std::string OperatorDialogs::SelectApplication()
+{
+    return {};
+}
+
+int16_t OperatorDialogs::ChooseReferenceFrame()
+{
+    return kAlignPart;
+}
+
+void OperatorDialogs::ShowAbout()
+{
+    std::fprintf(stderr, "KorvelTeacher\n");
+}
+
 void ConsoleOperatorDialogs::ShowHelp(const std::string &helpFile, HelpCommand, int32_t contextId)
 {
     std::fprintf(stderr, "help: %s (topic %d)\n", helpFile.c_str(), contextId);

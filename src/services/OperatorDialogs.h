@@ -37,6 +37,32 @@ int16_t DefaultResult(int16_t style);
 
 enum class HelpCommand { Context, Contents, Search, HelpOnHelp };
 
+// What the part selection dialog is asked to accept.
+struct PartSelectionOptions
+{
+    bool mustExist = false; // only programs that exist
+    bool executableRequired = false; // only programs that can run (compiled or executable)
+    bool sourceRequired = false; // only programs with source modules
+    bool repositoryOnly = false; // only folders inside the repository
+    bool validateName = false; // the name typed is checked by the project store
+    bool operator==(const PartSelectionOptions &) const = default;
+};
+
+// The answer of the part selection dialog: the folder F and the name N of the program F/N.
+struct PartSelection
+{
+    bool chosen = false; // false: cancelled, nothing chosen
+    std::string folder;
+    std::string name;
+};
+
+// Choice of the reference-frame dialog: how to establish reference frame 16.
+enum ReferenceFrameChoice : int16_t {
+    kAlignPart = 1,
+    kUseFixture = 2,
+    kContinueMachine = 3,
+};
+
 // Every modal question to the operator goes through the installed implementation of this
 // interface: the Qt dialogs in the programs, a console one in the command-line tool, a scripted
 // one in tests. Later dialogs (part selection, part information, ...) join it as they come.
@@ -58,6 +84,19 @@ public:
         = 0;
     // Opens the help file at a topic (Context), its contents, its search or help on help.
     virtual void ShowHelp(const std::string &helpFile, HelpCommand command, int32_t contextId) = 0;
+
+    // The part selection dialog; the defaults below answer as a box nobody answers: cancelled.
+    virtual PartSelection SelectPart(const PartSelectionOptions &options);
+    // The part-program information dialog for the information file in folder -> accepted.
+    virtual bool PartInformation(const std::string &folder, const std::string &informationFile);
+    // The utility list -> the chosen entry ("" when none).
+    virtual std::string SelectUtility();
+    // The application list -> the chosen entry ("" when none).
+    virtual std::string SelectApplication();
+    // The reference-frame dialog -> a ReferenceFrameChoice (default button: align the part).
+    virtual int16_t ChooseReferenceFrame();
+    // The About window.
+    virtual void ShowAbout();
 };
 
 // The installed implementation; a console implementation (texts to standard error, the

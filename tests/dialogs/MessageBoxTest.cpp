@@ -1,0 +1,217 @@
+#include "dialogs/DialogScreen.h"
+#include "dialogs/WrappedText.h"
+#include "dialogs/frmInBox.h"
+#include "dialogs/frmMessageBox.h"
+#include "dialogs/modMessageBox.h"
+#include "services/StringRes.h"
+#include "support/qt/ModalHelpers.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace korvel {
+namespace {
+
+using test::SaveShot;
+using test::Tap;
+using test::WhenModal;
+
+class MessageBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CloseResStrings();
+        SetProgramFolder(KORVEL_BIN_DIR);
+        SetResLanguage(1033);
+        SetDialogScreen(DialogScreenSize{1024, 768, 15});
+    }
+    void TearDown() override
+    {
+        SetDialogScreen(std::nullopt);
+        SetResLanguage(0);
+        SetProgramFolder("");
+    }
+
+    static QStringList Captions(const BoxDialog &box)
+    {
+        QStringList captions;
+        for (QPushButton *button : box.Buttons())
+            captions << button->text();
+        return captions;
+    }
+};
+
+TEST_F(MessageBoxTest, StyleWordsGiveButtonsDefaultsAndIcons)
+{
+    struct Row
+    {
+        int16_t style;
+        QStringList captions;
+        int defaultIndex;
+        QString icon;
+    };
+    const Row rows[] = {
+        {35, {"Yes", "No", "Cancel"}, 1, "Question"},
+        {4 + 256, {"Yes", "No"}, 2, ""},
+        {0 + 512, {"OK"}, 1, ""},
+        {2 + 16 + 512, {"Abort", "Retry", "Ignore"}, 3, "Critical"},
+        {5 + 48, {"Retry", "Cancel"}, 1, "Exclamation"},
+        {1 + 64 + 512, {"OK", "Cancel"}, 1, "Information"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.style);
+        frmMessageBox box;
+        box.Prepare("Save the changes?", row.style, "Title", true);
+        EXPECT_EQ(Captions(box), row.captions);
+        EXPECT_EQ(box.DefaultIndex(), row.defaultIndex);
+        EXPECT_TRUE(box.Buttons()[row.defaultIndex - 1]->isDefault());
+        EXPECT_EQ(box.IconName(), row.icon);
+        EXPECT_EQ(box.windowTitle(), "Title");
+    }
+}
+
+TEST_F(MessageBoxTest, EscapeAnswersCancelAndEnterTheDefaultButton)
+{
+    WhenModal([](QWidget *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_EQ(ShowMessageBox("Save the changes?", 35, "Teach"), 2);
+
+    WhenModal([](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); });
+    EXPECT_EQ(ShowMessageBox("Delete the line?", 4 + 256, "Teach"), 7);
+
+    WhenModal([](QWidget *dialog) {
+        auto *box = static_cast<frmMessageBox *>(dialog);
+        Tap(box->Buttons()[0]);
+    });
+    EXPECT_EQ(ShowMessageBox("Delete the line?", 4 + 256, "Teach"), 6);
+}
+
+TEST_F(MessageBoxTest, EscapeWithoutCancelButtonKeepsTheBoxOpen)
+{
+    WhenModal([](QWidget *dialog) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog->isVisible());
+        Tap(static_cast<frmMessageBox *>(dialog)->Buttons()[1]);
+    });
+    EXPECT_EQ(ShowMessageBox("Continue?", 4, "Teach"), 7);
+}
+
+TEST_F(MessageBoxTest, CloseMessageBoxEndsTheBoxWithoutAnswer)
+{
+    WhenModal([](QWidget *) { CloseMessageBox(); });
+    EXPECT_EQ(ShowMessageBox("Waiting for the machine", 0, "Teach"), 0);
+}
+
+TEST_F(MessageBoxTest, MissingTitleIsTheProgramName)
+{
+    WhenModal([](QWidget *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QCoreApplication::applicationName());
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowMessageBox("Done"), 1);
+}
+
+TEST_F(MessageBoxTest, LongTextWrapsInsideTheBoxAtEveryScreenWidth)
+{
+    const std::string longText = [] {
+        std::string text;
+        for (int i = 0; i < 60; ++i)
+            text += "The probe must be calibrated before the part can be measured. ";
+        return text + std::string(300, 'W');   // one unbreakable word as well
+    }();
+    for (int width : {800, 1024, 1920}) {
+        SCOPED_TRACE(width);
+        SetDialogScreen(DialogScreenSize{width, width * 3 / 4, 15});
+        frmMessageBox box;
+        box.Prepare(longText, 48, "Teach", true);
+        const int maxTextWidth = DialogPixels(width * 15 - 3000 - 840 - 150);
+        EXPECT_LE(std::abs(box.Label()->width() - maxTextWidth), 25);
+        EXPECT_LE(box.width(), width);
+        EXPECT_LE(box.height(), width * 3 / 4);
+        // Every line fits the label: the wrapped height at its width is what it shows.
+        EXPECT_EQ(box.Label()->height(), box.Label()->NeededHeight());
+        if (width == 800)
+            EXPECT_TRUE(box.TextScrolls());
+        // The buttons stay inside the box, below the text area.
+        for (QPushButton *button : box.Buttons()) {
+            EXPECT_LE(button->geometry().right(), box.width());
+            EXPECT_LE(button->geometry().bottom(), box.height());
+        }
+        SaveShot(&box, QStringLiteral("messagebox-long-%1").arg(width));
+    }
+}
+
+TEST_F(MessageBoxTest, OneLineNoticeIsAtLeastTheButtonRowWide)
+{
+    for (bool touch : {false, true}) {
+        frmMessageBox box;
+        box.Prepare("OK", 0, "Teach", touch);
+        EXPECT_GE(box.width(), DialogPixels(3700));
+        EXPECT_FALSE(box.TextScrolls());
+        const QRect button = box.Buttons()[0]->geometry();
+        EXPECT_GE(button.top(), box.Label()->mapTo(&box, QPoint(0, 0)).y() + 10);
+        EXPECT_LE(button.bottom(), box.height());
+    }
+}
+
+TEST_F(MessageBoxTest, InputBoxReturnsTheEditOrTheOpeningText)
+{
+    WhenModal([](QWidget *dialog) {
+        auto *box = static_cast<frmInBox *>(dialog);
+        box->Field()->setPlainText("S/N 4711");
+        Tap(box->Buttons()[0]);
+    });
+    EXPECT_EQ(ShowInputBox("S/N 0000", 1, "Serial number"), "S/N 4711");
+
+    WhenModal([](QWidget *dialog) {
+        auto *box = static_cast<frmInBox *>(dialog);
+        box->Field()->setPlainText("changed");
+        Tap(box->Buttons()[1]);
+    });
+    EXPECT_EQ(ShowInputBox("S/N 0000", 1, "Serial number"), "S/N 0000");
+}
+
+TEST_F(MessageBoxTest, InputBoxFieldGrowsWithItsText)
+{
+    frmInBox shortBox;
+    shortBox.Prepare("A1", 1, "Name", true);
+    frmInBox longBox;
+    longBox.Prepare(std::string(400, 'x') + " end", 1, "Name", true);
+    EXPECT_GT(longBox.Field()->height(), shortBox.Field()->height());
+    for (const frmInBox *box : {&shortBox, &longBox}) {
+        for (QPushButton *button : box->Buttons()) {
+            EXPECT_GT(button->geometry().top(), box->Field()->geometry().bottom());
+            EXPECT_LE(button->geometry().bottom(), box->height());
+        }
+    }
+}
+
+TEST_F(MessageBoxTest, ShotsInBothLanguages)
+{
+    // Pictures for a person to look at (KORVEL_SHOTS); the checks are the layout rules.
+    for (int32_t language : {1033, 1031}) {
+        SetResLanguage(language);
+        for (int width : {800, 1024, 1920}) {
+            SetDialogScreen(DialogScreenSize{width, width * 3 / 4, 15});
+            frmMessageBox box;
+            box.Prepare(GetResString(40006) + "? The program has changed. Save the changes?", 35,
+                        "KorvelTeacher", true);
+            for (QPushButton *button : box.Buttons()) {
+                const QFontMetrics metrics(button->font());
+                EXPECT_LE(metrics.horizontalAdvance(button->text()), button->width());
+            }
+            SaveShot(&box, QStringLiteral("messagebox-%1-%2").arg(language).arg(width));
+            frmInBox input;
+            input.Prepare("Part 4711 / fixture B", 1, "KorvelTeacher", true);
+            SaveShot(&input, QStringLiteral("inputbox-%1-%2").arg(language).arg(width));
+        }
+    }
+}
+
+} // namespace
+} // namespace korvel
