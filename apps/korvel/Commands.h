@@ -12,6 +12,8 @@ enum ExitStatus { kSuccess = 0, kNotFound = 1, kUsage = 2 };
 int RunReg(const std::vector<std::string> &args);
 int RunIni(const std::vector<std::string> &args);
 int RunText(const std::vector<std::string> &args);
+int RunRun(const std::vector<std::string> &args);
+int RunCheck(const std::vector<std::string> &args);
 
 // "--help" or "-h" among the arguments.
 bool WantsHelp(const std::vector<std::string> &args);

@@ -19,6 +19,8 @@ const Subcommand kSubcommands[] = {
     {"reg", korvel::cli::RunReg, "read and write the configuration store, import and export .reg"},
     {"ini", korvel::cli::RunIni, "read and write initialisation files (partinfo.ini, ...)"},
     {"text", korvel::cli::RunText, "print a localised operator text by its id"},
+    {"run", korvel::cli::RunRun, "run a part program against the controller simulator"},
+    {"check", korvel::cli::RunCheck, "load a part program and report whether it compiles"},
 };
 
 void PrintUsage(FILE *out)

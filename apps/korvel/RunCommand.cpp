@@ -1,0 +1,319 @@
+// korvel run / korvel check: a part program run headless against the machine controller
+// simulator, or only loaded.
+#include "Commands.h"
+
+#include "automation/ComponentRegistry.h"
+#include "automation/NumberedError.h"
+#include "language/Disassembler.h"
+#include "language/MachineAgent.h"
+#include "language/VBMachine.h"
+#include "language/VBPartProgram.h"
+#include "language/VBScan.h"
+#include "language/VBToken.h"
+#include "services/StringRes.h"
+#include "sim/ControllerSim.h"
+#include "sim/SimCommonData.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvel::cli {
+
+namespace {
+
+// Exit statuses of run and check besides kSuccess and kUsage.
+constexpr int kLoadFailed = 1;
+constexpr int kRunFailed = 2;
+
+const char *const kRunUsage
+    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace] PROGRAM\n"
+      "\n"
+      "Runs the part program PROGRAM (its partinfo.ini or its folder) against the machine\n"
+      "controller simulator and prints every controller command it sends, one line each:\n"
+      "the batch number, a tab, the command (backslash, carriage return, line feed and tab\n"
+      "written as \\\\, \\r, \\n and \\t). SLEEP waits for real.\n"
+      "\n"
+      "  --repeat                 run as a repeated run: blocks named REPEAT are skipped\n"
+      "  --controller-init CMDS   controller commands, separated by \";\", executed on the\n"
+      "                           simulator before the run and not printed\n"
+      "  --quiet                  print only the number of commands and batches\n"
+      "  --trace                  print each executed source line on standard error\n"
+      "\n"
+      "Exit status: 0 the program ran to its end, 1 it could not be loaded (the reason on\n"
+      "standard error), 2 a run-time error (\"error NUMBER (SOURCE): DESCRIPTION\" on standard\n"
+      "error) or a usage error.\n";
+
+const char *const kCheckUsage
+    = "usage: korvel check [--disassemble] PROGRAM\n"
+      "\n"
+      "Loads the part program PROGRAM (its partinfo.ini or its folder) and reports whether it\n"
+      "compiles; nothing is run.\n"
+      "\n"
+      "  --disassemble   print the opcodes of every procedure\n"
+      "\n"
+      "Exit status: 0 loaded, 1 it could not be loaded (the reason on standard error),\n"
+      "2 usage error.\n";
+
+// The program information file of PROGRAM: the file itself, or partinfo.ini in the folder.
+std::string InformationFile(const std::string &program)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(program, error))
+        return (std::filesystem::path(program) / "partinfo.ini").string();
+    return program;
+}
+
+// The language's own scanner serves as "DIDizi.Scanner" unless one is registered already.
+void RegisterScanner()
+{
+    auto &registry = ComponentRegistry::Instance();
+    if (!registry.IsRegistered(kScannerProgId))
+        registry.Register(kScannerProgId, [] { return std::make_shared<VBTokenScanner>(); });
+}
+
+// Loads the program; false (with the reason on standard error) when it cannot be loaded.
+bool Load(const std::string &command, const std::string &program, VBPartProgram &partProgram)
+{
+    ApplyStartupLanguage(ConfiguredLanguage());
+    RegisterScanner();
+    const std::string pif = InformationFile(program);
+    std::error_code fsError;
+    if (!std::filesystem::is_regular_file(pif, fsError)) {
+        std::fprintf(stderr, "korvel %s: %s: no such program information file\n", command.c_str(),
+                     pif.c_str());
+        return false;
+    }
+    std::string error;
+    try {
+        if (partProgram.LoadProject(pif, error))
+            return true;
+    } catch (const NumberedError &raised) {
+        error = "Error at " + raised.Source() + ",  " + raised.Description();
+    }
+    // A program in another language has been refused with a message already.
+    // The module's path and its error are separated by a carriage return: a line break here.
+    std::string shown;
+    for (size_t at = 0; at < error.size(); ++at) {
+        if (error[at] != '\r')
+            shown += error[at];
+        else if (at + 1 < error.size() && error[at + 1] == '\n')
+            continue;   // the "\n" that follows is the line break
+        else
+            shown += '\n';
+    }
+    error = std::move(shown);
+    if (!error.empty())
+        std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}
+
+// A command as one printable line.
+std::string Escaped(const std::string &command)
+{
+    std::string text;
+    text.reserve(command.size());
+    for (char c : command) {
+        switch (c) {
+        case '\\':
+            text += "\\\\";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
+        default:
+            text += c;
+        }
+    }
+    return text;
+}
+
+// Splits at ";" outside "@...@" texts; empty pieces are dropped.
+std::vector<std::string> SplitCommands(const std::string &text)
+{
+    std::vector<std::string> commands;
+    std::string current;
+    bool inText = false;
+    for (char c : text) {
+        if (c == '@')
+            inText = !inText;
+        if (c == ';' && !inText) {
+            if (current.find_first_not_of(' ') != std::string::npos)
+                commands.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (current.find_first_not_of(' ') != std::string::npos)
+        commands.push_back(current);
+    return commands;
+}
+
+// The agent of a headless run: every batch goes to the simulator and, unless quiet, to
+// standard output.
+class SimulatorAgent : public MachineAgent
+{
+public:
+    SimulatorAgent(std::shared_ptr<sim::ControllerSim> controller, bool quiet)
+        : m_controller(std::move(controller))
+        , m_data(std::make_shared<sim::SimCommonData>(m_controller))
+        , m_quiet(quiet)
+    {
+    }
+
+    void AgentSendCommand(const Variant &batch) override
+    {
+        ++m_batches;
+        std::vector<std::string> commands;
+        commands.reserve(batch.ArraySize());
+        for (const auto &element : batch.Elements())
+            commands.push_back(element.ToString());
+        for (const auto &command : commands) {
+            ++m_commands;
+            if (!m_quiet)
+                std::printf("%d\t%s\n", m_batches, Escaped(command).c_str());
+        }
+        std::fflush(stdout);
+        m_controller->ExecuteBatch(commands);
+        m_controller->TakeNotices(); // nobody animates or prompts in a headless run
+    }
+    std::shared_ptr<korvel::CommonData> CommonData() override { return m_data; }
+
+    int Batches() const { return m_batches; }
+    int Commands() const { return m_commands; }
+
+private:
+    std::shared_ptr<sim::ControllerSim> m_controller;
+    std::shared_ptr<sim::SimCommonData> m_data;
+    bool m_quiet;
+    int m_batches = 0;
+    int m_commands = 0;
+};
+
+struct RunOptions
+{
+    bool repeat = false;
+    bool quiet = false;
+    bool trace = false;
+    std::string controllerInit;
+    std::string program;
+};
+
+int RunProgram(const RunOptions &options)
+{
+    VBPartProgram program;
+    if (!Load("run", options.program, program))
+        return kLoadFailed;
+
+    auto controller = std::make_shared<sim::ControllerSim>();
+    for (const auto &command : SplitCommands(options.controllerInit))
+        controller->Execute(command);
+    controller->TakeNotices();
+    controller->ClearTranscript();
+
+    SimulatorAgent agent(controller, options.quiet);
+    VBMachine machine;
+    machine.Initialize(&program.Library(), &agent);
+    if (options.trace) {
+        machine.SetTraceHook([last = std::pair<const VBProcedure *, int32_t>()](
+                                 const VBProcedure &procedure, int32_t ip) mutable {
+            const int32_t line = procedure.Opcode(ip).nLine;
+            if (last.first == &procedure && last.second == line)
+                return;
+            last = {&procedure, line};
+            std::fprintf(stderr, "%s:%d:%s\n", procedure.Name().c_str(), line,
+                         procedure.LineSource(line).c_str());
+        });
+    }
+    try {
+        machine.Start("MAIN");
+        if (options.repeat)
+            machine.EnableBlock("REPEAT");
+        while (machine.IsRunning())
+            machine.ClockTick();
+    } catch (const NumberedError &error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error %d (%s): %s\n", error.Number(), error.Source().c_str(),
+                     error.Description().c_str());
+        return kRunFailed;
+    } catch (const std::exception &error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error %d (korvel run): %s\n", kGeneralError, error.what());
+        return kRunFailed;
+    }
+    if (options.quiet)
+        std::printf("%d commands in %d batches\n", agent.Commands(), agent.Batches());
+    return kSuccess;
+}
+
+} // namespace
+
+int RunRun(const std::vector<std::string> &args)
+{
+    if (WantsHelp(args)) {
+        std::fputs(kRunUsage, stdout);
+        return kSuccess;
+    }
+    RunOptions options;
+    std::vector<std::string> programs;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--repeat")
+            options.repeat = true;
+        else if (arg == "--quiet")
+            options.quiet = true;
+        else if (arg == "--trace")
+            options.trace = true;
+        else if (arg == "--controller-init") {
+            if (i + 1 >= args.size())
+                return UsageError("run", "--controller-init takes the commands", kRunUsage);
+            options.controllerInit = args[++i];
+        } else if (arg.size() > 1 && arg[0] == '-')
+            return UsageError("run", "unknown option '" + arg + "'", kRunUsage);
+        else
+            programs.push_back(arg);
+    }
+    if (programs.size() != 1)
+        return UsageError("run", programs.empty() ? "no program given" : "one program only",
+                          kRunUsage);
+    options.program = programs.front();
+    return RunProgram(options);
+}
+
+int RunCheck(const std::vector<std::string> &args)
+{
+    if (WantsHelp(args)) {
+        std::fputs(kCheckUsage, stdout);
+        return kSuccess;
+    }
+    bool disassemble = false;
+    std::vector<std::string> programs;
+    for (const auto &arg : args) {
+        if (arg == "--disassemble")
+            disassemble = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return UsageError("check", "unknown option '" + arg + "'", kCheckUsage);
+        else
+            programs.push_back(arg);
+    }
+    if (programs.size() != 1)
+        return UsageError("check", programs.empty() ? "no program given" : "one program only",
+                          kCheckUsage);
+    VBPartProgram program;
+    if (!Load("check", programs.front(), program))
+        return kLoadFailed;
+    if (disassemble)
+        std::fputs(Disassemble(program.Library()).c_str(), stdout);
+    return kSuccess;
+}
+
+} // namespace korvel::cli

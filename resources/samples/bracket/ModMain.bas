@@ -1,0 +1,32 @@
+Attribute VB_Name = "modMain"
+Option Explicit
+
+
+
+Sub Main()
+    TQString "IL"
+    Startup
+    Metric
+    MoveTolerance "0.5,0.5,0.5"
+    TouchTolerance "0.1,0.1,0.1"
+    IdData "@Bracket 4711, side A@"
+    OpWait "Clamp the bracket on the fixture plate"
+    Speed 50
+    TouchSpeed 5
+    Clearance 10
+    PlaneXY
+    BeginBlock "Repeat"
+    Datum
+    BeginSkip
+    RecallRefFrame 1
+    EndSkip
+    EndBlock
+    Move "50,30,20"
+    For R = 1 To 3
+        Touch "50,30,0"
+    Next R
+    Holes
+    WrtRpt "Bracket 4711 inspected", 0
+    Park ""
+    Shutdown
+End Sub

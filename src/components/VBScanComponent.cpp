@@ -1,0 +1,16 @@
+#include "components/VBScanComponent.h"
+
+#include "automation/ComponentRegistry.h"
+#include "language/VBScan.h"
+
+#include <memory>
+
+namespace korvel {
+
+void RegisterScannerComponent()
+{
+    ComponentRegistry::Instance().Register(kScannerProgId,
+                                           [] { return std::make_shared<VBScanComponent>(); });
+}
+
+} // namespace korvel

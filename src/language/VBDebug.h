@@ -1,0 +1,95 @@
+#pragma once
+
+#include "automation/Variant.h"
+#include "language/VBLibrary.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korvel {
+
+class EditorList;
+class MachineAgent;
+class VBMachine;
+class VBPartProgram;
+class VBScan;
+
+// The debugger of the program in hand: loads it, runs its interpreter on Main line by line,
+// keeps the editor list (one item per line of Main, icon 2 on the line where the program
+// stands) in step, and inserts taught code before that line, or removes the selected one.
+//
+// A code record is an array: element 0 the kind (1 program lines, 2 controller commands that
+// become TQString lines, 3 a procedure name and its controller commands), then texts without
+// indentation.
+class VBDebug
+{
+public:
+    VBDebug();
+    ~VBDebug();
+    VBDebug(const VBDebug &) = delete;
+    VBDebug &operator=(const VBDebug &) = delete;
+
+    // Keeps the list (not owned; may be null for a debugger without a view) and empties it.
+    void Initialize(EditorList *lv1);
+    // Releases the list, the program, the machine, Main and the scanner.
+    void Terminate();
+
+    // Teaching: a lone move is sent with "WM XI0" (see VBMachine::bBlockOnMove).
+    void BlockOnMove();
+    // Saves both module files; a failure is shown in a message box.
+    void Save(const std::string &sPif);
+    VBPartProgram *PartProgram() const { return m_program.get(); }
+    VBMachine *Machine() const { return m_machine.get(); }
+
+    // Empties the list and releases the machine and the program.
+    void DebugStop();
+    // Replaces the program by an empty Main ("Startup", "Shutdown") and starts it.
+    void DebugClear();
+    // Loads the program of the information file and starts Main; the agent receives the
+    // command batches. A program that cannot be loaded is reported in a message box (false).
+    bool DebugStart(const std::string &sPif, MachineAgent *objAgent);
+    // (Re)starts Main and refills the list.
+    void DebugStartMain();
+    // Runs ticks until the program stands on a later line of Main (true), or until a tick
+    // returns false: the machine stopped, a loop went round, or a tick was already running.
+    // Errors of the program are raised to the caller.
+    bool DebugStep();
+    // Runs ticks until one returns false.
+    void DebugRun();
+
+    bool IsRunning() const;
+    // The line of the opcode where the machine stands in its current procedure; -1 when that
+    // cannot be determined.
+    int32_t CurrentLine() const;
+
+    // Inserts the record before the line where the program stands and selects that line.
+    bool TeachCode(const Variant &vCode, std::string &sError);
+    // Removes the selected line of Main; sSource receives its text.
+    bool RemoveCode(std::string &sSource, std::string &sError);
+    // Inserts the record before the selected line (or where the program stands).
+    bool InsertCode(const Variant &vCode, std::string &sError);
+    // Blocks of that name are skipped in this run.
+    void SetSkipBlock(const std::string &sName);
+
+    // The line of the list that carries icon 2; 0 when none.
+    int32_t MarkedLine() const { return m_marked; }
+    const VBProcedureRef &Main() const { return m_main; }
+
+private:
+    void ResetView();
+    void ShowCurrentLine(bool select);
+    bool InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std::string &sError);
+    void ClearMark();
+    VBScan &Scanner();
+
+    EditorList *m_list = nullptr;
+    int32_t m_marked = 0;
+    VBProcedureRef m_main;
+    std::unique_ptr<VBMachine> m_machine;
+    std::unique_ptr<VBPartProgram> m_program;
+    std::unique_ptr<VBScan> m_scanner;
+    MachineAgent *m_agent = nullptr;
+};
+
+} // namespace korvel

@@ -1,0 +1,181 @@
+// Runs the built korvel tool: korvel run and korvel check.
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using korvel::test::ProgramResult;
+using korvel::test::RunKorvel;
+
+namespace {
+
+const std::string kSample = KORVEL_SOURCE_DIR "/resources/samples/bracket";
+
+std::string CrLf(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const auto &line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+class KorvelRun : public ::testing::Test
+{
+protected:
+    // A program whose Main has the given body lines; returns its folder.
+    std::string Program(const std::vector<std::string> &body, const std::string &support = {})
+    {
+        std::vector<std::string> main {
+            "Attribute VB_Name = \"modMain\"", "Option Explicit", "", "", "", "Sub Main()"};
+        for (const auto &line : body)
+            main.push_back("    " + line);
+        main.push_back("End Sub");
+        m_dir.Write("ModMain.bas", CrLf(main));
+        m_dir.Write("ModSupport.bas",
+                    CrLf({"Attribute VB_Name = \"modSupport\"", "Option Explicit", ""}) + support);
+        m_dir.Write("partinfo.ini", CrLf({"[Part]", "Name=Test", "Language=VisualBasic"}));
+        return m_dir.Path();
+    }
+
+    korvel::test::TempRegistry m_registry;
+    korvel::test::TempDir m_dir;
+};
+
+TEST_F(KorvelRun, PrintsEveryCommandWithItsBatchNumber)
+{
+    const ProgramResult result
+        = RunKorvel({"run", Program({"AddCommand \"SD 1;PM @a\\b\tc@\"", "Metric"})});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "1\tSD 1\n1\tPM @a\\\\b\\tc@\n1\tME\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(KorvelRun, AcceptsTheInformationFileOrItsFolder)
+{
+    const std::string folder = Program({"Inch"});
+    EXPECT_EQ(RunKorvel({"run", folder + "/partinfo.ini"}).out, "1\tIN\n");
+    EXPECT_EQ(RunKorvel({"run", folder}).out, "1\tIN\n");
+}
+
+TEST_F(KorvelRun, ControllerInitIsExecutedButNotPrinted)
+{
+    const std::string folder = Program({"Park \"\""});
+    const ProgramResult result
+        = RunKorvel({"run", "--controller-init", "IN;TU 0.02,0.03,0.5", folder});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "1\tTU\n2\tTU 0.04,0.04,0.04\n2\tPK \n2\tWM XI0\n2\tTU 0.02,0.03,0.5\n");
+}
+
+TEST_F(KorvelRun, QuietCountsCommandsAndBatches)
+{
+    const ProgramResult result = RunKorvel({"run", "--quiet", kSample});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const ProgramResult full = RunKorvel({"run", kSample});
+    size_t lines = 0, batches = 0;
+    std::string lastBatch;
+    for (size_t at = 0; at < full.out.size();) {
+        const size_t end = full.out.find('\n', at);
+        const std::string line = full.out.substr(at, end - at);
+        const std::string batch = line.substr(0, line.find('\t'));
+        ++lines;
+        if (batch != lastBatch)
+            ++batches;
+        lastBatch = batch;
+        at = end + 1;
+    }
+    EXPECT_GT(lines, 20u);
+    EXPECT_EQ(result.out,
+              std::to_string(lines) + " commands in " + std::to_string(batches) + " batches\n");
+}
+
+TEST_F(KorvelRun, RepeatSkipsTheRepeatBlock)
+{
+    const std::string folder
+        = Program({"BeginBlock \"REPEAT\"", "Move \"1,2,3\"", "EndBlock", "Speed 5"});
+    EXPECT_EQ(RunKorvel({"run", folder}).out, "1\tAM 1,2,3\n2\tS0\n3\tSD 5\n");
+    EXPECT_EQ(RunKorvel({"run", "--repeat", folder}).out, "1\tS1\n2\tAM 1,2,3\n3\tS0\n4\tSD 5\n");
+}
+
+TEST_F(KorvelRun, TraceShowsEachExecutedLineOnStandardError)
+{
+    const std::string folder = Program({"For I = 1 To 2", "Foo", "Next I"},
+                                       CrLf({"", "", "Sub Foo()", "    Inch", "End Sub"}));
+    const ProgramResult result = RunKorvel({"run", "--trace", folder});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "1\tIN\n2\tIN\n");
+    EXPECT_EQ(result.err,
+              "MAIN:2:    For I = 1 To 2\n"
+              "MAIN:3:    Foo\n"
+              "FOO:2:    Inch\n"
+              "FOO:3:End Sub\n"
+              "MAIN:4:    Next I\n"
+              "MAIN:3:    Foo\n"
+              "FOO:2:    Inch\n"
+              "FOO:3:End Sub\n"
+              "MAIN:4:    Next I\n"
+              "MAIN:5:End Sub\n");
+}
+
+TEST_F(KorvelRun, RunTimeErrorExitsWithTwo)
+{
+    const ProgramResult result = RunKorvel({"run", Program({"Speed 1", "Move 1, 2", "Speed 2"})});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "1\tSD 1\n");
+    EXPECT_EQ(result.err, "error 5000 (VBMachine.Execute): Invalid argument count for 'MOVE'.\n");
+}
+
+TEST_F(KorvelRun, LoadErrorExitsWithOne)
+{
+    const std::string folder = Program({"Speed \"1\" \"2\""});
+    for (const char *command : {"run", "check"}) {
+        const ProgramResult result = RunKorvel({command, folder});
+        EXPECT_EQ(result.exitCode, 1) << command;
+        EXPECT_EQ(result.out, "") << command;
+        EXPECT_EQ(result.err,
+                  folder
+                      + "/ModMain.bas\nError in 'MAIN'.  Unable to parse the line: "
+                        "    Speed \"1\" \"2\".  Expected Delimiter\n")
+            << command;
+    }
+}
+
+TEST_F(KorvelRun, MissingProgram)
+{
+    const ProgramResult result = RunKorvel({"run", m_dir.File("nothing")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("nothing"), std::string::npos) << result.err;
+}
+
+TEST_F(KorvelRun, CheckLoadsWithoutRunning)
+{
+    const std::string folder = Program({"Speed 1"});
+    ProgramResult result = RunKorvel({"check", folder});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    result = RunKorvel({"check", "--disassemble", folder});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("SUB MAIN"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("CALL SPEED/1"), std::string::npos) << result.out;
+    EXPECT_EQ(RunKorvel({"check", kSample}).exitCode, 0);
+}
+
+TEST_F(KorvelRun, HelpAndUsage)
+{
+    for (const char *command : {"run", "check"}) {
+        const ProgramResult help = RunKorvel({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_NE(help.out.find(std::string("usage: korvel ") + command), std::string::npos);
+        EXPECT_EQ(RunKorvel({command}).exitCode, 2);
+        EXPECT_EQ(RunKorvel({command, "--bogus", kSample}).exitCode, 2);
+        EXPECT_EQ(RunKorvel({command, kSample, kSample}).exitCode, 2);
+    }
+    EXPECT_EQ(RunKorvel({"run", kSample, "--controller-init"}).exitCode, 2);
+    const ProgramResult overview = RunKorvel({"--help"});
+    EXPECT_NE(overview.out.find("run "), std::string::npos);
+    EXPECT_NE(overview.out.find("check "), std::string::npos);
+}
+
+} // namespace

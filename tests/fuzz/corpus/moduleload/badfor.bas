@@ -1,0 +1,5 @@
+Sub Foo()
+    For H = 1
+    For
+    ' For X
+End Sub

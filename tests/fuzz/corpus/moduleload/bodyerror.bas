@@ -1,0 +1,3 @@
+Sub Foo()
+    Bad "a" "b"
+End Sub

@@ -1,0 +1,1 @@
+﻿Sub A()End SubSub a()End Sub

@@ -1,0 +1,353 @@
+#include "language/VBDebug.h"
+#include "MachineTestSupport.h"
+#include "language/VBMachine.h"
+#include "language/VBPartProgram.h"
+#include "services/StringRes.h"
+#include "support/ScriptedOperatorDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace korvel::test {
+namespace {
+
+class VBDebugTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTestScanner();
+        debug.Initialize(&list);
+    }
+    // Opens a program written to the temporary folder.
+    void Open(const std::vector<std::string> &mainBody, const std::string &support = {})
+    {
+        const std::string pif = WriteProgram(dir, MainModule(mainBody), kSupportHeader + support);
+        ASSERT_TRUE(debug.DebugStart(pif, &agent));
+    }
+    std::vector<std::string> MainLines() const { return debug.Main()->Lines(); }
+
+    TempDir dir;
+    RecordingAgent agent;
+    MemoryEditorList list;
+    VBDebug debug;
+};
+
+TEST_F(VBDebugTest, ClearGivesAnEmptyProgramStandingOnStartup)
+{
+    debug.DebugClear();
+    EXPECT_EQ(list.Texts(),
+              (std::vector<std::string> {"Sub Main()", "    Startup", "    Shutdown", "End Sub"}));
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {2});
+    EXPECT_EQ(list.selected, 2);
+    EXPECT_TRUE(debug.IsRunning());
+    EXPECT_EQ(debug.CurrentLine(), 2);
+}
+
+TEST_F(VBDebugTest, StepsStopOnTheNextLineAndAtTheEnd)
+{
+    debug.DebugClear();
+    EXPECT_TRUE(debug.DebugStep());
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {3});
+    EXPECT_FALSE(debug.DebugStep());
+    EXPECT_FALSE(debug.IsRunning());
+    EXPECT_FALSE(debug.DebugStep()) << "a stopped program does not step";
+}
+
+TEST_F(VBDebugTest, TeachCodeGoesBeforeTheCurrentLine)
+{
+    debug.DebugClear();
+    ASSERT_TRUE(debug.DebugStep()); // on Shutdown, line 3
+    std::string error = "old";
+    ASSERT_TRUE(debug.TeachCode(Variant::ArrayOf({1, "Speed 50", "Move \"1,2,3\""}), error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(list.Texts(),
+              (std::vector<std::string> {"Sub Main()", "    Startup", "    Speed 50",
+                                         "    Move \"1,2,3\"", "    Shutdown", "End Sub"}));
+    EXPECT_EQ(MainLines(), list.Texts());
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {5});
+    EXPECT_EQ(list.selected, 5);
+    EXPECT_EQ(debug.CurrentLine(), 5) << "the machine stands at the same instruction";
+    // The inserted lines have not run: the next step executes SHUTDOWN.
+    EXPECT_FALSE(debug.DebugStep());
+    EXPECT_TRUE(agent.batches.empty());
+}
+
+TEST_F(VBDebugTest, TaughtCodeRunsWhenInsertedAheadOfThePosition)
+{
+    Open({"Speed 1"});
+    debug.DebugClear(); // on Startup
+    std::string error;
+    ASSERT_TRUE(debug.TeachCode(Variant::ArrayOf({2, "SD 5", "PM @Hi@"}), error)) << error;
+    EXPECT_EQ(list.Texts()[1], "    TQString \"SD 5\"");
+    EXPECT_EQ(list.Texts()[2], "    TQString \"PM @Hi@\"");
+    debug.DebugStartMain();
+    while (debug.DebugStep()) { }
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 5"}, {"PM @Hi@"}}));
+}
+
+TEST_F(VBDebugTest, TeachCodeOfANewProcedure)
+{
+    Open({"Speed 1"});
+    debug.DebugClear();
+    ASSERT_TRUE(debug.DebugStep());
+    std::string error;
+    ASSERT_TRUE(
+        debug.TeachCode(Variant::ArrayOf({3, "Circle1", "MF C1,4,0,0,0", "PM @x;y@"}), error))
+        << error;
+    EXPECT_EQ(list.Texts()[2], "    Circle1");
+    const auto procedure = debug.PartProgram()->Library().GetSub("CIRCLE1");
+    ASSERT_NE(procedure, nullptr);
+    EXPECT_EQ(procedure->Name(), "CIRCLE1");
+    EXPECT_EQ(
+        procedure->Lines(),
+        (std::vector<std::string> {"Sub Circle1()", "    AddCommand \"MF C1,4,0,0,0\"",
+                                   "    AddCommand \"PM @x;y@\"", "    SendCommands", "End Sub"}));
+    // Run it from the top: the procedure sends its commands as one batch.
+    debug.DebugStartMain();
+    while (debug.DebugStep()) { }
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"MF C1,4,0,0,0", "PM @x;y@"}}));
+}
+
+TEST_F(VBDebugTest, InsertCodeBeforeTheSelectedLine)
+{
+    debug.DebugClear();
+    list.Select(1); // the declaration has no opcodes: the insert goes before line 2
+    std::string error;
+    ASSERT_TRUE(debug.InsertCode(Variant::ArrayOf({1, "Inch"}), error)) << error;
+    EXPECT_EQ(list.Texts()[1], "    Inch");
+    EXPECT_EQ(list.Texts()[2], "    Startup");
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {3}) << "still on Startup, which moved down";
+    EXPECT_EQ(list.selected, 1) << "InsertCode does not select the current line";
+}
+
+TEST_F(VBDebugTest, InsertedLineThatDoesNotParseInsertsNothing)
+{
+    debug.DebugClear();
+    std::string error;
+    EXPECT_FALSE(debug.TeachCode(Variant::ArrayOf({1, "Speed 1", "Foo ,"}), error));
+    EXPECT_EQ(error.rfind("Unable to parse the line: ", 0), 0u) << error;
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(MainLines().size(), 4u);
+}
+
+TEST_F(VBDebugTest, RecordOfAnotherKindInsertsNothing)
+{
+    debug.DebugClear();
+    std::string error;
+    EXPECT_TRUE(debug.TeachCode(Variant::ArrayOf({7, "Speed 1"}), error));
+    EXPECT_EQ(list.Count(), 4);
+}
+
+TEST_F(VBDebugTest, RemoveTheCurrentLineStandsOnTheNextOne)
+{
+    Open({"Startup", "Speed 1", "Speed 2", "Shutdown"});
+    ASSERT_TRUE(debug.DebugStep()); // on "Speed 1", line 3
+    list.Select(3);
+    std::string source, error;
+    ASSERT_TRUE(debug.RemoveCode(source, error)) << error;
+    EXPECT_EQ(source, "    Speed 1");
+    EXPECT_EQ(list.Texts()[2], "    Speed 2");
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {3});
+    while (debug.DebugStep()) { }
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 2"}}));
+}
+
+TEST_F(VBDebugTest, RemoveALineBeforeThePosition)
+{
+    Open({"Speed 1", "Speed 2", "Speed 3"});
+    ASSERT_TRUE(debug.DebugStep());
+    ASSERT_TRUE(debug.DebugStep()); // on "Speed 3", line 4
+    list.Select(2);
+    std::string source, error;
+    ASSERT_TRUE(debug.RemoveCode(source, error)) << error;
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {3});
+    EXPECT_EQ(debug.CurrentLine(), 3);
+    debug.DebugStep();
+    EXPECT_EQ(agent.batches.back(), Batch {"SD 3"});
+}
+
+TEST_F(VBDebugTest, RemoveWithoutSelection)
+{
+    debug.DebugClear();
+    list.selected = 0;
+    std::string source, error;
+    EXPECT_FALSE(debug.RemoveCode(source, error));
+    EXPECT_EQ(error, "There is no code currently selected.");
+}
+
+TEST_F(VBDebugTest, InsertionWithoutMachine)
+{
+    std::string error, source;
+    EXPECT_FALSE(debug.TeachCode(Variant::ArrayOf({1, "Inch"}), error));
+    EXPECT_EQ(error, "No machine currently running");
+}
+
+TEST_F(VBDebugTest, EditingRefusedInsideASupportProcedure)
+{
+    Open({"Foo", "Speed 7", "Shutdown"},
+         SupportSub("Foo", {"For I = 1 To 2", "Speed 1", "Next I"}));
+    EXPECT_FALSE(debug.DebugStep()) << "the step ends at the loop's first NEXT";
+    EXPECT_EQ(debug.Machine()->CurrentProcedure()->Name(), "FOO");
+    EXPECT_TRUE(list.Marked().empty());
+    list.Select(2);
+    std::string error, source;
+    EXPECT_FALSE(debug.InsertCode(Variant::ArrayOf({1, "Inch"}), error));
+    EXPECT_EQ(error, "Not currently debugging the main procedure.");
+    EXPECT_FALSE(debug.RemoveCode(source, error));
+    EXPECT_EQ(error, "Not currently debugging the main procedure.");
+    EXPECT_FALSE(debug.DebugStep()) << "the second NEXT ends the loop";
+    // Back in Main the step stops on the line after the call, although FOO's line numbers
+    // are higher.
+    EXPECT_TRUE(debug.DebugStep());
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {3});
+    EXPECT_EQ(agent.batches.size(), 2u) << "Speed 7 has not run yet";
+}
+
+TEST_F(VBDebugTest, LoopInMainShowsItsBodyAgain)
+{
+    Open({"For I = 1 To 2", "Speed 1", "Next I", "Shutdown"});
+    std::vector<int32_t> stops;
+    for (int i = 0; i < 10 && debug.IsRunning(); ++i) {
+        debug.DebugStep();
+        stops.push_back(debug.CurrentLine());
+    }
+    // FOR -> body; body -> NEXT; NEXT jumps back (false) to the body; body -> NEXT;
+    // NEXT ends (false) on Shutdown; Shutdown stops.
+    EXPECT_EQ(stops, (std::vector<int32_t> {3, 4, 3, 4, 5, 5}));
+}
+
+TEST_F(VBDebugTest, SkipBlockOfARepeatedRun)
+{
+    Open({"BeginBlock \"Repeat\"", "Move \"1,1,1\"", "EndBlock"});
+    debug.SetSkipBlock("REPEAT");
+    while (debug.DebugStep()) { }
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"S1"}, {"AM 1,1,1"}, {"S0"}}));
+}
+
+TEST_F(VBDebugTest, BlockOnMoveWhileTeaching)
+{
+    Open({"Move \"1,1,1\"", "Speed 5"});
+    debug.BlockOnMove();
+    while (debug.DebugStep()) { }
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"AM 1,1,1", "WM XI0"}, {"SD 5", "WM XI0"}}));
+}
+
+TEST_F(VBDebugTest, ProgramThatCannotBeLoadedIsReported)
+{
+    ScriptedOperatorDialogs dialogs;
+    SetProgramFolder(KORVEL_SOURCE_DIR "/resources/strings");
+    ApplyStartupLanguage(1033);
+    dialogs.AnswerMessageBox(kResultOk);
+    const std::string pif
+        = WriteProgram(dir, MainModule({"Speed 1"}), kSupportHeader + "Public X\r\n");
+    EXPECT_FALSE(debug.DebugStart(pif, &agent));
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    EXPECT_EQ(dialogs.Questions()[0].title, "Notice");
+    EXPECT_NE(dialogs.Questions()[0].text.find("Unable to parse the line: Public X"),
+              std::string::npos);
+    EXPECT_EQ(dialogs.Questions()[0].style, kInformation | kOkOnly);
+    EXPECT_FALSE(debug.IsRunning());
+    SetProgramFolder("");
+}
+
+TEST_F(VBDebugTest, StopReleasesEverything)
+{
+    debug.DebugClear();
+    debug.DebugStop();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(debug.Machine(), nullptr);
+    EXPECT_EQ(debug.PartProgram(), nullptr);
+    EXPECT_FALSE(debug.IsRunning());
+    EXPECT_EQ(debug.CurrentLine(), -1);
+}
+
+TEST_F(VBDebugTest, SaveAfterTeachingWritesTheModules)
+{
+    Open({"Startup", "Shutdown"});
+    ASSERT_TRUE(debug.DebugStep());
+    std::string error;
+    ASSERT_TRUE(debug.TeachCode(Variant::ArrayOf({3, "Pt1", "TC 1,2,3"}), error)) << error;
+    debug.Save(dir.File("partinfo.ini"));
+    VBPartProgram reloaded;
+    ASSERT_TRUE(reloaded.LoadProject(dir.File("partinfo.ini"), error)) << error;
+    EXPECT_EQ(reloaded.Library().Item("MAIN")->Lines(), MainLines());
+    ASSERT_NE(reloaded.Library().GetSub("PT1"), nullptr);
+}
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST(VBDebugDialogs, SaveOfAProgramNeverLoadedIsReported)
+{
+    RegisterTestScanner();
+    ScriptedOperatorDialogs dialogs;
+    dialogs.AnswerMessageBox(kResultOk);
+    TempDir dir;
+    VBDebug debug;
+    debug.Initialize(nullptr);
+    debug.DebugClear();
+    debug.Save(dir.File("partinfo.ini"));
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    EXPECT_EQ(dialogs.Questions()[0].text, "Can not save a project that has not been loaded.");
+    EXPECT_EQ(dialogs.Questions()[0].style, kOkOnly);
+    EXPECT_EQ(dialogs.Questions()[0].title, "language_tests") << "the program's name";
+}
+
+TEST(VBMachineDialogs, FindFirstOpcodeShowsThePosition)
+{
+    ScriptedOperatorDialogs dialogs;
+    SetProgramFolder(KORVEL_SOURCE_DIR "/resources/strings");
+    ApplyStartupLanguage(1033);
+    dialogs.AnswerMessageBox(kResultOk);
+    VBLibrary library;
+    Compile(library, {"", "Speed 1"});
+    VBMachine machine;
+    machine.Initialize(&library, nullptr);
+    machine.Start("MAIN");
+    machine.FindFirstOpcode(2); // the blank line: the first opcode of the next line
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    EXPECT_EQ(dialogs.Questions()[0].text, "First opcode of the line: 1");
+    SetProgramFolder("");
+}
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST(VBDebugDuringASend, CodeTaughtWhileABatchIsSentGoesBeforeTheNextLine)
+{
+    RegisterTestScanner();
+    TempDir dir;
+    RecordingAgent agent;
+    MemoryEditorList list;
+    VBDebug debug;
+    debug.Initialize(&list);
+    ASSERT_TRUE(debug.DebugStart(
+        WriteProgram(dir, MainModule({"Speed 1", "Move \"1,2,3\"", "Shutdown"}), kSupportHeader),
+        &agent));
+    // Many lines, so that the opcodes of Main move in memory while the tick is running.
+    std::vector<Variant> record {1};
+    for (int i = 0; i < 200; ++i)
+        record.emplace_back("Speed 9");
+    bool taught = false;
+    agent.onSend = [&](const Batch &) {
+        if (taught)
+            return;
+        taught = true;
+        std::string error;
+        EXPECT_TRUE(debug.TeachCode(Variant(record), error)) << error;
+    };
+    EXPECT_TRUE(debug.DebugStep());
+    EXPECT_EQ(list.Count(), 205);
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {203}) << "standing on the Move line";
+    while (debug.DebugStep()) { }
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 1"}, {"AM 1,2,3"}}));
+}
+
+} // namespace
+} // namespace korvel::test

@@ -1,0 +1,8 @@
+Attribute VB_Name = "modMain"
+Option Explicit
+
+
+
+Sub Main()
+    Speed 1
+End Sub

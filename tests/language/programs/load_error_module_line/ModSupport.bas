@@ -1,0 +1,4 @@
+Attribute VB_Name = "modSupport"
+Option Explicit
+
+Public X
