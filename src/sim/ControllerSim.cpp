@@ -1,0 +1,601 @@
+#include "sim/ControllerSim.h"
+
+#include "automation/TextUtil.h"
+#include "services/StringRes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace korvel::sim {
+
+namespace {
+
+// Error numbers of the error events the simulator posts.
+constexpr int32_t kErrorUnknownCommand = 1001;
+constexpr int32_t kErrorNoFrame = 1002;
+constexpr int32_t kErrorNoFeature = 1003;
+constexpr int32_t kErrorInvalidArguments = 1004;
+
+std::string Upper(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Codes that are accepted and change nothing the simulator models.
+const std::set<std::string> &QuietCodes()
+{
+    static const std::set<std::string> codes
+        = {"AH",     "AL", "BL", "BO", "BZ", "C0", "C1", "C6", "CH", "CL", "FM",     "IL",
+           "L0",     "L1", "LF", "LM", "LP", "LV", "MM", "MN", "MO", "MR", "NEWCSV", "NEWLOG",
+           "NEWRPT", "OD", "OS", "P0", "P1", "PF", "R0", "R1", "RD", "RS", "SD",     "SM",
+           "SP",     "SW", "TB", "TD", "WM", "~6", "~8", "~F", "EB", "BB", "BQ",     "EQ"};
+    return codes;
+}
+
+} // namespace
+
+void SplitCommand(const std::string &command, std::string &code, std::vector<std::string> &args)
+{
+    args.clear();
+    std::string_view text = TrimSpaces(command);
+    size_t blank = text.find(' ');
+    code = Upper(std::string(text.substr(0, blank)));
+    if (blank == std::string_view::npos)
+        return;
+    std::string_view rest = text.substr(blank + 1);
+    std::string current;
+    bool inText = false;
+    for (char c : rest) {
+        if (c == '@')
+            inText = !inText;
+        if (c == ',' && !inText) {
+            args.emplace_back(TrimSpaces(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    args.emplace_back(TrimSpaces(current));
+    if (args.size() == 1 && args[0].empty())
+        args.clear();
+}
+
+std::string Unquote(const std::string &arg)
+{
+    if (arg.size() >= 2 && arg.front() == '@' && arg.back() == '@')
+        return arg.substr(1, arg.size() - 2);
+    if (!arg.empty() && arg.front() == '@')
+        return arg.substr(1);
+    return arg;
+}
+
+bool ParseNumber(const std::string &text, double &value)
+{
+    std::string_view t = TrimSpaces(text);
+    if (t.empty())
+        return false;
+    if (t.front() == '+')
+        t.remove_prefix(1);
+    auto result = std::from_chars(t.data(), t.data() + t.size(), value);
+    return result.ec == std::errc() && result.ptr == t.data() + t.size() && std::isfinite(value);
+}
+
+ControllerSim::ControllerSim() = default;
+
+void ControllerSim::Execute(const std::string &command)
+{
+    m_transcript.push_back(command);
+    std::string code;
+    std::vector<std::string> args;
+    SplitCommand(command, code, args);
+    if (code.empty())
+        return;
+    if (m_skipping) {
+        if (code == "S0")
+            m_skipping = false;
+        return;
+    }
+    Dispatch(code, args, command);
+}
+
+void ControllerSim::ExecuteBatch(const std::vector<std::string> &commands)
+{
+    for (const std::string &command : commands)
+        Execute(command);
+}
+
+std::vector<ControllerNotice> ControllerSim::TakeNotices()
+{
+    std::vector<ControllerNotice> notices;
+    notices.swap(m_notices);
+    return notices;
+}
+
+int16_t ControllerSim::S6A(int16_t index) const
+{
+    if (index == 1)
+        return m_decimalsLinear;
+    if (index == 2)
+        return m_decimalsRotary;
+    return 0;
+}
+
+void ControllerSim::SetDecimals(int16_t linear, int16_t rotary)
+{
+    m_decimalsLinear = linear;
+    m_decimalsRotary = rotary;
+}
+
+std::string ControllerSim::FrameName(int32_t frame) const
+{
+    auto found = m_frames.find(frame);
+    return found == m_frames.end() ? std::string() : found->second.name;
+}
+
+Vec3 ControllerSim::Position() const
+{
+    return ToCurrent(m_position);
+}
+
+void ControllerSim::SetMachinePosition(Vec3 position)
+{
+    MoveTo(position, false);
+}
+
+Vec3 ControllerSim::ToMachine(Vec3 current) const
+{
+    return current * (1.0 / UnitScale()) + m_origin;
+}
+
+Vec3 ControllerSim::ToCurrent(Vec3 machine) const
+{
+    return (machine - m_origin) * UnitScale();
+}
+
+int ControllerSim::ReportDecimals() const
+{
+    return m_decimalsLinear > 0 ? m_decimalsLinear : 4;
+}
+
+const SimFeature *ControllerSim::FindFeature(const std::string &name) const
+{
+    auto found = m_features.find(Upper(std::string(TrimSpaces(Unquote(name)))));
+    return found == m_features.end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> ControllerSim::FeatureNames() const
+{
+    return m_featureOrder;
+}
+
+int ControllerSim::NextFeatureNumber() const
+{
+    int next = 1;
+    for (const auto &[name, feature] : m_features) {
+        size_t digits = name.find_last_not_of("0123456789");
+        std::string_view tail
+            = std::string_view(name).substr(digits == std::string::npos ? 0 : digits + 1);
+        if (tail.empty() || tail.size() > 6)
+            continue;
+        int number = 0;
+        std::from_chars(tail.data(), tail.data() + tail.size(), number);
+        next = std::max(next, number + 1);
+    }
+    return next;
+}
+
+void ControllerSim::Post(int16_t id, Variant data)
+{
+    ControllerNotice notice;
+    notice.kind = ControllerNotice::Kind::Event;
+    notice.eventId = id;
+    notice.data = std::move(data);
+    m_notices.push_back(std::move(notice));
+}
+
+void ControllerSim::PostError(int32_t number, const std::string &description)
+{
+    Post(9,
+         Variant::ArrayOf({Variant(number), Variant(GetResString(46001)), Variant(description)}));
+}
+
+void ControllerSim::PostReport(const std::string &line)
+{
+    Post(11, Variant::ArrayOf({Variant(line)}));
+}
+
+void ControllerSim::MoveTo(Vec3 machine, bool touch)
+{
+    ControllerNotice notice;
+    notice.kind = ControllerNotice::Kind::Move;
+    notice.from = m_position;
+    notice.to = machine;
+    notice.touch = touch;
+    m_position = machine;
+    m_notices.push_back(notice);
+}
+
+bool ControllerSim::ParsePoint(const std::vector<std::string> &args, size_t first,
+                               Vec3 &point) const
+{
+    if (args.size() < first + 3)
+        return false;
+    double v[3];
+    for (size_t i = 0; i < 3; ++i)
+        if (!ParseNumber(args[first + i], v[i]))
+            return false;
+    point = {v[0], v[1], v[2]};
+    return true;
+}
+
+bool ControllerSim::SetTolerance(const std::vector<std::string> &args, Vec3 &tolerance)
+{
+    Vec3 value;
+    if (!ParsePoint(args, 0, value))
+        return false;
+    // Tolerances are kept in the units they were given in, as the controller answers them.
+    tolerance = value;
+    return true;
+}
+
+void ControllerSim::AnswerVector(Vec3 v)
+{
+    m_s7 = v.x;
+    m_s8 = v.y;
+    m_s10 = v.z;
+}
+
+void ControllerSim::AnnounceFrame()
+{
+    Post(7, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_activeFrame)}));
+}
+
+void ControllerSim::Dispatch(const std::string &code, const std::vector<std::string> &args,
+                             const std::string &command)
+{
+    auto invalid = [&] {
+        PostError(kErrorInvalidArguments, GetResStringFormat(46006, command));
+    };
+    auto frameNumber = [&](int32_t &frame) {
+        double value = 0;
+        if (args.empty() || !ParseNumber(args[0], value) || value != std::floor(value)
+            || std::fabs(value) > 1e6)
+            return false;
+        frame = static_cast<int32_t>(value);
+        return true;
+    };
+
+    if (code == "S1") {
+        m_skipping = true;
+    } else if (code == "S0") {
+        // not skipping: nothing to end
+    } else if (code == "IN" || code == "ME") {
+        m_inches = code == "IN";
+    } else if (code == "TU" || code == "TV") {
+        Vec3 &tolerance = code == "TU" ? m_moveTolerance : m_touchTolerance;
+        if (args.empty())
+            AnswerVector(tolerance);
+        else if (!SetTolerance(args, tolerance))
+            invalid();
+    } else if (code == "SR") {
+        int32_t frame = 0;
+        if (!frameNumber(frame) || frame <= 0)
+            return invalid();
+        m_frames[frame] = Frame {args.size() > 1 ? Unquote(args[1]) : std::string(), m_origin};
+        m_activeFrame = frame;
+        AnnounceFrame();
+    } else if (code == "RT") {
+        int32_t frame = 0;
+        if (!frameNumber(frame))
+            return invalid();
+        m_s7 = FrameExists(frame) ? 1 : 0;
+    } else if (code == "RR") {
+        int32_t frame = 0;
+        if (!frameNumber(frame))
+            return invalid();
+        if (frame == 0) {
+            m_origin = {};
+        } else {
+            auto found = m_frames.find(frame);
+            if (found == m_frames.end())
+                return PostError(kErrorNoFrame, GetResStringFormat(46004, frame));
+            m_origin = found->second.origin;
+        }
+        m_activeFrame = frame;
+        AnnounceFrame();
+    } else if (code == "DR") {
+        int32_t frame = 0;
+        if (!frameNumber(frame))
+            return invalid();
+        if (m_frames.erase(frame) == 0)
+            return PostError(kErrorNoFrame, GetResStringFormat(46004, frame));
+        if (m_activeFrame == frame) {
+            m_activeFrame = 0;
+            m_origin = {};
+            AnnounceFrame();
+        }
+    } else if (code == "CF") {
+        if (args.empty()) {
+            m_s7 = m_tip0Calibrated ? 1 : 0;
+            return;
+        }
+        double diameter = 0;
+        if (args.size() < 2 || !EqualsNoCase(args[0], "FX") || !ParseNumber(args[1], diameter)
+            || diameter <= 0)
+            return invalid();
+        m_tip0Calibrated = true;
+        m_tip = "0";
+        Post(6, Variant::ArrayOf({Variant(int16_t(1)), Variant(m_tip)}));
+    } else if (code == "GT") {
+        if (args.empty()) {
+            Post(6, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_tipSet)}));
+            Post(6, Variant::ArrayOf({Variant(int16_t(3)), Variant(m_tip)}));
+            return;
+        }
+        m_tip = Unquote(args[0]);
+        Post(6, Variant::ArrayOf({Variant(int16_t(1)), Variant(m_tip)}));
+    } else if (code == "FP") {
+        if (args.empty())
+            return invalid();
+        m_tipSet = Unquote(args[0]);
+        Post(6, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_tipSet)}));
+    } else if (code == "XY" || code == "YZ" || code == "ZX") {
+        m_workPlane = code == "XY" ? 2 : code == "YZ" ? 3 : 4;
+        Post(15, Variant::ArrayOf({Variant(m_workPlane)}));
+    } else if (code == "AM" || code == "TC" || code == "VT") {
+        Vec3 point;
+        if (!ParsePoint(args, 0, point))
+            return invalid();
+        MoveTo(ToMachine(point), code != "AM");
+    } else if (code == "PK") {
+        Vec3 point;
+        if (args.empty())
+            MoveTo(ParkPosition(), false);
+        else if (ParsePoint(args, 0, point))
+            MoveTo(ToMachine(point), false);
+        else
+            invalid();
+    } else if (code == "PM" || code == "OW" || code == "~1") {
+        ControllerNotice notice;
+        notice.kind
+            = code == "OW" ? ControllerNotice::Kind::OperatorWait : ControllerNotice::Kind::Prompt;
+        std::string_view text = TrimSpaces(command);
+        size_t blank = text.find(' ');
+        std::string all
+            = blank == std::string_view::npos ? std::string() : std::string(text.substr(blank + 1));
+        if (code == "~1" && blank == std::string_view::npos && text.size() > 2)
+            all = std::string(text.substr(2)); // "~1@text@" written without a blank
+        notice.text = Unquote(std::string(TrimSpaces(all)));
+        m_notices.push_back(notice);
+    } else if (code.rfind("~7", 0) == 0 || code.rfind("~1", 0) == 0) {
+        // "~7@text@" is written without a blank after the code
+        std::string_view text = TrimSpaces(command);
+        std::string rest(TrimSpaces(text.substr(2)));
+        std::string line = Unquote(rest);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (code.rfind("~7", 0) == 0) {
+            PostReport("T|" + std::string(TrimSpaces(line)));
+        } else {
+            ControllerNotice notice;
+            notice.kind = ControllerNotice::Kind::Prompt;
+            notice.text = std::string(TrimSpaces(line));
+            m_notices.push_back(notice);
+        }
+    } else if (code == "ID") {
+        if (!args.empty() && args[0] != "~F")
+            PostReport("T|" + Unquote(args[0]));
+    } else if (code == "~E") {
+        double number = 0;
+        if (args.empty() || !ParseNumber(args[0], number))
+            return PostError(kErrorInvalidArguments, GetResStringFormat(46006, command));
+        std::string failed;
+        std::string_view text = TrimSpaces(command);
+        size_t comma = text.find(',');
+        if (comma != std::string_view::npos)
+            failed = std::string(text.substr(comma + 1));
+        PostError(static_cast<int32_t>(number), GetResStringFormat(46003, failed));
+    } else if (code == "IT") {
+        std::string text = args.empty() ? GetResString(46007) : Unquote(args[0]);
+        Post(12, Variant::ArrayOf({Variant(text)}));
+    } else if (code == "DF") {
+        if (args.empty())
+            return invalid();
+        std::string name = Upper(std::string(TrimSpaces(Unquote(args[0]))));
+        if (m_features.erase(name) == 0)
+            return PostError(kErrorNoFeature, GetResStringFormat(46005, name));
+        m_featureOrder.erase(std::remove(m_featureOrder.begin(), m_featureOrder.end(), name),
+                             m_featureOrder.end());
+        Post(5, Variant::ArrayOf({Variant(int16_t(1)), Variant(name)}));
+    } else if (code == "EX" || code == "EY" || code == "EZ") {
+        if (args.empty())
+            return invalid();
+        SetOriginAxis(code == "EX" ? 0 : code == "EY" ? 1 : 2, args[0]);
+    } else if (code == "ES") {
+        if (args.size() == 1) {
+            for (int axis = 0; axis < 3; ++axis)
+                SetOriginAxis(axis, args[0]);
+        } else if (args.size() >= 3) {
+            for (int axis = 0; axis < 3; ++axis)
+                SetOriginAxis(axis, args[axis]);
+        } else {
+            invalid();
+        }
+    } else if (code == "EO") {
+        Vec3 offset;
+        if (!ParsePoint(args, 0, offset))
+            return invalid();
+        m_origin = m_origin + offset * (1.0 / UnitScale());
+    } else if (code == "MF" || code == "MA") {
+        MeasureFeature(args, code == "MA");
+    } else if (code == "MC") {
+        ConstructFeature(args);
+    } else if (code == "MD") {
+        ReportRelation(args);
+    } else if (code == "ZZ") {
+        m_zerosSet = true;
+    } else if (code == "IM") {
+        // the position is latched by the following "SF"
+    } else if (code == "SF") {
+        if (args.empty())
+            return invalid();
+        SimFeature point;
+        point.name = Upper(Unquote(args[0]));
+        point.type = 1;
+        point.position = m_position;
+        StoreFeature(point, point, true);
+    } else if (QuietCodes().count(code) != 0) {
+        // accepted; the simulator models nothing of it
+    } else {
+        PostError(kErrorUnknownCommand, GetResStringFormat(46002, command));
+    }
+}
+
+void ControllerSim::SetOriginAxis(int axis, const std::string &arg)
+{
+    double value = 0;
+    double *origin = axis == 0 ? &m_origin.x : axis == 1 ? &m_origin.y : &m_origin.z;
+    double machine = axis == 0 ? m_position.x : axis == 1 ? m_position.y : m_position.z;
+    if (ParseNumber(arg, value)) {
+        // the probe's present place reads `value` in the current units
+        *origin = machine - value / UnitScale();
+        return;
+    }
+    const SimFeature *feature = FindFeature(arg);
+    if (!feature) {
+        PostError(kErrorNoFeature, GetResStringFormat(46005, Unquote(arg)));
+        return;
+    }
+    const Vec3 &p = feature->position;
+    *origin = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+void ControllerSim::MeasureFeature(const std::vector<std::string> &args, bool actualsOnly)
+{
+    double type = 0;
+    if (args.size() < 2 || Unquote(args[0]).empty() || !ParseNumber(args[1], type)
+        || !IsKnownFeatureType(static_cast<int16_t>(type)))
+        return PostError(kErrorInvalidArguments,
+                         GetResStringFormat(46006, args.empty() ? "" : args[0]));
+    std::vector<double> values;
+    for (size_t i = 2; i < args.size(); ++i) {
+        double v = 0;
+        if (!ParseNumber(args[i], v))
+            return PostError(kErrorInvalidArguments, GetResStringFormat(46006, args[i]));
+        values.push_back(v);
+    }
+    SimFeature nominal
+        = FeatureFromValues(Upper(Unquote(args[0])), static_cast<int16_t>(type), values);
+    SimFeature measured = WithDeviations(nominal, UnitScale());
+    StoreFeature(Untransformed(nominal, m_origin, UnitScale()),
+                 Untransformed(measured, m_origin, UnitScale()), actualsOnly);
+}
+
+void ControllerSim::ConstructFeature(const std::vector<std::string> &args)
+{
+    double type = 0;
+    if (args.size() < 3 || !ParseNumber(args[1], type)
+        || !IsKnownFeatureType(static_cast<int16_t>(type)))
+        return PostError(kErrorInvalidArguments,
+                         GetResStringFormat(46006, args.empty() ? "" : args[0]));
+    std::vector<const SimFeature *> sources;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const SimFeature *source = FindFeature(args[i]);
+        if (!source)
+            return PostError(kErrorNoFeature, GetResStringFormat(46005, Unquote(args[i])));
+        sources.push_back(source);
+    }
+    // The constructed feature lies at the mean of its sources; it takes the first source's
+    // direction and sizes, so a construction is exact once its sources are measured.
+    SimFeature built = *sources.front();
+    built.name = Upper(Unquote(args[0]));
+    built.type = static_cast<int16_t>(type);
+    Vec3 sum;
+    for (const SimFeature *source : sources)
+        sum = sum + source->position;
+    built.position = sum * (1.0 / static_cast<double>(sources.size()));
+    if (built.type == 3 && sources.size() >= 2)
+        built.direction = sources.back()->position - sources.front()->position;
+    StoreFeature(built, built, true);
+}
+
+void ControllerSim::ReportRelation(const std::vector<std::string> &args)
+{
+    if (args.size() < 3)
+        return PostError(kErrorInvalidArguments,
+                         GetResStringFormat(46006, args.empty() ? "" : args[0]));
+    const SimFeature *a = FindFeature(args[1]);
+    const SimFeature *b = FindFeature(args[2]);
+    if (!a || !b)
+        return PostError(kErrorNoFeature,
+                         GetResStringFormat(46005, Unquote(!a ? args[1] : args[2])));
+    std::string name = Upper(Unquote(args[0]));
+    std::string characteristic = args.size() > 3 ? Upper(Unquote(args[3])) : "DIST";
+    double value = RelationValue(*a, *b, characteristic);
+    bool isAngle = characteristic == "ANG" || characteristic == "ANGY";
+    if (!isAngle)
+        value *= UnitScale();
+    SimFeature relation;
+    relation.name = name;
+    relation.type = 19;
+    relation.position = b->position;
+    relation.size1 = value;
+    if (m_features.count(name) == 0)
+        m_featureOrder.push_back(name);
+    m_features[name] = relation;
+    Post(5, Variant::ArrayOf({Variant(int16_t(0)), Variant(name), Variant(int16_t(19))}));
+    PostReport("F|" + name + "|19");
+    PostReport("R|" + name + "|" + characteristic + "||" + FormatFixed(value, ReportDecimals())
+               + "||");
+}
+
+double RelationValue(const SimFeature &a, const SimFeature &b, const std::string &characteristic)
+{
+    Vec3 d = b.position - a.position;
+    auto unit = [](Vec3 v) {
+        double length = Length(v);
+        return length > 0 ? v * (1.0 / length) : Vec3 {0, 0, 1};
+    };
+    Vec3 na = unit(a.direction), nb = unit(b.direction);
+    double cosine = std::clamp(na.x * nb.x + na.y * nb.y + na.z * nb.z, -1.0, 1.0);
+    double angle = std::acos(cosine) * 180.0 / 3.14159265358979;
+    // distance of b's centre from a's axis
+    double along = d.x * na.x + d.y * na.y + d.z * na.z;
+    double radial = Length(d - na * along);
+    if (characteristic == "POS")
+        return 2 * std::sqrt(d.x * d.x + d.y * d.y);
+    if (characteristic == "ANG")
+        return angle;
+    if (characteristic == "ANGY")
+        return std::fabs(90.0 - angle);
+    if (characteristic == "PERP")
+        return 50.0 * std::fabs(cosine);
+    if (characteristic == "PAR")
+        return 50.0 * std::sqrt(std::max(0.0, 1 - cosine * cosine));
+    if (characteristic == "RUN" || characteristic == "TRUN" || characteristic == "CONC")
+        return 2 * radial;
+    return Length(d);
+}
+
+void ControllerSim::StoreFeature(const SimFeature &nominalMachine,
+                                 const SimFeature &measuredMachine, bool actualsOnly)
+{
+    const std::string &name = measuredMachine.name;
+    if (m_features.count(name) == 0)
+        m_featureOrder.push_back(name);
+    m_features[name] = measuredMachine;
+    SimFeature nominal = Transformed(nominalMachine, m_origin, UnitScale());
+    SimFeature measured = Transformed(measuredMachine, m_origin, UnitScale());
+    Post(5, Variant::ArrayOf({Variant(int16_t(0)), Variant(name), Variant(measured.type)}));
+    Post(17, GeometryEventData(measured));
+    for (const std::string &line :
+         ReportLines(nominal, measured, UnitScale(), ReportDecimals(), actualsOnly))
+        PostReport(line);
+}
+
+} // namespace korvel::sim
