@@ -1,0 +1,175 @@
+#include "server/Teacher.h"
+
+#include "automation/ComponentRegistry.h"
+#include "automation/NumberedError.h"
+#include "server/FormController.h"
+#include "services/ErrorReport.h"
+#include "services/OperatorDialogs.h"
+#include "services/StringRes.h"
+
+namespace korvel {
+
+Teacher::~Teacher()
+{
+    if (m_controller) {
+        try {
+            m_controller->Unload();
+        } catch (...) {
+        }
+    }
+}
+
+bool Teacher::Initialize(std::shared_ptr<HostContext> context,
+                         std::shared_ptr<TeacherCallback> callback)
+{
+    try {
+        m_context = std::move(context);
+        m_callback = std::move(callback);
+        m_controller = std::make_shared<FormController>();
+        if (!m_controller->Initialize(shared_from_this())) {
+            Terminate();
+            return false;
+        }
+        m_commonData
+            = ComponentRegistry::Instance().CreateAs<korvel::CommonData>(kCommonDataProgId);
+        const int32_t process = m_context->CommonDataProcess();
+        const int32_t handle = m_context->CommonDataHandle();
+        m_commonData->Initialize(process, handle);
+        return true;
+    } catch (const std::exception &error) {
+        ShowErrorReport(error);
+        // A half-started server must not go on ticking behind the host's back.
+        Terminate();
+        return false;
+    }
+}
+
+void Teacher::Terminate()
+{
+    // The host may drop its reference from inside TeacherComplete.
+    auto self = weak_from_this().lock();
+    if (auto controller = std::move(m_controller)) {
+        try {
+            controller->Unload();
+        } catch (...) {
+        }
+    }
+    m_commonData.reset();
+    m_context.reset();
+    if (auto callback = std::move(m_callback)) {
+        try {
+            callback->TeacherComplete();
+        } catch (...) {
+        }
+    }
+}
+
+void Teacher::EditPart(const std::string &informationFile)
+{
+    try {
+        if (m_controller)
+            m_controller->RequestEditPart(informationFile);
+    } catch (...) {
+    }
+}
+
+void Teacher::Measure()
+{
+    try {
+        if (m_controller)
+            m_controller->RequestMeasure();
+    } catch (...) {
+    }
+}
+
+void Teacher::RunMode()
+{
+    try {
+        if (m_controller)
+            m_controller->RequestRunMode();
+    } catch (...) {
+    }
+}
+
+void Teacher::ClosePart()
+{
+    try {
+        if (m_controller)
+            m_controller->RequestClosePart(false);
+    } catch (...) {
+    }
+}
+
+void Teacher::CloseTeacher()
+{
+    try {
+        if (m_controller)
+            m_controller->RequestCloseApp();
+    } catch (...) {
+    }
+}
+
+void Teacher::TeacherShow()
+{
+    try {
+        if (m_controller)
+            m_controller->ShowTeacher();
+    } catch (...) {
+    }
+}
+
+void Teacher::SignalEditStart(const std::string &)
+{
+    try {
+        if (!m_context)
+            throw NumberedError(kGeneralError, "Teacher.SignalEditStart",
+                                "The teacher has no host context.");
+        m_context->MonitorEventPost();
+    } catch (const std::exception &error) {
+        ShowErrorReport(error);
+    }
+}
+
+void Teacher::SignalEditStop()
+{
+    try {
+        if (!m_callback)
+            throw NumberedError(kGeneralError, "Teacher.SignalEditStop",
+                                "The teacher has no callback object.");
+        m_callback->EditStop();
+    } catch (const std::exception &error) {
+        ShowErrorReport(error);
+    }
+}
+
+void Teacher::SignalExitRequest()
+{
+    try {
+        if (Dialogs().MessageBox(GetResString(44225), kYesNo, GetResString(42178)) != kResultYes)
+            return;
+        if (m_callback)
+            m_callback->TeacherExitRequest();
+    } catch (const std::exception &error) {
+        ShowErrorReport(error);
+    }
+}
+
+void Teacher::SignalShellShow()
+{
+    try {
+        if (!m_context)
+            throw NumberedError(kGeneralError, "Teacher.SignalShellShow",
+                                "The teacher has no host context.");
+        m_context->MonitorEventPost(8, Variant::ArrayOf({Variant(int16_t(4))}));
+    } catch (const std::exception &error) {
+        ShowErrorReport(error);
+    }
+}
+
+void Teacher::MonitorMessagePost(int16_t id, const Variant &data)
+{
+    if (m_controller)
+        m_controller->MonitorMessagePost(id, data);
+}
+
+} // namespace korvel

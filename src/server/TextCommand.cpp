@@ -1,0 +1,58 @@
+#include "server/TextCommand.h"
+
+#include <array>
+
+namespace korvel {
+
+TextCommand SplitTextCommand(std::string_view text)
+{
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos || blank == 0)
+        return {std::string(text), {}};
+    return {std::string(text.substr(0, blank)), std::string(text.substr(blank + 1))};
+}
+
+bool IsBusyRefused(std::string_view word)
+{
+    // Everything that changes the program, the mode or the machine's task would collide with
+    // the task that is running.
+    static constexpr std::array<std::string_view, 30> kRefused = {
+        "PARTEXPORT",
+        "DEBUGCUT",
+        "DEBUGCOPY",
+        "DEBUGPASTE",
+        "DEBUGMODIFY",
+        "DEBUGSTEP",
+        "DEBUGSTEPNEXT",
+        "DEBUGRUN",
+        "AUTODATUM",
+        "RESETMEASURE",
+        "TQB",
+        "OFFLINEINSTRUCT",
+        "TEACH",
+        "TEACHAUTODATUM",
+        "SETWORKPLANE",
+        "NEW",
+        "EDIT",
+        "MEASURE",
+        "SAVEPROMPT",
+        "RUN",
+        "REPEAT",
+        "RUNMODE",
+        "RUNAPPLICATIONS",
+        "RUNUTILITIES",
+        "OPEN",
+        "SAVEAS",
+        "SAVE",
+        "INTERRUPT",
+        "TIP0",
+        "FORNEXT",
+    };
+    for (std::string_view refused : kRefused) {
+        if (refused == word)
+            return true;
+    }
+    return false;
+}
+
+} // namespace korvel

@@ -1,0 +1,310 @@
+// The part program in hand: initialisation, save prompt, open, measure, save as.
+#include "ServerTestFakes.h"
+
+#include "server/ProgramInformation.h"
+#include "services/AtomicFile.h"
+#include "services/IniFile.h"
+#include "services/OperatorDialogs.h"
+
+namespace korvel::test {
+namespace {
+
+using ::testing::ElementsAre;
+using Kind = ScriptedOperatorDialogs::Kind;
+
+class PartProgramTest : public ServerFixture
+{
+protected:
+    // A stored program F/N with a changed program loaded from it.
+    std::string StoredProgram(const std::string &name)
+    {
+        const std::string file = InformationFileOf(repository, name);
+        std::filesystem::create_directories(repository + "/" + name);
+        WriteScratchInformationFile(file, name);
+        return file;
+    }
+};
+
+TEST_F(PartProgramTest, InitializeEmptiesTheScratchProgramAndCreatesItAgain)
+{
+    std::filesystem::create_directories(scratchFolder + "/sub");
+    std::ofstream(scratchFolder + "/sub/old.bas") << "old";
+    std::ofstream(scratchFolder + "/ModSupport.bas") << "old";
+    ASSERT_TRUE(CreateTeacher());
+    EXPECT_FALSE(std::filesystem::exists(scratchFolder + "/sub"));
+    EXPECT_FALSE(std::filesystem::exists(scratchFolder + "/ModSupport.bas"));
+    EXPECT_THAT(projectStore->created, ElementsAre(repository + "|QuickTeach|true"));
+    EXPECT_EQ(controller->ScratchInformationFile(), scratchInfo);
+    EXPECT_EQ(ReadIniString(scratchInfo, "Part", "Name"), "QuickTeach");
+    EXPECT_EQ(ReadIniString(scratchInfo, "Part", "Language"), "VisualBasic");
+    EXPECT_EQ(commonData->initialized, (std::pair<int32_t, int32_t> {22, 11}));
+}
+
+TEST_F(PartProgramTest, InitializeFailsWithoutAProjectStore)
+{
+    ComponentRegistry::Instance().Unregister("Test.ProjectStore");
+    dialogs.AllowUnexpected(true);
+    EXPECT_CALL(*callback, TeacherComplete()).Times(1);
+    EXPECT_FALSE(CreateTeacher());
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    EXPECT_EQ(dialogs.Questions()[0].title.rfind("Error at: ", 0), 0u);
+    EXPECT_EQ(teacher->Controller(), nullptr);
+}
+
+TEST_F(PartProgramTest, InitializeRefusesAnEmptyScratchFolder)
+{
+    {
+        RegEntry settings;
+        settings.OpenKey("Korvel\\Settings");
+        settings.SetString("QuickTeach", "");
+    }
+    dialogs.AllowUnexpected(true);
+    EXPECT_FALSE(CreateTeacher());
+    EXPECT_TRUE(projectStore->created.empty());
+}
+
+TEST_F(PartProgramTest, ScratchWriterWritesExactlyThreeLines)
+{
+    const std::string file = dir.File("partinfo.ini");
+    std::ofstream(file) << "[Report]\r\nPrintMode=1\r\n";
+    WriteScratchInformationFile(file, "QuickTeach");
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(file, bytes));
+    EXPECT_EQ(bytes, "[Part]\r\nName=QuickTeach\r\nLanguage=VisualBasic\r\n");
+}
+
+TEST_F(PartProgramTest, MeasureWithUnchangedWorkAsksNothing)
+{
+    StartTeacher();
+    commonData->s7Value = 1;
+    window->calls.clear();
+    Run({"MEASURE"});
+    EXPECT_TRUE(dialogs.Questions().empty());
+    EXPECT_EQ(host->programFiles.back(), scratchInfo);
+    EXPECT_EQ(controller->CurrentInformationFile(), scratchInfo);
+    EXPECT_THAT(window->calls,
+                ::testing::IsSupersetOf({"CommandSetMeasure", "SetCheckAutoDatum true",
+                                         "CommandClear", "CommandRun", "PartChangedClear"}));
+    EXPECT_EQ(window->calls.front(), "Pointer wait");
+    // The header, the display mode, then reference frame 16 and the tip 0 check.
+    const auto lines = host->Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3], "RD");
+    EXPECT_EQ(lines[lines.size() - 2], "RT 16");
+    EXPECT_EQ(lines.back(), "RR 16");
+    // "TIP0" was posted and carried out in the same drain.
+    EXPECT_TRUE(window->Called("CommandCheckTip0"));
+    EXPECT_TRUE(controller->Queue().empty());
+}
+
+TEST_F(PartProgramTest, ChangedWorkWithTerminateQueuedOffersOnlyYesAndNo)
+{
+    StartTeacher();
+    window->partChanged = true;
+    window->currentPif = StoredProgram("Bracket");
+    dialogs.AnswerMessageBox(kResultNo);
+    controller->RequestClosePart(true);
+    EXPECT_CALL(*callback, TeacherComplete()).Times(1);
+    controller->Tick();
+    ASSERT_FALSE(dialogs.Questions().empty());
+    EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44007));
+    EXPECT_EQ(dialogs.Questions()[0].style, kYesNo);
+    EXPECT_TRUE(window->Called("CommandSetMeasure"));
+}
+
+TEST_F(PartProgramTest, ChangedWorkOffersCancelWhichSkipsOnlyItsCommand)
+{
+    StartTeacher();
+    window->partChanged = true;
+    window->currentPif = StoredProgram("Bracket");
+    dialogs.AnswerMessageBox(kResultCancel);
+    Run({"MEASURE", "PRINTREPORT"});
+    EXPECT_EQ(dialogs.Questions()[0].style, kYesNoCancel);
+    EXPECT_FALSE(window->Called("CommandSetMeasure"));
+    EXPECT_TRUE(window->Called("CommandPrintReport"));
+}
+
+TEST_F(PartProgramTest, YesSavesAStoredProgramInPlace)
+{
+    StartTeacher();
+    const std::string file = StoredProgram("Bracket");
+    window->partChanged = true;
+    window->currentPif = file;
+    dialogs.AnswerMessageBox(kResultYes);
+    Run({"SAVEPROMPT"});
+    EXPECT_TRUE(window->Called("CommandSave " + file));
+}
+
+TEST_F(PartProgramTest, SavingTheScratchProgramFromThePromptChoosingNothingSkipsTheCommand)
+{
+    StartTeacher();
+    window->currentPif = scratchInfo;
+    window->partChanged = true;
+    dialogs.AnswerMessageBox(kResultYes);
+    dialogs.CancelPartSelection();
+    Run({"MEASURE"});
+    ASSERT_EQ(dialogs.Questions().size(), 2u);
+    EXPECT_EQ(dialogs.Questions()[1].kind, Kind::PartSelection);
+    PartSelectionOptions expected;
+    expected.validateName = true;
+    EXPECT_EQ(dialogs.Questions()[1].options, expected);
+    EXPECT_FALSE(window->Called("CommandSetMeasure"));
+    EXPECT_TRUE(window->CallsStartingWith("CommandSave").empty());
+    EXPECT_TRUE(window->partChanged);
+}
+
+TEST_F(PartProgramTest, SaveAsANewNameCreatesTheProjectAndKeepsEveryKey)
+{
+    StartTeacher();
+    const std::string old = StoredProgram("Bracket");
+    WriteIniString(old, "Report", "PrintMode", "1");
+    WriteIniString(old, "Report", "ReportFile", "/exports/a.b");
+    WriteIniString(old, "Other", "Key", "kept");
+    window->currentPif = old;
+    dialogs.AnswerPartSelection(dir.Path() + "/parts", "Flange");
+    Run({"SAVEAS"});
+    const std::string target = dir.Path() + "/parts/Flange/partinfo.ini";
+    EXPECT_THAT(projectStore->created,
+                ElementsAre(repository + "|QuickTeach|true", dir.Path() + "/parts|Flange|none"));
+    EXPECT_EQ(ReadIniString(target, "Report", "PrintMode"), "1");
+    EXPECT_EQ(ReadIniString(target, "Report", "ReportFile"), "/exports/a.b");
+    EXPECT_EQ(ReadIniString(target, "Other", "Key"), "kept");
+    EXPECT_EQ(ReadIniString(target, "Part", "Name"), "Flange");
+    EXPECT_EQ(ReadIniString(target, "Part", "Language"), "VisualBasic");
+    EXPECT_EQ(host->programFiles.back(), target);
+    EXPECT_TRUE(window->Called("CommandSave " + target));
+    EXPECT_TRUE(window->Called("HelpTips " + GetResString(44013)));
+    // The controller's current program stays what the host was told before.
+    EXPECT_EQ(controller->CurrentInformationFile(), "");
+}
+
+TEST_F(PartProgramTest, SaveAsOntoAnExistingProgramAsksAndReusesTheFolder)
+{
+    StartTeacher();
+    const std::string existing = StoredProgram("Flange");
+    window->currentPif = scratchInfo;
+    dialogs.AnswerPartSelection(repository, "Flange");
+    dialogs.AnswerMessageBox(kResultNo);
+    Run({"SAVEAS"});
+    EXPECT_EQ(dialogs.Questions()[1].text, GetResStringFormat(44008, "Flange"));
+    EXPECT_EQ(dialogs.Questions()[1].style, kYesNo);
+    EXPECT_TRUE(window->CallsStartingWith("CommandSave").empty());
+
+    dialogs.AnswerPartSelection(repository, "Flange");
+    dialogs.AnswerMessageBox(kResultYes);
+    Run({"SAVEAS"});
+    EXPECT_EQ(projectStore->created.size(), 1u); // only the scratch program
+    EXPECT_TRUE(window->Called("CommandSave " + existing));
+}
+
+TEST_F(PartProgramTest, SaveAsRefusesANameThatLeavesTheFolder)
+{
+    StartTeacher();
+    window->currentPif = scratchInfo;
+    dialogs.AnswerPartSelection(repository, "../outside");
+    dialogs.AnswerMessageBox(kResultOk);
+    Run({"SAVEAS"});
+    EXPECT_EQ(dialogs.Questions()[1].title.rfind("Error at: ", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/outside"));
+    EXPECT_TRUE(window->CallsStartingWith("CommandSave").empty());
+}
+
+TEST_F(PartProgramTest, SaveWithNothingChangedSavesNothing)
+{
+    StartTeacher();
+    window->currentPif = StoredProgram("Bracket");
+    Run({"SAVE"});
+    EXPECT_TRUE(window->CallsStartingWith("CommandSave").empty());
+    EXPECT_TRUE(window->CallsStartingWith("HelpTips").empty());
+    window->partChanged = true;
+    Run({"SAVE"});
+    EXPECT_TRUE(window->Called("CommandSave " + window->currentPif));
+    EXPECT_TRUE(window->Called("HelpTips " + GetResString(44013)));
+}
+
+TEST_F(PartProgramTest, OpenChoosesAProgramWithSourceAndEditsIt)
+{
+    StartTeacher();
+    const std::string file = StoredProgram("Bracket");
+    dialogs.AnswerPartSelection(repository, "Bracket");
+    Run({"OPEN"});
+    PartSelectionOptions expected;
+    expected.mustExist = true;
+    expected.sourceRequired = true;
+    EXPECT_EQ(dialogs.Questions()[0].options, expected);
+    EXPECT_TRUE(window->Called("CommandSetProgram " + file));
+    EXPECT_TRUE(window->Called("SetCheckAutoDatum false"));
+    EXPECT_EQ(controller->CurrentInformationFile(), file);
+    // A stored program gets no header, and no display mode before the first initialisation.
+    EXPECT_FALSE(window->Called("CommandClear"));
+    EXPECT_TRUE(host->Lines().empty());
+}
+
+TEST_F(PartProgramTest, OpeningAStoredProgramRepeatsTheLastDisplayMode)
+{
+    {
+        RegEntry user;
+        user.OpenKey("Users\\Operator");
+        user.SetString("DisplayMode", "Polar");
+    }
+    StartTeacher();
+    Run({"NEW"});
+    EXPECT_EQ(controller->DisplayModeCommandText(), "PF");
+    EXPECT_TRUE(window->Called("SetCheckAutoDatum true"));
+    const size_t before = host->Lines().size();
+    Run({"EDIT " + StoredProgram("Bracket")});
+    const auto lines = host->Lines();
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + before, lines.end()), ElementsAre("PF"));
+    EXPECT_TRUE(host->agentContext->posted.back().synchronous);
+}
+
+TEST_F(PartProgramTest, NewTeachesIntoAFreshScratchProgram)
+{
+    StartTeacher();
+    WriteIniString(scratchInfo, "Report", "PrintMode", "1");
+    Run({"NEW"});
+    EXPECT_TRUE(window->Called("CommandSetProgram " + scratchInfo));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(scratchInfo, bytes));
+    EXPECT_EQ(bytes, "[Part]\r\nName=QuickTeach\r\nLanguage=VisualBasic\r\n");
+    EXPECT_TRUE(window->Called("CommandClear"));
+    EXPECT_FALSE(window->ProgramLines().empty());
+}
+
+TEST_F(PartProgramTest, RunChoosesAProgramAndEntersRunMode)
+{
+    StartTeacher();
+    const std::string file = StoredProgram("Bracket");
+    dialogs.AnswerPartSelection(repository, "Bracket");
+    Run({"RUN"});
+    PartSelectionOptions expected;
+    expected.mustExist = true;
+    EXPECT_EQ(dialogs.Questions()[0].options, expected);
+    EXPECT_TRUE(window->Called("CommandSetRun " + file));
+    EXPECT_EQ(host->programFiles.back(), file);
+
+    dialogs.CancelPartSelection();
+    window->calls.clear();
+    Run({"RUN"});
+    EXPECT_TRUE(window->CallsStartingWith("CommandSetRun").empty());
+
+    Run({"RUNMODE"});
+    EXPECT_TRUE(window->Called("CommandSetRun "));
+    EXPECT_EQ(host->programFiles.back(), "");
+}
+
+TEST_F(PartProgramTest, ZerosAreOfferedWhenTheReadoutShowedSet)
+{
+    StartTeacher();
+    window->setZeros = true;
+    dialogs.AnswerMessageBox(kResultYes);
+    Run({"RUNMODE"});
+    EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44270));
+    EXPECT_THAT(host->Lines(), ElementsAre("OW @" + GetResString(44277) + "@", "ZZ"));
+    EXPECT_EQ(window->CallsStartingWith("Pointer").back(), "Pointer normal");
+    Run({"RUNMODE"}); // true only once
+    EXPECT_EQ(dialogs.Questions().size(), 1u);
+}
+
+} // namespace
+} // namespace korvel::test
