@@ -1,0 +1,167 @@
+#include "monitors/FormExportCAD.h"
+
+#include "services/StringRes.h"
+#include "support/ScriptedOperatorDialogs.h"
+#include "support/TempDir.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace korvel;
+
+namespace {
+
+class FormExportCADTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetProgramFolder(KORVEL_BIN_DIR);
+        SetResLanguage(1033);
+    }
+    void TearDown() override { SetProgramFolder(""); }
+};
+
+} // namespace
+
+TEST(FormExportCADPathTest, ExtensionOnlyWithoutADotInTheFileName)
+{
+    struct Row
+    {
+        const char *folder;
+        const char *file;
+        int16_t type;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"/data/My Designs", "bracket", 2, "/data/My Designs/bracket.dxf"},
+        {"/data/My Designs", "bracket", 1, "/data/My Designs/bracket.igs"},
+        {"/data/My Designs", "bracket", 3, "/data/My Designs/bracket.smd"},
+        {"/data/My Designs", "bracket", 7, "/data/My Designs/bracket.txt"},
+        {"/data/My Designs", "bracket.iges", 2, "/data/My Designs/bracket.iges"},
+        {"/data/My Designs", "BRACKET.DXF", 3, "/data/My Designs/BRACKET.DXF"},
+        {"/home/op/.exports", "bracket", 2, "/home/op/.exports/bracket.dxf"},
+        {"/", "part", 3, "/part.smd"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.file);
+        EXPECT_EQ(FormExportCAD::ExportPath(row.folder, row.file, row.type), row.expected);
+    }
+}
+
+TEST_F(FormExportCADTest, StartsWithSmdAndOkDisabled)
+{
+    FormExportCAD form;
+    EXPECT_EQ(form.windowTitle(), QString::fromStdString(GetResString(44324)));
+    EXPECT_EQ(form.ExportType(), FormExportCAD::kSmd);
+    EXPECT_TRUE(form.FormatOption(FormExportCAD::kSmd)->isChecked());
+    EXPECT_EQ(form.FormatOption(FormExportCAD::kIges)->text(), "IGES");
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    EXPECT_TRUE(form.CancelButton()->isDefault());
+    EXPECT_FALSE(form.ExportSelected());
+}
+
+TEST_F(FormExportCADTest, FileNameEnablesOkAndMakesItTheDefault)
+{
+    FormExportCAD form;
+    form.FileNameBox()->setText("b");
+    EXPECT_TRUE(form.OkButton()->isEnabled());
+    EXPECT_TRUE(form.OkButton()->isDefault());
+    EXPECT_FALSE(form.CancelButton()->isDefault());
+    form.FileNameBox()->clear();
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    EXPECT_TRUE(form.CancelButton()->isDefault());
+}
+
+TEST_F(FormExportCADTest, OkChoosesTheFileInTheFolder)
+{
+    test::TempDir dir;
+    QDir(QString::fromStdString(dir.Path())).mkpath("My Designs/old");
+    const QString folder = QString::fromStdString(dir.Path()) + "/My Designs";
+    FormExportCAD form;
+    form.Prepare(folder);
+    EXPECT_EQ(form.Folder(), QDir::cleanPath(folder));
+    ASSERT_NE(form.FolderBox()->currentItem(), nullptr);
+    EXPECT_EQ(form.FolderBox()->currentItem()->text(0), "My Designs");
+    // The subfolder is listed below the folder.
+    ASSERT_EQ(form.FolderBox()->currentItem()->childCount(), 1);
+    EXPECT_EQ(form.FolderBox()->currentItem()->child(0)->text(0), "old");
+    // Its ancestors up to the root.
+    EXPECT_EQ(form.FolderBox()->topLevelItem(0)->text(0), "/");
+
+    form.FormatOption(FormExportCAD::kDxf)->click();
+    EXPECT_EQ(form.ExportType(), FormExportCAD::kDxf);
+    form.FileNameBox()->setText("bracket");
+    form.OkButton()->click();
+    EXPECT_TRUE(form.ExportSelected());
+    EXPECT_EQ(form.ExportFile(), QDir::cleanPath(folder) + "/bracket.dxf");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(FormExportCADTest, ChoosingAFolderInTheFolderBox)
+{
+    test::TempDir dir;
+    QDir(QString::fromStdString(dir.Path())).mkpath("a/b");
+    FormExportCAD form;
+    form.Prepare(QString::fromStdString(dir.Path()) + "/a");
+    ASSERT_EQ(form.FolderBox()->currentItem()->childCount(), 1);
+    QTreeWidgetItem *child = form.FolderBox()->currentItem()->child(0);
+    ASSERT_EQ(child->text(0), "b");
+    emit form.FolderBox()->itemClicked(child, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Folder(), QString::fromStdString(dir.Path()) + "/a/b");
+}
+
+TEST_F(FormExportCADTest, CancelChoosesNothing)
+{
+    FormExportCAD form;
+    form.Prepare(QDir::tempPath());
+    form.FileNameBox()->setText("x");
+    form.CancelButton()->click();
+    EXPECT_FALSE(form.ExportSelected());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST_F(FormExportCADTest, DriveThatCannotBeOpenedIsReportedAndTheRootReturns)
+{
+    test::ScriptedOperatorDialogs dialogs;
+    dialogs.AnswerMessageBox(1);
+    FormExportCAD form;
+    form.Prepare(QDir::tempPath());
+    form.ChangeDrive("/no/such/volume");
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    EXPECT_EQ(dialogs.Questions()[0].title, "Error at: FormExportCAD");
+    EXPECT_EQ(form.DriveBox()->currentText(), "/");
+    EXPECT_EQ(form.Folder(), "/");
+}
+
+TEST_F(FormExportCADTest, LayoutStacksTheControls)
+{
+    FormExportCAD form;
+    test::TempDir dir;
+    form.Prepare(QString::fromStdString(dir.Path()));
+    form.FileNameBox()->setText("bracket");
+    const QRect drive = form.DriveBox()->geometry();
+    const QRect folder = form.FolderBox()->geometry();
+    const QRect name = form.FileNameBox()->geometry();
+    const QRect frame = form.FormatOption(1)->parentWidget()->geometry();
+    EXPECT_GT(folder.top(), drive.bottom());
+    EXPECT_GT(name.top(), folder.bottom());
+    EXPECT_GT(frame.top(), name.bottom());
+    // The buttons end with the frame's row, Cancel right of OK.
+    EXPECT_EQ(form.CancelButton()->geometry().bottom(), frame.bottom());
+    EXPECT_GT(form.CancelButton()->x(), form.OkButton()->geometry().right());
+    EXPECT_LE(form.CancelButton()->geometry().right(), form.width());
+    EXPECT_GT(form.height(), frame.bottom());
+    QPixmap shot = form.grab();
+    if (QDir().mkpath("/tmp/shots"))
+        shot.save("/tmp/shots/m2-export.png");
+}
