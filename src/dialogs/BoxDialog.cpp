@@ -3,6 +3,7 @@
 #include "dialogs/BoxIcon.h"
 #include "dialogs/BoxLayout.h"
 #include "dialogs/DialogScreen.h"
+#include "dialogs/WrappedText.h"
 #include "services/ScreenRes.h"
 #include "services/StringRes.h"
 #include "services/ui/FormHelpers.h"
@@ -106,6 +107,18 @@ void BoxDialog::SizeButtons(int widthTwips, int heightTwips, int pointSize)
     }
     for (QPushButton *button : all)
         button->resize(width, DialogPixels(heightTwips));
+}
+
+BoxInput BoxDialog::LayoutInput(const QFont &font, const QString &text) const
+{
+    BoxInput input;
+    input.screenWidth = DialogScreen().WidthTwips();
+    input.buttonCount = static_cast<int>(m_buttons.size());
+    input.buttonWidth = DialogTwips(m_template->width());
+    input.buttonHeight = DialogTwips(m_template->height());
+    input.icon = m_iconShown;
+    input.singleLineWidth = DialogTwips(SingleLineWidth(font, text) + 4);
+    return input;
 }
 
 void BoxDialog::ActivateDefault()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/BoxLayout.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -51,6 +53,8 @@ protected:
     void SetUpButtons(const QString &title, int style, bool touch, const ScreenRes &screenRes);
     // Gives every button the size and point size.
     void SizeButtons(int widthTwips, int heightTwips, int pointSize);
+    // What the layout needs of this box: screen, buttons, icon, the text's one-line width.
+    BoxInput LayoutInput(const QFont &font, const QString &text) const;
     // Default button gets the focus and answers Enter.
     void ActivateDefault();
 

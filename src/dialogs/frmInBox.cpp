@@ -38,11 +38,6 @@ void frmInBox::Prepare(const std::string &text, int16_t iOptions, const std::str
     font.setPointSize(bTouch ? screenRes.LabelFontSize() : screenRes.CmdButtonFontSize());
     setFont(font);
     m_field->setFont(font);
-    for (QPushButton *button : Buttons()) {
-        QFont buttonFont = button->font();
-        buttonFont.setPointSize(m_template->font().pointSize());
-        button->setFont(buttonFont);
-    }
 
     m_openingText = text;
     const QString qtext = QString::fromStdString(text);
@@ -51,13 +46,7 @@ void frmInBox::Prepare(const std::string &text, int16_t iOptions, const std::str
     const QFontMetrics metrics(font);
     const int padding = 2 * (m_field->frameWidth() + static_cast<int>(
                                  m_field->document()->documentMargin()));
-    BoxInput input;
-    input.screenWidth = DialogScreen().WidthTwips();
-    input.buttonCount = static_cast<int>(Buttons().size());
-    input.buttonWidth = DialogTwips(m_template->width());
-    input.buttonHeight = DialogTwips(m_template->height());
-    input.icon = IconShown();
-    input.singleLineWidth = DialogTwips(SingleLineWidth(font, qtext) + 4);
+    BoxInput input = LayoutInput(font, qtext);
     const BoxGeometry box
         = FitInputBox(input, DialogTwips(metrics.lineSpacing() + padding), input.buttonHeight);
 

@@ -42,21 +42,10 @@ void frmMessageBox::Prepare(const std::string &text, int16_t iOptions, const std
         font.setPointSize(screenRes.LabelFontSize());
     setFont(font);   // the box and its label share the size
     m_label->setFont(font);
-    for (QPushButton *button : Buttons()) {
-        QFont buttonFont = button->font();
-        buttonFont.setPointSize(m_template->font().pointSize());
-        button->setFont(buttonFont);
-    }
 
     const QString qtext = QString::fromStdString(text);
     m_label->SetText(qtext);
-    BoxInput input;
-    input.screenWidth = DialogScreen().WidthTwips();
-    input.buttonCount = static_cast<int>(Buttons().size());
-    input.buttonWidth = DialogTwips(m_template->width());
-    input.buttonHeight = DialogTwips(m_template->height());
-    input.icon = IconShown();
-    input.singleLineWidth = DialogTwips(SingleLineWidth(font, qtext) + 4);
+    BoxInput input = LayoutInput(font, qtext);
     input.wrappedHeight = [&](int width) {
         return DialogTwips(WrappedTextHeight(font, qtext, DialogPixels(width)));
     };

@@ -1,3 +1,4 @@
+#include "DialogTest.h"
 #include "dialogs/DialogScreen.h"
 #include "dialogs/FormNoRef16.h"
 #include "dialogs/QtOperatorDialogs.h"
@@ -17,23 +18,7 @@ using test::SaveShot;
 using test::Tap;
 using test::WhenModal;
 
-class FormNoRef16Test : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CloseResStrings();
-        SetProgramFolder(KORVEL_BIN_DIR);
-        SetResLanguage(1033);
-        SetDialogScreen(DialogScreenSize{1024, 768, 15});
-    }
-    void TearDown() override
-    {
-        SetDialogScreen(std::nullopt);
-        SetResLanguage(0);
-        SetProgramFolder("");
-    }
-};
+using FormNoRef16Test = DialogTest;
 
 TEST_F(FormNoRef16Test, EachButtonGivesItsChoice)
 {

@@ -1,3 +1,4 @@
+#include "DialogTest.h"
 #include "dialogs/DialogScreen.h"
 #include "dialogs/FormKeyboard.h"
 #include "dialogs/KeyboardState.h"
@@ -59,23 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"BackslashAndQuote", "", -1, {"\\|", "SHIFT", "\\|", "'\""}, "\\|\"", 3}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
 
-class FormKeyboardTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CloseResStrings();
-        SetProgramFolder(KORVEL_BIN_DIR);
-        SetResLanguage(1033);
-        SetDialogScreen(DialogScreenSize{1024, 768, 15});
-    }
-    void TearDown() override
-    {
-        SetDialogScreen(std::nullopt);
-        SetResLanguage(0);
-        SetProgramFolder("");
-    }
-};
+using FormKeyboardTest = DialogTest;
 
 TEST_F(FormKeyboardTest, CancelReturnsTheCallersTextAndEnterTheEdit)
 {

@@ -1,3 +1,4 @@
+#include "DialogTest.h"
 #include "dialogs/DialogScreen.h"
 #include "dialogs/WrappedText.h"
 #include "dialogs/frmInBox.h"
@@ -21,23 +22,9 @@ using test::SaveShot;
 using test::Tap;
 using test::WhenModal;
 
-class MessageBoxTest : public ::testing::Test
+class MessageBoxTest : public DialogTest
 {
 protected:
-    void SetUp() override
-    {
-        CloseResStrings();
-        SetProgramFolder(KORVEL_BIN_DIR);
-        SetResLanguage(1033);
-        SetDialogScreen(DialogScreenSize{1024, 768, 15});
-    }
-    void TearDown() override
-    {
-        SetDialogScreen(std::nullopt);
-        SetResLanguage(0);
-        SetProgramFolder("");
-    }
-
     static QStringList Captions(const BoxDialog &box)
     {
         QStringList captions;
@@ -135,8 +122,9 @@ TEST_F(MessageBoxTest, LongTextWrapsInsideTheBoxAtEveryScreenWidth)
         EXPECT_LE(box.height(), width * 3 / 4);
         // Every line fits the label: the wrapped height at its width is what it shows.
         EXPECT_EQ(box.Label()->height(), box.Label()->NeededHeight());
-        if (width == 800)
+        if (width == 800) {
             EXPECT_TRUE(box.TextScrolls());
+        }
         // The buttons stay inside the box, below the text area.
         for (QPushButton *button : box.Buttons()) {
             EXPECT_LE(button->geometry().right(), box.width());
