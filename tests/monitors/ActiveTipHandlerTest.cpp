@@ -1,3 +1,4 @@
+#include "support/qt/ModalHelpers.h"
 #include "monitors/ActiveTipHandler.h"
 
 #include "automation/NumberedError.h"
@@ -428,8 +429,7 @@ TEST_F(ActiveTipHandlerTest, PaintShowsAxesAndProbe)
     QPainter painter(&image);
     handler.Paint(painter);
     painter.end();
-    if (QDir().mkpath("/tmp/shots"))
-        image.save("/tmp/shots/m2-tip.png");
+    korvel::test::SaveShot(image, QStringLiteral("tip-handler"));
     int red = 0, green = 0, dark = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {

@@ -1,3 +1,4 @@
+#include "support/qt/ModalHelpers.h"
 #include "monitors/FormExportCAD.h"
 
 #include "services/StringRes.h"
@@ -161,7 +162,5 @@ TEST_F(FormExportCADTest, LayoutStacksTheControls)
     EXPECT_GT(form.CancelButton()->x(), form.OkButton()->geometry().right());
     EXPECT_LE(form.CancelButton()->geometry().right(), form.width());
     EXPECT_GT(form.height(), frame.bottom());
-    QPixmap shot = form.grab();
-    if (QDir().mkpath("/tmp/shots"))
-        shot.save("/tmp/shots/m2-export.png");
+    korvel::test::SaveShot(&form, QStringLiteral("export-cad"));
 }

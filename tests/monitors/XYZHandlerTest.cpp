@@ -1,3 +1,4 @@
+#include "support/qt/ModalHelpers.h"
 #include "monitors/XYZHandler.h"
 
 #include <QDir>
@@ -239,8 +240,7 @@ TEST(XYZHandlerTest, PaintCentresTheXLineAndStacksTheOthers)
     QPainter painter(&image);
     handler.Paint(painter);
     painter.end();
-    if (QDir().mkpath("/tmp/shots"))
-        image.save("/tmp/shots/m2-xyz.png");
+    korvel::test::SaveShot(image, QStringLiteral("position-readout"));
 
     // Ink of the X line (top 4 to 33): its left and right margins are equal within a pixel or
     // two; nothing is drawn above the first line.

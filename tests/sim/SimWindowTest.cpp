@@ -8,6 +8,7 @@
 #include "sim/ui/SimWindow.h"
 #include "sim/ui/SimWorkstation.h"
 #include "support/TempDir.h"
+#include "support/qt/ModalHelpers.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -52,8 +53,7 @@ protected:
     }
     void Shot(const char *name)
     {
-        QDir().mkpath("/tmp/shots");
-        window->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(QString::fromLatin1(name)));
+        korvel::test::SaveShot(window.get(), QString::fromLatin1(name));
     }
 
     korvel::test::TempRegistry registry;

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
@@ -59,14 +60,34 @@ void Tap(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
-QString SaveShot(QWidget *widget, const QString &name)
+namespace {
+
+QString ShotFile(const QString &name)
 {
     const QString folder = qEnvironmentVariable("KORVEL_SHOTS");
-    if (folder.isEmpty() || !widget)
+    if (folder.isEmpty())
         return {};
     QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    return QDir(folder).filePath(name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+QString SaveShot(QWidget *widget, const QString &name)
+{
+    const QString file = ShotFile(name);
+    if (file.isEmpty() || !widget)
+        return {};
     widget->grab().save(file);
+    return file;
+}
+
+QString SaveShot(const QImage &image, const QString &name)
+{
+    const QString file = ShotFile(name);
+    if (file.isEmpty())
+        return {};
+    image.save(file);
     return file;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QImage;
 class QWidget;
 
 namespace korvel::test {
@@ -21,5 +22,7 @@ void Tap(QAbstractButton *button);
 // Saves a picture of the widget as <folder>/<name>.png when KORVEL_SHOTS names a folder;
 // returns the file written, or an empty string.
 QString SaveShot(QWidget *widget, const QString &name);
+// The same for a picture painted into an image.
+QString SaveShot(const QImage &image, const QString &name);
 
 } // namespace korvel::test
