@@ -164,6 +164,10 @@ void TeacherAgent::SignalComplete(bool &abort)
             m_context->AgentComplete(abort);
     } catch (...) {
     }
+    // The host has ended the agent: a line still awaited will never be completed, so a send
+    // waiting for it gives up and finishes the end instead of waiting for ever.
+    if (m_awaitingCompletion)
+        m_terminatePending = true;
 }
 
 std::shared_ptr<korvel::CommonData> TeacherAgent::CommonData() const

@@ -38,7 +38,8 @@ public:
     // 8., 9. The host brackets a running task with these.
     void PostDisable() override;
     void PostEnable() override;
-    // 10. Tells the host that the agent has finished; errors ignored.
+    // 10. Tells the host that the agent has finished; errors ignored. A send still waiting
+    // for its completion then gives up (the host completes nothing of an ended agent).
     void SignalComplete(bool &abort);
     // 11. The controller's common data object, or nullptr.
     std::shared_ptr<korvel::CommonData> CommonData() const;

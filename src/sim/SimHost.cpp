@@ -272,8 +272,11 @@ void SimHost::ScheduleCommands()
 
 bool SimHost::Idle() const
 {
+    // a task that has started but not finished is work in progress even before it posts
+    bool taskRunning = std::any_of(m_agents.begin(), m_agents.end(),
+                                   [](const Agent &agent) { return agent.parent != 0; });
     return !m_executing && m_commands.empty() && m_events.empty() && !m_commandsScheduled
-        && m_waitingTask == nullptr && m_pendingTasks.empty();
+        && m_waitingTask == nullptr && m_pendingTasks.empty() && !taskRunning;
 }
 
 void SimHost::Acknowledge(int32_t agentNumber, int32_t commandId)
@@ -320,6 +323,7 @@ bool SimHost::HandleAgentLine(const Command &command, const std::string &text)
                          Variant::ArrayOf({Variant(int16_t(0)), Variant(ProgramName()),
                                            Variant(m_programInformationFile)}));
         m_runOpen = true;
+        m_runAgent = command.agent;
         // the cleared part display shows the block's outline again
         Vec3 low = m_controller->ToCurrent(SimPart::Placement() + SimPart::BlockMinimum());
         Vec3 high = m_controller->ToCurrent(SimPart::Placement() + SimPart::BlockMaximum());
@@ -500,8 +504,14 @@ void SimHost::CommandAbortCurrent()
     }
     m_wait = Wait::None;
     m_batchIndex = m_batch.size();
+    const int32_t owner = m_current.agent;
     PostReadout();
     FinishCommand();
+    // A task whose command was cut short has not done its work: it is stopped and leaves no
+    // records (its late acknowledgement finds it finished). The teacher's own commands are
+    // only acknowledged, so that its wait ends.
+    if (Agent *agent = FindAgent(owner); agent && agent->parent != 0)
+        StopAgents({owner});
 }
 
 void SimHost::FinishCommand()

@@ -126,6 +126,7 @@ public:
 
     // --- observations for tests and the window
     int EmptyEventPosts() const { return m_emptyEventPosts; }
+    // Nothing queued, executing, waiting for the operator or running as a task.
     bool Idle() const;
     size_t PendingInstructions() const { return m_instructions.size(); }
     std::string RunningTaskLine() const;
@@ -228,6 +229,7 @@ private:
     std::map<std::string, Variant> m_properties; // by folded name
     std::string m_programInformationFile;
     bool m_runOpen = false; // "AG /START" seen, "AG /STOP" not yet
+    int32_t m_runAgent = 0; // the agent that started the open run
     PositionText m_readout;
     QTimer m_motionTimer;
     QTimer m_operatorTimer;

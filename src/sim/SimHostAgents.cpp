@@ -172,6 +172,12 @@ void SimHost::EndAgent(int32_t number, bool terminate)
     m_agents.erase(it);
     if (ended.context)
         ended.context->Detach();
+    // The agent that started a run ends without "/STOP": the run ends as aborted, so that the
+    // monitors do not keep an unfinished report.
+    if (m_runOpen && ended.number == m_runAgent) {
+        m_runOpen = false;
+        MonitorEventPost(2, Variant::ArrayOf({Variant(int16_t(2))}));
+    }
     if (m_waitingTask && ended.agent
         && std::dynamic_pointer_cast<SimTask>(ended.agent).get() == m_waitingTask)
         SetWaitingTask(nullptr, {}, {});

@@ -144,6 +144,39 @@ TEST_F(AgentProtocolTest, HostEndingTheTeacherDuringASendRestartsNothing)
     EXPECT_FALSE(controller->Draining());
 }
 
+TEST_F(AgentProtocolTest, TeacherEndedDuringASendStopsWaitingForTheCompletion)
+{
+    StartTeacher();
+    // The host ends the teacher (the agent signals complete) and completes nothing more.
+    host->agentContext->completion = Completion::Never;
+    const auto agent = host->agent;
+    host->agentContext->onPost = [this](const std::string &) {
+        QTimer::singleShot(0, [this] { teacher->Terminate(); });
+    };
+    // After many turns of the event loop the guard completes the line itself, so that a send
+    // that would wait for ever fails the test instead of hanging it.
+    int rounds = 0;
+    bool rescued = false;
+    QTimer guard;
+    guard.setInterval(0);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (++rounds == 20000) {
+            rescued = true;
+            agent->CommandComplete(agent->LastCommandId());
+        }
+    });
+    guard.start();
+    EXPECT_CALL(*callback, TeacherComplete()).Times(1);
+    Run({"TQB RT 16"});
+    guard.stop();
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(host->agentContext->completes.size(), 1u);
+    EXPECT_FALSE(agent->AwaitingCompletion());
+    EXPECT_EQ(controller->AgentTeacher(), nullptr);
+    EXPECT_EQ(host->agentStarts, 1);
+    EXPECT_EQ(controller->GetState(), FormController::State::Closed);
+}
+
 TEST_F(AgentProtocolTest, TerminatePendingBeforeASendEndsTheAgentWithoutSending)
 {
     StartTeacher();

@@ -1,80 +1,12 @@
 // The simulated workstation hosting the real teach server: its controller, its task agent and
 // the protocol between them, with a recording teach window.
 #ifdef KORVEL_SIM_WITH_SERVER
-#include "SimTestSupport.h"
-
-#include "server/ServerTestFakes.h"
-#include "sim/SimComponents.h"
-#include "sim/SimHost.h"
-#include "sim/SimTeacherCallback.h"
+#include "SimTeacherFixture.h"
 
 namespace korvel::sim::test {
 namespace {
 
-using korvel::test::FakeProjectStore;
-using korvel::test::FakeWindow;
-using korvel::test::WindowState;
-
-class SimTeacherEndToEndTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetProgramFolder(KORVEL_BIN_DIR);
-        SetResLanguage(1033);
-        std::string repository = dir.Path() + "/repo";
-        std::filesystem::create_directories(repository);
-        RegEntry settings;
-        settings.CreateKey("Korvel\\Settings");
-        settings.SetString("QuickTeach", repository + "/QuickTeach");
-        settings.SetString("PartProjectManagerProgID", "Test.ProjectStore");
-        RegEntry common;
-        common.CreateKey("Common");
-        common.SetString("RepositoryRoot", repository);
-        RegEntry user;
-        user.CreateKey("Korvel\\User");
-        user.SetString("Units", "Metric");
-
-        auto store = std::make_shared<FakeProjectStore>();
-        ComponentRegistry::Instance().Register("Test.ProjectStore", [store] { return store; });
-        RegisterServerComponents();
-        RegisterSimComponents(host);
-        window = std::make_shared<WindowState>();
-        auto state = window;
-        SetMainWindowFactory([state] { return std::make_unique<FakeWindow>(state); });
-        monitor = std::make_shared<RecordingMonitor>();
-        host.Context()->MonitorAttach(
-            monitor, Variant::ArrayOf({Variant(int16_t(5)), Variant(int16_t(11))}));
-        dialogs.AllowUnexpected(true);
-    }
-
-    void TearDown() override
-    {
-        if (teacher)
-            teacher->Terminate();
-        teacher.reset();
-        Pump({}, 50);
-        SetMainWindowFactory(nullptr);
-        UnregisterSimComponents();
-        ComponentRegistry::Instance().Unregister("Test.ProjectStore");
-    }
-
-    bool Queued(const std::string &command)
-    {
-        auto queue = controller->Queue();
-        return std::find(queue.begin(), queue.end(), command) != queue.end();
-    }
-
-    korvel::test::TempRegistry registry;
-    korvel::test::TempDir dir;
-    korvel::test::ScriptedOperatorDialogs dialogs;
-    SimHost host;
-    std::shared_ptr<WindowState> window;
-    std::shared_ptr<RecordingMonitor> monitor;
-    std::shared_ptr<SimTeacherCallback> callback = std::make_shared<SimTeacherCallback>();
-    std::shared_ptr<Teacher> teacher;
-    std::shared_ptr<FormController> controller;
-};
+using SimTeacherEndToEndTest = SimTeacherFixture;
 
 TEST_F(SimTeacherEndToEndTest, TaughtCircleComesBackAsItsProcedure)
 {
