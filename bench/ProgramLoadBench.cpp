@@ -2,7 +2,9 @@
 // procedures) with VBPartProgram::LoadProject, against reading the same two files' bytes.
 // The ratio load / read is the figure to watch (goal: at most 10). BM_LoadProject also reports
 // the memory the loaded program holds (heap in use after the load minus before, in MB; goal:
-// under 150).
+// under 150). BM_CopyLoaded shows what part of a load is only making the loaded form: every
+// source line a std::string and every opcode a VBOpcode with its Variant and name, as the
+// interpreter reads them; no loader can take less than that.
 #include "automation/ComponentRegistry.h"
 #include "language/VBPartProgram.h"
 #include "language/VBScan.h"
@@ -134,6 +136,39 @@ void BM_LoadProject(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * program.bytes));
 }
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Floor: the lines and opcodes of a loaded program copied (the same strings, Variants and
+// blocks a load makes, without reading or compiling anything).
+void BM_CopyLoaded(benchmark::State &state)
+{
+    RegisterScanner();
+    const Program &program = TheProgram();
+    korvel::VBPartProgram loaded;
+    std::string error;
+    if (!loaded.LoadProject(program.pif, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto &procedures = loaded.Library().Procedures();
+    for (auto _ : state) {
+        auto lines = std::make_unique<std::vector<std::vector<std::string>>>();
+        auto opcodes = std::make_unique<std::vector<std::vector<korvel::VBOpcode>>>();
+        lines->reserve(procedures.size());
+        opcodes->reserve(procedures.size());
+        for (const auto &procedure : procedures) {
+            lines->push_back(procedure->Lines());
+            opcodes->push_back(procedure->Opcodes());
+        }
+        benchmark::DoNotOptimize(lines->data());
+        benchmark::DoNotOptimize(opcodes->data());
+        state.PauseTiming();
+        lines.reset();
+        opcodes.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * program.bytes));
+}
+BENCHMARK(BM_CopyLoaded)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the bytes of both module files read into memory.
 void BM_ReadBytes(benchmark::State &state)

@@ -3,15 +3,37 @@
 #include "services/AtomicFile.h"
 #include "services/IniFile.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace korvel {
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// True when no byte is from 0x80 up, eight bytes at a time.
+bool IsAscii(std::string_view bytes)
+{
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    uint64_t high = 0;
+    for (; end - p >= 32; p += 32) {
+        uint64_t words[4];
+        std::memcpy(words, p, sizeof words);
+        high |= words[0] | words[1] | words[2] | words[3];
+    }
+    for (; p < end; ++p)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+} // namespace
+
 std::string DecodeModuleText(std::string_view bytes, bool *converted)
 {
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark)
-        bytes.remove_prefix(byteOrderMark.size());
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        bytes.remove_prefix(kByteOrderMark.size());
     return DecodeLegacyText(bytes, converted);
 }
 
@@ -36,9 +58,21 @@ bool ModuleReader::Open(const std::string &path, std::string *error)
             *error = reason;
         return false;
     }
-    m_text = DecodeModuleText(bytes);
-    m_next = 0;
     m_linesRead = 0;
+    // Text that needs no conversion (the usual case) is kept as read, byte order mark and all;
+    // reading starts after the mark.
+    const size_t mark
+        = std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark
+        ? kByteOrderMark.size()
+        : 0;
+    const std::string_view body = std::string_view(bytes).substr(mark);
+    if (IsAscii(body) || IsValidUtf8(body)) {
+        m_text = std::move(bytes);
+        m_next = mark;
+    } else {
+        m_text = DecodeModuleText(bytes);
+        m_next = 0;
+    }
     return true;
 }
 

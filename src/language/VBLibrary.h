@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace korvel {
@@ -48,10 +48,18 @@ public:
 private:
     // Adds the procedure; error 457 when its name is already present.
     void AddUnique(VBProcedureRef procedure);
-    size_t IndexOf(const std::string &name) const; // npos when missing
+    size_t IndexOf(std::string_view name) const; // npos when missing
+    void Insert(size_t index); // enters m_procedures[index] in m_slots
+    void Reindex(); // builds m_slots again from m_keys
 
     std::vector<VBProcedureRef> m_procedures;
-    std::unordered_map<std::string, VBProcedureRef> m_byName; // folded name -> procedure
+    // The names (ASCII folded, as added) and their hashes, in the order of m_procedures, and an
+    // open-addressing table of index + 1 into them (0: free). A library is looked up on every
+    // call the interpreter makes and filled with thousands of procedures on a load: neither
+    // allocates here.
+    std::vector<std::string> m_keys;
+    std::vector<uint32_t> m_hashes;
+    std::vector<uint32_t> m_slots;
 };
 
 } // namespace korvel

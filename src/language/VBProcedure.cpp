@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace korvel {
 
@@ -29,6 +32,261 @@ std::string UnableToParse(std::string_view line, VBScan &scan)
     text.append(".  ");
     text.append(scan.ErrorMsg());
     return text;
+}
+
+void UpperAscii(std::string &text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+}
+
+// True when raw, upper-cased as the scanner upper-cases symbols, is the upper-case word.
+bool IsWord(std::string_view raw, std::string_view word)
+{
+    if (raw.size() != word.size())
+        return false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        char c = raw[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+// An opcode compiled by LineCompiler, its text still a view into the module text: the pushed
+// value of a Push (data says how it becomes vData), the name of any other opcode (data None;
+// upper-cased when the opcode is made). 24 bytes.
+enum class PendingData : uint8_t { None, Text, Upper, One };
+struct PendingOp
+{
+    int32_t line;
+    VBOp op;
+    int16_t count;
+    PendingData data;
+    uint32_t length;
+    const char *text;
+};
+
+// Compiles one body line from its text as ParseEndSub and ParseRest do through the scanner, for
+// the lines that compile. A line that would not compile is left to them (Fallback), so that
+// they give the error exactly; nothing of it is kept here.
+class LineCompiler
+{
+public:
+    enum class Result { Compiled, EndSub, Fallback };
+
+    LineCompiler(std::string_view line, int32_t number, std::vector<PendingOp> &ops)
+        : m_line(line)
+        , m_number(number)
+        , m_ops(ops)
+    {
+    }
+
+    Result Compile()
+    {
+        const size_t first = m_ops.size();
+        size_t pos = 0;
+        if (Read(pos).token == VBToken::End) {
+            // END SUB ends the body (the rest of the line is not read); END without SUB never
+            // compiles.
+            if (Read(pos).token != VBToken::Sub)
+                return Result::Fallback;
+            Emit(VBOp::Return, PendingData::None, {}, 0);
+            return Result::EndSub;
+        }
+        if (Statement(false) == Outcome::Malformed) {
+            m_ops.resize(first);
+            return Result::Fallback;
+        }
+        const VBToken next = Read(m_pos).token;
+        if (next == VBToken::EndOfLine)
+            return Result::Compiled;
+        if (next == VBToken::Apostrophe && IsCommentColumn(m_line)) {
+            if (Statement(true) == Outcome::Compiled)
+                m_ops.back().op = VBOp::CommentedCall;
+            return Result::Compiled;
+        }
+        m_ops.resize(first);
+        return Result::Fallback;
+    }
+
+private:
+    enum class Outcome { NotAStatement, Compiled, Malformed };
+    struct Token
+    {
+        VBToken token;
+        std::string_view text;
+    };
+
+    // The token at pos; pos moves past it. The parser steps back and reads a token again on
+    // every line: the last token read is remembered, as the scanner component does.
+    Token Read(size_t &pos)
+    {
+        if (pos == m_lastStart) {
+            pos = m_lastEnd;
+            return m_last;
+        }
+        m_lastStart = pos;
+        const VBTokenSpan span = ScanTokenAt(m_line, pos);
+        const std::string_view text = m_line.substr(span.begin, span.end - span.begin);
+        m_last = {span.token == VBToken::Identifier ? VBScan::ClassifyIdentifier(text) : span.token,
+                  text};
+        m_lastEnd = pos;
+        return m_last;
+    }
+
+    void Emit(VBOp op, PendingData data, std::string_view text, int16_t count)
+    {
+        m_ops.push_back({m_number, op, count, data, static_cast<uint32_t>(text.size()),
+                         text.data()});
+    }
+
+    // statement -> name [argument {"," argument}]  |  FOR for-clause
+    Outcome Statement(bool comment)
+    {
+        size_t pos = m_pos;
+        const Token name = Read(pos);
+        if (name.token != VBToken::Identifier && name.token != VBToken::Reserved)
+            return Outcome::NotAStatement;
+        m_pos = pos;
+        const size_t mark = m_ops.size();
+        int16_t count = 0;
+        if (IsWord(name.text, "FOR")) {
+            if (!For(comment)) {
+                m_ops.resize(mark);
+                return Outcome::Malformed;
+            }
+            count = 4;
+        } else if (Argument()) {
+            count = 1;
+            while (NextArgument())
+                ++count;
+        }
+        Emit(VBOp::Call, PendingData::None, name.text, count);
+        return Outcome::Compiled;
+    }
+
+    // argument -> literal | ident | number
+    bool Argument()
+    {
+        size_t pos = m_pos;
+        const Token token = Read(pos);
+        switch (token.token) {
+        case VBToken::Literal:
+        case VBToken::Number:
+            Emit(VBOp::Push, PendingData::Text, token.text, 0);
+            break;
+        case VBToken::Identifier:
+            Emit(VBOp::Push, PendingData::Upper, token.text, 0);
+            break;
+        default:
+            return false;
+        }
+        m_pos = pos;
+        return true;
+    }
+
+    // next-argument -> "," argument
+    bool NextArgument()
+    {
+        size_t pos = m_pos;
+        if (Read(pos).token != VBToken::Comma)
+            return false;
+        const size_t before = m_pos;
+        m_pos = pos;
+        if (Argument())
+            return true;
+        m_pos = before;
+        return false;
+    }
+
+    // for-clause -> ident "=" number TO number [STEP number]
+    bool For(bool comment)
+    {
+        const Token variable = Read(m_pos);
+        if (variable.token != VBToken::Identifier || IsWord(variable.text, "TO")
+            || IsWord(variable.text, "STEP"))
+            return false;
+        if (Read(m_pos).token != VBToken::Equals)
+            return false;
+        const Token start = Read(m_pos);
+        if (start.token != VBToken::Number)
+            return false;
+        const Token to = Read(m_pos);
+        if (to.token != VBToken::Identifier || !IsWord(to.text, "TO"))
+            return false;
+        const Token end = Read(m_pos);
+        if (end.token != VBToken::Number)
+            return false;
+        size_t position = m_pos;
+        size_t pos = m_pos;
+        const Token next = Read(pos);
+        std::string_view step;
+        bool hasStep = false;
+        if (next.token == VBToken::Identifier && IsWord(next.text, "STEP")) {
+            const Token value = Read(pos);
+            if (value.token != VBToken::Number)
+                return false;
+            step = value.text;
+            hasStep = true;
+            position = pos;
+            if (Read(pos).token != VBToken::EndOfLine && !comment)
+                return false;
+        } else if (next.token != VBToken::EndOfLine && !comment) {
+            return false;
+        }
+        m_pos = position;
+        Emit(VBOp::Push, PendingData::Upper, variable.text, 0);
+        Emit(VBOp::Push, PendingData::Text, start.text, 0);
+        Emit(VBOp::Push, PendingData::Text, end.text, 0);
+        if (hasStep)
+            Emit(VBOp::Push, PendingData::Text, step, 0);
+        else
+            Emit(VBOp::Push, PendingData::One, {}, 0);
+        return true;
+    }
+
+    std::string_view m_line;
+    int32_t m_number;
+    std::vector<PendingOp> &m_ops;
+    size_t m_pos = 0;
+    Token m_last {VBToken::EndOfLine, {}};
+    size_t m_lastStart = std::string_view::npos;
+    size_t m_lastEnd = 0;
+};
+
+// The value a Push of the line compiler pushes.
+Variant PushedValue(const PendingOp &pending)
+{
+    switch (pending.data) {
+    case PendingData::Text:
+        return Variant(std::string(pending.text, pending.length));
+    case PendingData::Upper: {
+        std::string text(pending.text, pending.length);
+        UpperAscii(text);
+        return Variant(std::move(text));
+    }
+    case PendingData::One:
+        return Variant(static_cast<int16_t>(1));
+    case PendingData::None:
+        break;
+    }
+    return Variant();
+}
+
+// Working lists of ParseBodyFast keep this many elements between bodies.
+constexpr size_t kWorkingBlock = 4096;
+
+// Room for needed elements: exactly that many the first time, so that a loaded procedure holds
+// its lines and opcodes in one block each; by doubling when a body is appended in parts.
+template <typename T>
+void Reserve(std::vector<T> &list, size_t needed)
+{
+    if (list.capacity() < needed)
+        list.reserve(std::max(needed, list.empty() ? 0 : list.capacity() * 2));
 }
 
 } // namespace
@@ -168,6 +426,27 @@ void VBProcedure::Emit(VBOp op, Variant data, std::string name, int16_t count)
 // declaration -> SUB ident "(" ")"
 bool VBProcedure::ParseDeclaration(const std::string &sLine, VBScan &objScan)
 {
+    if (VBTokenScanner *scanner = objScan.BuiltIn()) {
+        // The same reading straight from the line.
+        size_t pos = 0;
+        VBTokenSpan span = ScanTokenAt(sLine, pos);
+        auto text = [&] { return std::string_view(sLine).substr(span.begin, span.end - span.begin); };
+        if (span.token != VBToken::Identifier || VBScan::ClassifyIdentifier(text()) != VBToken::Sub)
+            return false;
+        span = ScanTokenAt(sLine, pos);
+        if (span.token != VBToken::Identifier
+            || VBScan::ClassifyIdentifier(text()) != VBToken::Identifier)
+            return false;
+        std::string name(text());
+        UpperAscii(name);
+        scanner->SetComplexLiterals(false); // as reading the symbol through VBScan does
+        if (ScanTokenAt(sLine, pos).token != VBToken::LeftParen
+            || ScanTokenAt(sLine, pos).token != VBToken::RightParen)
+            return false;
+        m_name = std::move(name);
+        m_lines.push_back(sLine);
+        return true;
+    }
     objScan.Source(sLine);
     if (objScan.GetToken() != VBToken::Sub)
         return false;
@@ -184,6 +463,8 @@ bool VBProcedure::ParseDeclaration(const std::string &sLine, VBScan &objScan)
 // body -> { statement-line } end-line
 bool VBProcedure::ParseBody(ModuleReader &fnum, VBScan &objScan, std::string &sError)
 {
+    if (objScan.BuiltIn())
+        return ParseBodyFast(fnum, objScan, sError);
     PushMark();
     int32_t n = LineCount();
     while (!fnum.AtEnd()) {
@@ -204,6 +485,86 @@ bool VBProcedure::ParseBody(ModuleReader &fnum, VBScan &objScan, std::string &sE
             return false;
         }
     }
+    sError = "Unexpected end-of-file";
+    Rollback();
+    return false;
+}
+
+bool VBProcedure::ParseBodyFast(ModuleReader &fnum, VBScan &objScan, std::string &sError)
+{
+    PushMark();
+    // Working lists kept between bodies (a module has thousands), unless a long body made them
+    // large.
+    thread_local std::vector<std::string_view> lines;
+    thread_local std::vector<PendingOp> ops;
+    struct Release
+    {
+        ~Release()
+        {
+            lines.clear();
+            ops.clear();
+            if (lines.capacity() > kWorkingBlock)
+                std::vector<std::string_view>().swap(lines);
+            if (ops.capacity() > kWorkingBlock)
+                std::vector<PendingOp>().swap(ops);
+        }
+    } release;
+    lines.reserve(kWorkingBlock);
+    ops.reserve(kWorkingBlock);
+    // Moves what has been compiled into the procedure.
+    auto flush = [&] {
+        Reserve(m_lines, m_lines.size() + lines.size());
+        for (const std::string_view line : lines)
+            m_lines.emplace_back(line);
+        Reserve(m_opcodes, m_opcodes.size() + ops.size());
+        for (const PendingOp &pending : ops) {
+            if (pending.data == PendingData::None) {
+                VBOpcode &opcode = m_opcodes.emplace_back();
+                opcode.nLine = pending.line;
+                opcode.nOpcode = pending.op;
+                opcode.nCount = pending.count;
+                opcode.sName.assign(pending.text, pending.length);
+                UpperAscii(opcode.sName);
+            } else {
+                m_opcodes.emplace_back(pending.line, pending.op, pending.count,
+                                       PushedValue(pending), std::string());
+            }
+        }
+        lines.clear();
+        ops.clear();
+    };
+
+    int32_t n = LineCount();
+    while (!fnum.AtEnd()) {
+        const std::string_view line = fnum.ReadLine();
+        ++n;
+        lines.push_back(line);
+        const LineCompiler::Result result = LineCompiler(line, n, ops).Compile();
+        if (result == LineCompiler::Result::Compiled)
+            continue;
+        flush();
+        if (result == LineCompiler::Result::EndSub) {
+            CommitMark();
+            m_opcodes.shrink_to_fit();
+            m_lines.shrink_to_fit();
+            return true;
+        }
+        // A line the compiler above leaves to the scanner: it gives the error.
+        m_parseLine = n;
+        const std::string &stored = m_lines.back();
+        objScan.Source(stored);
+        if (ParseEndSub(objScan)) {
+            CommitMark();
+            m_opcodes.shrink_to_fit();
+            m_lines.shrink_to_fit();
+            return true;
+        }
+        if (!ParseRest(stored, objScan, sError)) {
+            Rollback();
+            return false;
+        }
+    }
+    flush();
     sError = "Unexpected end-of-file";
     Rollback();
     return false;

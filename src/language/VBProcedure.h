@@ -73,6 +73,11 @@ public:
     const std::vector<VBOpcode> &Opcodes() const { return m_opcodes; }
 
 private:
+    // ParseBody on the language's own scanner: lines are compiled from the module text without
+    // copies, and the lines and opcodes of the body are appended in one block each. A line it
+    // does not compile goes through ParseEndSub/ParseRest, which then give the error.
+    bool ParseBodyFast(ModuleReader &fnum, VBScan &objScan, std::string &sError);
+
     void PushMark();
     void CommitMark();
     void Rollback();

@@ -46,6 +46,19 @@ public:
                 start = bar + 1;
             }
         }
+        for (std::string_view keyword : {"SUB", "END", "OPTION", "ATTRIBUTE"})
+            NoteLength(keyword);
+    }
+
+    // False when no keyword or reserved word has this first letter (any case) and length: the
+    // symbol is then a plain identifier without looking further.
+    bool MayBeWord(char first, size_t length) const
+    {
+        if (first >= 'a' && first <= 'z')
+            first = static_cast<char>(first - 'a' + 'A');
+        if (first < 'A' || first > 'Z' || length > kLongest)
+            return false;
+        return (m_lengths[first - 'A'] >> length) & 1u;
     }
 
     bool Contains(std::string_view word) const
@@ -73,8 +86,11 @@ private:
         return hash;
     }
 
+    void NoteLength(std::string_view word) { m_lengths[word[0] - 'A'] |= 1u << word.size(); }
+
     void Insert(std::string_view word)
     {
+        NoteLength(word);
         size_t slot = Hash(word) & kMask;
         while (!m_slots[slot].empty())
             slot = (slot + 1) & kMask;
@@ -82,6 +98,8 @@ private:
     }
 
     std::array<std::string_view, kSlots> m_slots {};
+    std::array<uint16_t, 26> m_lengths {}; // bit n: a word of n letters
+
 };
 
 const ReservedTable &Reserved()
@@ -116,6 +134,8 @@ VBToken KeywordOf(std::string_view symbol)
 
 VBToken Classify(std::string_view symbol)
 {
+    if (symbol.empty() || !Reserved().MayBeWord(symbol[0], symbol.size()))
+        return VBToken::Identifier;
     const VBToken keyword = KeywordOf(symbol);
     if (keyword != VBToken::Identifier)
         return keyword;
@@ -206,6 +226,28 @@ void VBScan::PositionWithError(int32_t position, int16_t severity, std::string_v
 std::string VBScan::ErrorMsg()
 {
     return m_component->ErrorMsg();
+}
+
+VBToken VBScan::ClassifySymbol(std::string_view symbol)
+{
+    return Classify(symbol);
+}
+
+VBToken VBScan::ClassifyIdentifier(std::string_view text)
+{
+    const ReservedTable &table = Reserved();
+    if (text.empty())
+        return VBToken::Identifier;
+    if (!table.MayBeWord(text[0], text.size()))
+        return VBToken::Identifier;
+    char upper[16]; // MayBeWord is false for anything longer than the longest word
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        upper[i] = c;
+    }
+    return Classify(std::string_view(upper, text.size()));
 }
 
 bool VBScan::IsReservedWord(std::string_view word)

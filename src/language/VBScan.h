@@ -50,6 +50,14 @@ public:
     // The latest severity-2 message since Source was set; "" if there was none.
     std::string ErrorMsg();
 
+    // The component when it is the language's own scanner (the module loader then compiles
+    // lines without going through the component), else nullptr.
+    VBTokenScanner *BuiltIn() const { return m_builtIn; }
+    // The code GetToken gives an identifier whose upper-case symbol this is: 51 to 54, 50 or 8.
+    static VBToken ClassifySymbol(std::string_view symbol);
+    // The same for an identifier as written (any case).
+    static VBToken ClassifyIdentifier(std::string_view text);
+
     // True when the word is one of the language's reserved words (upper case, whole word).
     static bool IsReservedWord(std::string_view word);
     // The keyword code (51 to 54) of a symbol, or Identifier (8); case-insensitive.

@@ -41,30 +41,6 @@ std::string TokenName(VBToken token)
     return "?" + std::to_string(static_cast<int32_t>(token));
 }
 
-namespace {
-
-bool IsBlank(unsigned char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsIdentifierStart(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
-}
-
-bool IsIdentifierPart(unsigned char c)
-{
-    return IsIdentifierStart(c) || IsDigit(c) || c == '_';
-}
-
-} // namespace
-
 void VBTokenScanner::SetSource(const std::string &text)
 {
     SetSourceView(text);
@@ -100,84 +76,27 @@ VBToken VBTokenScanner::Next()
 
 VBToken VBTokenScanner::Scan()
 {
-    const size_t size = m_text.size();
     size_t pos = static_cast<size_t>(m_position);
-    while (pos < size && IsBlank(static_cast<unsigned char>(m_text[pos])))
-        ++pos;
-    if (pos >= size) {
-        m_position = static_cast<int32_t>(size);
-        return VBToken::EndOfLine;
-    }
+    const VBTokenSpan span = ScanTokenAt(m_text, pos);
     const char *text = m_text.data();
-    const unsigned char c = static_cast<unsigned char>(text[pos]);
-    const size_t start = pos;
-    VBToken token;
-    if (IsIdentifierStart(c)) {
-        ++pos;
-        while (pos < size && IsIdentifierPart(static_cast<unsigned char>(text[pos])))
-            ++pos;
-        m_symbol.assign(text + start, pos - start);
+    switch (span.token) {
+    case VBToken::Identifier:
+        m_symbol.assign(text + span.begin, span.end - span.begin);
         for (char &ch : m_symbol)
             if (ch >= 'a' && ch <= 'z')
                 ch = static_cast<char>(ch - 'a' + 'A');
-        token = VBToken::Identifier;
-    } else if (IsDigit(c) || (c == '.' && pos + 1 < size && IsDigit(text[pos + 1]))) {
-        while (pos < size && IsDigit(text[pos]))
-            ++pos;
-        if (pos + 1 < size && text[pos] == '.' && IsDigit(text[pos + 1])) {
-            ++pos;
-            while (pos < size && IsDigit(text[pos]))
-                ++pos;
-        } else if (pos < size && text[pos] == '.') {
-            ++pos; // "1." is a number too
-        }
-        if (pos < size && (text[pos] == 'E' || text[pos] == 'e')) {
-            size_t exponent = pos + 1;
-            if (exponent < size && (text[exponent] == '+' || text[exponent] == '-'))
-                ++exponent;
-            if (exponent < size && IsDigit(text[exponent])) {
-                pos = exponent;
-                while (pos < size && IsDigit(text[pos]))
-                    ++pos;
-            }
-        }
-        m_number.assign(text + start, pos - start);
-        token = VBToken::Number;
-    } else if (c == '"') {
-        const size_t close = m_text.find('"', pos + 1);
-        if (close == std::string::npos) {
-            pos = size;
-            token = VBToken::UnterminatedLiteral;
-        } else {
-            m_literal.assign(text + pos + 1, close - pos - 1);
-            pos = close + 1;
-            token = VBToken::Literal;
-        }
-    } else {
-        ++pos;
-        switch (c) {
-        case '(':
-            token = VBToken::LeftParen;
-            break;
-        case ')':
-            token = VBToken::RightParen;
-            break;
-        case ',':
-            token = VBToken::Comma;
-            break;
-        case '=':
-            token = VBToken::Equals;
-            break;
-        case '\'':
-            token = VBToken::Apostrophe;
-            break;
-        default:
-            token = VBToken::Other;
-            break;
-        }
+        break;
+    case VBToken::Number:
+        m_number.assign(text + span.begin, span.end - span.begin);
+        break;
+    case VBToken::Literal:
+        m_literal.assign(text + span.begin, span.end - span.begin);
+        break;
+    default:
+        break;
     }
     m_position = static_cast<int32_t>(pos);
-    return token;
+    return span.token;
 }
 
 void VBTokenScanner::PositionWithError(int32_t &position, int16_t &severity, std::string &message)

@@ -2,6 +2,7 @@
 
 #include "automation/ScannerComponent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,117 @@ enum class VBToken : int32_t {
     UnterminatedLiteral = 90, // a double quote without its closing partner
     Other = 99, // any other character
 };
+
+// Where one token is in a line: its code as the scanner component gives it (identifiers are
+// Identifier, not yet classified), and its text: for a literal the text between the quotes,
+// otherwise the token as written (empty at the end of the line).
+struct VBTokenSpan
+{
+    VBToken token;
+    size_t begin;
+    size_t end;
+};
+
+namespace token_detail {
+
+inline bool IsBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+inline bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+inline bool IsIdentifierStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+
+// Bytes that continue an identifier (letters, digits, "_" and every byte from 0x80 up), looked
+// up instead of tested: identifiers are most of what a line holds.
+struct IdentifierPartTable
+{
+    bool part[256] {};
+    constexpr IdentifierPartTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            part[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80
+                || (c >= '0' && c <= '9') || c == '_';
+    }
+};
+inline constexpr IdentifierPartTable kIdentifierPart;
+
+} // namespace token_detail
+
+// Scans the token at pos by the rules of VBTokenScanner below and moves pos past it. Shared by
+// the scanner component and the module loader's line compiler, so that both read a line alike;
+// inline, as it runs for every token of a program being loaded.
+inline VBTokenSpan ScanTokenAt(std::string_view text, size_t &pos)
+{
+    const size_t size = text.size();
+    while (pos < size && token_detail::IsBlank(static_cast<unsigned char>(text[pos])))
+        ++pos;
+    if (pos >= size) {
+        pos = size;
+        return {VBToken::EndOfLine, size, size};
+    }
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    const size_t start = pos;
+    if (token_detail::IsIdentifierStart(c)) {
+        ++pos;
+        while (pos < size && token_detail::kIdentifierPart.part[static_cast<unsigned char>(text[pos])])
+            ++pos;
+        return {VBToken::Identifier, start, pos};
+    }
+    if (token_detail::IsDigit(c) || (c == '.' && pos + 1 < size && token_detail::IsDigit(text[pos + 1]))) {
+        while (pos < size && token_detail::IsDigit(text[pos]))
+            ++pos;
+        if (pos + 1 < size && text[pos] == '.' && token_detail::IsDigit(text[pos + 1])) {
+            ++pos;
+            while (pos < size && token_detail::IsDigit(text[pos]))
+                ++pos;
+        } else if (pos < size && text[pos] == '.') {
+            ++pos; // "1." is a number too
+        }
+        if (pos < size && (text[pos] == 'E' || text[pos] == 'e')) {
+            size_t exponent = pos + 1;
+            if (exponent < size && (text[exponent] == '+' || text[exponent] == '-'))
+                ++exponent;
+            if (exponent < size && token_detail::IsDigit(text[exponent])) {
+                pos = exponent;
+                while (pos < size && token_detail::IsDigit(text[pos]))
+                    ++pos;
+            }
+        }
+        return {VBToken::Number, start, pos};
+    }
+    if (c == '"') {
+        const size_t close = text.find('"', pos + 1);
+        if (close == std::string_view::npos) {
+            pos = size;
+            return {VBToken::UnterminatedLiteral, start, size};
+        }
+        pos = close + 1;
+        return {VBToken::Literal, start + 1, close};
+    }
+    ++pos;
+    switch (c) {
+    case '(':
+        return {VBToken::LeftParen, start, pos};
+    case ')':
+        return {VBToken::RightParen, start, pos};
+    case ',':
+        return {VBToken::Comma, start, pos};
+    case '=':
+        return {VBToken::Equals, start, pos};
+    case '\'':
+        return {VBToken::Apostrophe, start, pos};
+    default:
+        return {VBToken::Other, start, pos};
+    }
+}
 
 // A short name of a token code for messages and the disassembly ("IDENT", "(", ...); "?" + code
 // for codes not listed above.
