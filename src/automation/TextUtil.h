@@ -12,6 +12,9 @@ namespace korvel {
 char FoldAscii(char c);
 // The text in lower case (ASCII letters only).
 std::string FoldCase(std::string_view text);
+// The text in upper case (ASCII letters only; other bytes, UTF-8 included, stay as they are,
+// whatever the C locale).
+std::string UpperAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 

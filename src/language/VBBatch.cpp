@@ -5,15 +5,6 @@
 
 namespace korvel {
 
-std::string UpperAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char &c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
 void VBBatch::AddCommand(std::string_view text, bool blockOnMove)
 {
     std::string_view rest = text;

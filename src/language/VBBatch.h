@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/TextUtil.h"
 #include "automation/Variant.h"
 
 #include <cstdint>
@@ -78,8 +79,5 @@ private:
     bool m_blockSuppressed = false;
     std::set<std::string> m_skipBlocks;
 };
-
-// ASCII upper case, as block names and keywords compare.
-std::string UpperAscii(std::string_view text);
 
 } // namespace korvel

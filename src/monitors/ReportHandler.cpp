@@ -1,4 +1,5 @@
 #include "monitors/ReportHandler.h"
+#include "automation/TextUtil.h"
 
 #include "automation/ComponentRegistry.h"
 #include "automation/NumberedError.h"
@@ -28,10 +29,7 @@ constexpr int16_t kLogEvent = 14;
 
 std::string UpperPrefix(const std::string &line, size_t length)
 {
-    std::string prefix = line.substr(0, length);
-    for (char &c : prefix)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return prefix;
+    return UpperAscii(std::string_view(line).substr(0, length));
 }
 
 std::string Rest(const std::string &line, size_t from)

@@ -19,13 +19,6 @@ constexpr int32_t kErrorNoFrame = 1002;
 constexpr int32_t kErrorNoFeature = 1003;
 constexpr int32_t kErrorInvalidArguments = 1004;
 
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Codes that are accepted and change nothing the simulator models.
 const std::set<std::string> &QuietCodes()
 {
@@ -44,7 +37,7 @@ void SplitCommand(const std::string &command, std::string &code, std::vector<std
     args.clear();
     std::string_view text = TrimSpaces(command);
     size_t blank = text.find(' ');
-    code = Upper(std::string(text.substr(0, blank)));
+    code = UpperAscii(std::string(text.substr(0, blank)));
     if (blank == std::string_view::npos)
         return;
     std::string_view rest = text.substr(blank + 1);
@@ -164,7 +157,7 @@ int ControllerSim::ReportDecimals() const
 
 const SimFeature *ControllerSim::FindFeature(const std::string &name) const
 {
-    auto found = m_features.find(Upper(std::string(TrimSpaces(Unquote(name)))));
+    auto found = m_features.find(UpperAscii(std::string(TrimSpaces(Unquote(name)))));
     return found == m_features.end() ? nullptr : &found->second;
 }
 
@@ -406,7 +399,7 @@ void ControllerSim::Dispatch(const std::string &code, const std::vector<std::str
     } else if (code == "DF") {
         if (args.empty())
             return invalid();
-        std::string name = Upper(std::string(TrimSpaces(Unquote(args[0]))));
+        std::string name = UpperAscii(std::string(TrimSpaces(Unquote(args[0]))));
         if (m_features.erase(name) == 0)
             return PostError(kErrorNoFeature, GetResStringFormat(46005, name));
         m_featureOrder.erase(std::remove(m_featureOrder.begin(), m_featureOrder.end(), name),
@@ -445,7 +438,7 @@ void ControllerSim::Dispatch(const std::string &code, const std::vector<std::str
         if (args.empty())
             return invalid();
         SimFeature point;
-        point.name = Upper(Unquote(args[0]));
+        point.name = UpperAscii(Unquote(args[0]));
         point.type = 1;
         point.position = m_position;
         StoreFeature(point, point, true);
@@ -490,7 +483,7 @@ void ControllerSim::MeasureFeature(const std::vector<std::string> &args, bool ac
         values.push_back(v);
     }
     SimFeature nominal
-        = FeatureFromValues(Upper(Unquote(args[0])), static_cast<int16_t>(type), values);
+        = FeatureFromValues(UpperAscii(Unquote(args[0])), static_cast<int16_t>(type), values);
     SimFeature measured = WithDeviations(nominal, UnitScale());
     StoreFeature(Untransformed(nominal, m_origin, UnitScale()),
                  Untransformed(measured, m_origin, UnitScale()), actualsOnly);
@@ -513,7 +506,7 @@ void ControllerSim::ConstructFeature(const std::vector<std::string> &args)
     // The constructed feature lies at the mean of its sources; it takes the first source's
     // direction and sizes, so a construction is exact once its sources are measured.
     SimFeature built = *sources.front();
-    built.name = Upper(Unquote(args[0]));
+    built.name = UpperAscii(Unquote(args[0]));
     built.type = static_cast<int16_t>(type);
     Vec3 sum;
     for (const SimFeature *source : sources)
@@ -534,8 +527,8 @@ void ControllerSim::ReportRelation(const std::vector<std::string> &args)
     if (!a || !b)
         return PostError(kErrorNoFeature,
                          GetResStringFormat(46005, Unquote(!a ? args[1] : args[2])));
-    std::string name = Upper(Unquote(args[0]));
-    std::string characteristic = args.size() > 3 ? Upper(Unquote(args[3])) : "DIST";
+    std::string name = UpperAscii(Unquote(args[0]));
+    std::string characteristic = args.size() > 3 ? UpperAscii(Unquote(args[3])) : "DIST";
     double value = RelationValue(*a, *b, characteristic);
     bool isAngle = characteristic == "ANG" || characteristic == "ANGY";
     if (!isAngle)

@@ -1,17 +1,11 @@
 #include "sim/SimTaskLine.h"
+#include "automation/TextUtil.h"
 
 #include <cctype>
 
 namespace korvel::sim {
 
 namespace {
-
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Blank-separated tokens; a double-quoted stretch belongs to its token, quotes removed.
 std::vector<std::string> Tokens(const std::string &text)
@@ -46,7 +40,7 @@ SimTaskLine SimTaskLine::Parse(const std::string &text)
     for (const std::string &token : Tokens(text)) {
         if (!token.empty() && token[0] == '/') {
             size_t equals = token.find('=');
-            std::string name = Upper(
+            std::string name = UpperAscii(
                 token.substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
             line.options[name] = equals == std::string::npos ? "" : token.substr(equals + 1);
         } else if (line.progId.empty()) {
@@ -60,18 +54,18 @@ SimTaskLine SimTaskLine::Parse(const std::string &text)
 
 bool SimTaskLine::Has(const std::string &option) const
 {
-    return options.count(Upper(option)) != 0;
+    return options.count(UpperAscii(option)) != 0;
 }
 
 std::string SimTaskLine::Option(const std::string &option) const
 {
-    auto found = options.find(Upper(option));
+    auto found = options.find(UpperAscii(option));
     return found == options.end() ? std::string() : found->second;
 }
 
 std::string SimTaskLine::Word() const
 {
-    return words.empty() ? std::string() : Upper(words.front());
+    return words.empty() ? std::string() : UpperAscii(words.front());
 }
 
 SimTaskLine SimTaskLine::Nested(const std::string &option) const

@@ -12,13 +12,6 @@ namespace korvel::sim {
 
 namespace {
 
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The word that names features of a type code.
 std::string TypeWord(int16_t type)
 {
@@ -78,7 +71,7 @@ const RelationKind kRelations[] = {
 std::string ClassOf(const std::string &progId)
 {
     size_t dot = progId.find('.');
-    return Upper(dot == std::string::npos ? progId : progId.substr(dot + 1));
+    return UpperAscii(dot == std::string::npos ? progId : progId.substr(dot + 1));
 }
 
 // Marks the plan as failed; the text says why (never empty, even without string tables).
@@ -167,7 +160,7 @@ TaskPlan TaskPlanner::Plan(const std::string &taskLine)
     SimTaskLine line = SimTaskLine::Parse(taskLine);
     m_nextNumber = m_controller.NextFeatureNumber();
     m_planned.clear();
-    std::string id = Upper(line.progId);
+    std::string id = UpperAscii(line.progId);
     for (const auto &[key, builder] : Builders()) {
         bool match
             = key == id || (key.back() == '*' && id.rfind(key.substr(0, key.size() - 1), 0) == 0);
@@ -320,7 +313,7 @@ void TaskPlanner::ConstructTask(const SimTaskLine &line, TaskPlan &plan)
     std::string cls = ClassOf(line.progId);
     const ConstructKind *kind = nullptr;
     for (const ConstructKind &k : kConstructs)
-        if (cls == Upper(k.agent))
+        if (cls == UpperAscii(k.agent))
             kind = &k;
     if (!kind) {
         Fail(plan, GetResStringFormat(46025, line.progId));
@@ -344,7 +337,7 @@ void TaskPlanner::RelationTask(const SimTaskLine &line, TaskPlan &plan)
     std::string cls = ClassOf(line.progId);
     const RelationKind *kind = nullptr;
     for (const RelationKind &k : kRelations)
-        if (cls == Upper(k.agent))
+        if (cls == UpperAscii(k.agent))
             kind = &k;
     if (!kind) {
         Fail(plan, GetResStringFormat(46025, line.progId));
@@ -603,7 +596,7 @@ void TaskPlanner::Park(const SimTaskLine &line, TaskPlan &plan)
 
 void TaskPlanner::DeleteFeature(const SimTaskLine &line, TaskPlan &plan)
 {
-    std::string name = line.words.size() > 1 ? Upper(line.words[1]) : std::string();
+    std::string name = line.words.size() > 1 ? UpperAscii(line.words[1]) : std::string();
     if (name.empty()) {
         std::vector<std::string> names = m_controller.FeatureNames();
         if (names.empty()) {
