@@ -80,6 +80,30 @@ void Fail(TaskPlan &plan, const std::string &text)
     plan.error = text.empty() ? std::string("Task failed") : text;
 }
 
+// The row of a kind table whose agent class (upper case) is cls; nullptr when none is.
+template<typename Kind, size_t N>
+const Kind *FindKind(const Kind (&table)[N], const std::string &cls)
+{
+    for (const Kind &kind : table) {
+        if (cls == UpperAscii(kind.agent))
+            return &kind;
+    }
+    return nullptr;
+}
+
+// A feature made by one controller command: the command as the task's batch, a kind 3 record
+// (the feature's procedure) when code is recorded, and the text as title and prompt.
+void OneCommandFeature(TaskPlan &plan, const std::string &name, const std::string &command,
+                       bool code, int32_t textId)
+{
+    if (code)
+        plan.records.push_back(
+            Variant::ArrayOf({Variant(int16_t(3)), Variant(name), Variant(command)}));
+    plan.batches.push_back({command});
+    plan.title = GetResStringFormat(textId, name);
+    plan.prompt = plan.title;
+}
+
 } // namespace
 
 TaskPlanner::TaskPlanner(const ControllerSim &controller, AskText ask)
@@ -310,11 +334,7 @@ void TaskPlanner::BoltCircleTask(const SimTaskLine &line, TaskPlan &plan)
 
 void TaskPlanner::ConstructTask(const SimTaskLine &line, TaskPlan &plan)
 {
-    std::string cls = ClassOf(line.progId);
-    const ConstructKind *kind = nullptr;
-    for (const ConstructKind &k : kConstructs)
-        if (cls == UpperAscii(k.agent))
-            kind = &k;
+    const ConstructKind *kind = FindKind(kConstructs, ClassOf(line.progId));
     if (!kind) {
         Fail(plan, GetResStringFormat(46025, line.progId));
         return;
@@ -322,23 +342,15 @@ void TaskPlanner::ConstructTask(const SimTaskLine &line, TaskPlan &plan)
     std::vector<std::string> sources = Sources(2, WizardFlags(line), plan);
     std::string name = NewName(TypeWord(kind->type));
     m_planned.push_back(name);
-    std::vector<std::string> batch
-        = {"MC " + name + "," + std::to_string(kind->type) + "," + sources[0] + "," + sources[1]};
-    if (OwnFlags(line).code)
-        plan.records.push_back(
-            Variant::ArrayOf({Variant(int16_t(3)), Variant(name), Variant(batch[0])}));
-    plan.batches.push_back(batch);
-    plan.title = GetResStringFormat(46016, name);
-    plan.prompt = GetResStringFormat(46016, name);
+    OneCommandFeature(plan, name,
+                      "MC " + name + "," + std::to_string(kind->type) + "," + sources[0] + ","
+                          + sources[1],
+                      OwnFlags(line).code, 46016);
 }
 
 void TaskPlanner::RelationTask(const SimTaskLine &line, TaskPlan &plan)
 {
-    std::string cls = ClassOf(line.progId);
-    const RelationKind *kind = nullptr;
-    for (const RelationKind &k : kRelations)
-        if (cls == UpperAscii(k.agent))
-            kind = &k;
+    const RelationKind *kind = FindKind(kRelations, ClassOf(line.progId));
     if (!kind) {
         Fail(plan, GetResStringFormat(46025, line.progId));
         return;
@@ -346,14 +358,10 @@ void TaskPlanner::RelationTask(const SimTaskLine &line, TaskPlan &plan)
     std::vector<std::string> sources = Sources(2, WizardFlags(line), plan);
     std::string name = NewName(kind->word);
     m_planned.push_back(name);
-    std::vector<std::string> batch
-        = {"MD " + name + "," + sources[0] + "," + sources[1] + "," + kind->characteristic};
-    if (OwnFlags(line).code)
-        plan.records.push_back(
-            Variant::ArrayOf({Variant(int16_t(3)), Variant(name), Variant(batch[0])}));
-    plan.batches.push_back(batch);
-    plan.title = GetResStringFormat(46017, name);
-    plan.prompt = GetResStringFormat(46017, name);
+    OneCommandFeature(plan, name,
+                      "MD " + name + "," + sources[0] + "," + sources[1] + ","
+                          + kind->characteristic,
+                      OwnFlags(line).code, 46017);
 }
 
 void TaskPlanner::RefFrameTask(const SimTaskLine &line, TaskPlan &plan)
