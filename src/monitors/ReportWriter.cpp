@@ -189,6 +189,21 @@ void ReportWriter::Paint(QPainter &painter)
     }
 }
 
+int32_t ReportWriter::PrintItem(DrawObject &item, PrinterObject &printer, int32_t y,
+                                int32_t pageHeight, bool pageBreaks)
+{
+    if (item.nPHeight == 0)
+        item.CalculatePrinterHeight(printer, *this);
+    if (pageBreaks && y > 0 && y + item.nPHeight >= pageHeight) {
+        printer.NewPage();
+        y = 0;
+    }
+    if (item.nPHeight <= 0)
+        return y;
+    item.DrawPrinter(*this, printer, y);
+    return y + item.nPHeight;
+}
+
 void ReportWriter::DrawPrinterAll(PrinterObject &printer)
 {
     const int32_t pageHeight = PreparePrinter(printer);
@@ -197,19 +212,8 @@ void ReportWriter::DrawPrinterAll(PrinterObject &printer)
     int32_t y = 0;
     for (int32_t index = m_printed + 1; index <= Count(); ++index) {
         DrawObject &item = m_items[static_cast<size_t>(index - 1)];
-        if (!Printable(item))
-            continue;
-        if (item.nPHeight == 0)
-            item.CalculatePrinterHeight(printer, *this);
-        // A page break before an item that does not fit; never a blank page before a tall one.
-        if (y > 0 && y + item.nPHeight >= pageHeight) {
-            printer.NewPage();
-            y = 0;
-        }
-        if (item.nPHeight > 0) {
-            item.DrawPrinter(*this, printer, y);
-            y += item.nPHeight;
-        }
+        if (Printable(item))
+            y = PrintItem(item, printer, y, pageHeight, true);
     }
     printer.EndDoc();
     m_printed = Count();
@@ -252,18 +256,8 @@ bool ReportWriter::DrawPrinterPage(PrinterObject &printer, bool bReportEnd)
     int32_t y = 0;
     for (int32_t index = m_printed + 1; index <= last; ++index) {
         DrawObject &item = m_items[static_cast<size_t>(index - 1)];
-        if (!Printable(item))
-            continue;
-        if (item.nPHeight == 0)
-            item.CalculatePrinterHeight(printer, *this);
-        if (bReportEnd && y > 0 && y + item.nPHeight >= pageHeight) {
-            printer.NewPage();
-            y = 0;
-        }
-        if (item.nPHeight > 0) {
-            item.DrawPrinter(*this, printer, y);
-            y += item.nPHeight;
-        }
+        if (Printable(item))
+            y = PrintItem(item, printer, y, pageHeight, bReportEnd);
     }
     printer.EndDoc();
     m_printed = last;
@@ -287,17 +281,9 @@ void ReportWriter::DrawPrinterScreen(PrinterObject &printer)
             continue;
         if (item.nHeight == 0)
             item.CalculateHeight(*this);
-        if (item.nPHeight == 0)
-            item.CalculatePrinterHeight(printer, *this);
-        if (y > 0 && y + item.nPHeight >= pageHeight) {
-            printer.NewPage();
-            y = 0;
-        }
-        if (item.nPHeight > 0) {
-            item.DrawPrinter(*this, printer, y);
-            y += item.nPHeight;
+        y = PrintItem(item, printer, y, pageHeight, true);
+        if (item.nPHeight > 0)
             shown += item.nHeight;
-        }
     }
     printer.EndDoc();
 }

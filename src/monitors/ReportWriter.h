@@ -121,6 +121,10 @@ private:
     bool Printable(const DrawObject &item) const;
     // Sets the printer font; returns the page height.
     int32_t PreparePrinter(PrinterObject &printer);
+    // Prints the item at y, first starting a new page when pageBreaks is set and it does not fit
+    // (never a blank page before an item taller than the page). Returns the y below it.
+    int32_t PrintItem(DrawObject &item, PrinterObject &printer, int32_t y, int32_t pageHeight,
+                      bool pageBreaks);
     // Index (1-based) from which the remaining items fit into the view; 0 when not even the
     // last item fits.
     int32_t FittingTop();
