@@ -4,7 +4,7 @@
 // scripted report engine, a printer that records what it prints, and a report view of fixed
 // size.
 
-#include "automation/HostContext.h"
+#include "support/NullHostContext.h"
 #include "automation/NumberedError.h"
 #include "automation/Printer.h"
 #include "automation/ReportEngine.h"
@@ -18,7 +18,7 @@
 
 namespace korvel::test {
 
-class FakeHostContext : public HostContext
+class FakeHostContext : public test::NullHostContext
 {
 public:
     struct Posted
@@ -43,26 +43,12 @@ public:
         if (onPost)
             onPost(id, data);
     }
-    void MonitorEventPost() override { }
-    void CommandAbortCurrent() override { }
-    void AgentShowTop() override { }
-    void AgentInterrupt(std::string &) override { }
-    void AgentAbort() override { }
-    int32_t AgentCount() override { return 0; }
-    void AgentStart(const std::string &) override { }
-    Variant InstructionAccumulator() override { return Variant::Null(); }
-    Variant MachineProperty(const std::string &) override { return {}; }
     std::string UserKey() override { return userKey; }
     std::string MachineKey() override { return machineKey; }
     int32_t Language() override { return language; }
     std::string Name() override { return name; }
     int32_t CommonDataHandle() override { return 11; }
     int32_t CommonDataProcess() override { return 22; }
-    void SetProgramInformationFile(const std::string &) override { }
-    void MonitorAttach(std::shared_ptr<MonitorObject>, const Variant &) override { }
-    void MonitorDetach(std::shared_ptr<MonitorObject>) override { }
-    void MonitorMessagePost(const std::string &, int16_t, const Variant &) override { }
-    void CommandPostPriority(const std::string &) override { }
 
     // The posted events with that id.
     std::vector<Variant> EventsWithId(int16_t id) const
