@@ -18,10 +18,7 @@ std::string FoldCase(std::string_view text)
 std::string UpperAscii(std::string_view text)
 {
     std::string upper(text);
-    for (char &c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    MakeUpperAscii(upper);
     return upper;
 }
 

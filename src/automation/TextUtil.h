@@ -15,6 +15,17 @@ std::string FoldCase(std::string_view text);
 // The text in upper case (ASCII letters only; other bytes, UTF-8 included, stay as they are,
 // whatever the C locale).
 std::string UpperAscii(std::string_view text);
+// One character in upper case, ASCII letters only (inline: scanners call it per character).
+inline char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+// UpperAscii in place.
+inline void MakeUpperAscii(std::string &text)
+{
+    for (char &c : text)
+        c = UpperAscii(c);
+}
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 

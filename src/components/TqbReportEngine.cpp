@@ -32,11 +32,7 @@ std::tm LocalNow()
 
 std::string UpperPrefix(const std::string &line)
 {
-    std::string prefix = line.substr(0, 2);
-    for (char &c : prefix)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return prefix;
+    return UpperAscii(std::string_view(line).substr(0, 2));
 }
 
 // The lines of a text that may hold line breaks.

@@ -34,18 +34,13 @@ namespace {
 // The block words, compared without regard to case.
 enum class BlockWord { None, BlockStart, SkipStart, SkipEnd, BlockEnd };
 
-inline char Upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // head equals word (upper case) without regard to case.
 inline bool IsWord(std::string_view head, std::string_view word)
 {
     if (head.size() != word.size())
         return false;
     for (size_t i = 0; i < head.size(); ++i)
-        if (Upper(head[i]) != word[i])
+        if (UpperAscii(head[i]) != word[i])
             return false;
     return true;
 }
@@ -55,8 +50,8 @@ BlockWord BlockWordOf(std::string_view head)
 {
     switch (head.size()) {
     case 2: {
-        const char a = Upper(head[0]);
-        const char b = Upper(head[1]);
+        const char a = UpperAscii(head[0]);
+        const char b = UpperAscii(head[1]);
         if (a == 'B' && b == 'B')
             return BlockWord::BlockStart;
         if (a == 'B' && b == 'Q')

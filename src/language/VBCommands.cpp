@@ -1,3 +1,4 @@
+#include "automation/TextUtil.h"
 #include "language/VBCommands.h"
 
 #include "automation/Variant.h"
@@ -115,11 +116,6 @@ constexpr bool TableInOrder()
 }
 static_assert(TableInOrder(), "table rows in the order of Keyword (ORDER KW)");
 
-inline char Upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Every call of a program looks here first, so the lookup is a bucket by length and first
 // letter and a compare with the one to three names in it.
 constexpr size_t kMaxKeywordLength = 14;
@@ -158,13 +154,13 @@ const KeywordInfo *FindKeyword(std::string_view name)
 {
     if (name.empty() || name.size() > kMaxKeywordLength)
         return nullptr;
-    const char first = Upper(name[0]);
+    const char first = UpperAscii(name[0]);
     if (first < 'A' || first > 'Z')
         return nullptr;
     for (const uint8_t *entry = g_index.buckets[name.size()][first - 'A']; *entry != 0; ++entry) {
         const KeywordInfo &info = kKeywords[*entry - 1];
         size_t i = 1;
-        while (i < name.size() && Upper(name[i]) == info.name[i])
+        while (i < name.size() && UpperAscii(name[i]) == info.name[i])
             ++i;
         if (i == name.size())
             return &info;

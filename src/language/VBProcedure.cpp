@@ -1,3 +1,4 @@
+#include "automation/TextUtil.h"
 #include "language/VBProcedure.h"
 
 #include "automation/NumberedError.h"
@@ -34,23 +35,13 @@ std::string UnableToParse(std::string_view line, VBScan &scan)
     return text;
 }
 
-void UpperAscii(std::string &text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-}
-
 // True when raw, upper-cased as the scanner upper-cases symbols, is the upper-case word.
 bool IsWord(std::string_view raw, std::string_view word)
 {
     if (raw.size() != word.size())
         return false;
     for (size_t i = 0; i < raw.size(); ++i) {
-        char c = raw[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != word[i])
+        if (UpperAscii(raw[i]) != word[i])
             return false;
     }
     return true;
@@ -266,7 +257,7 @@ Variant PushedValue(const PendingOp &pending)
         return Variant(std::string(pending.text, pending.length));
     case PendingData::Upper: {
         std::string text(pending.text, pending.length);
-        UpperAscii(text);
+        MakeUpperAscii(text);
         return Variant(std::move(text));
     }
     case PendingData::One:
@@ -438,7 +429,7 @@ bool VBProcedure::ParseDeclaration(const std::string &sLine, VBScan &objScan)
             || VBScan::ClassifyIdentifier(text()) != VBToken::Identifier)
             return false;
         std::string name(text());
-        UpperAscii(name);
+        MakeUpperAscii(name);
         scanner->SetComplexLiterals(false); // as reading the symbol through VBScan does
         if (ScanTokenAt(sLine, pos).token != VBToken::LeftParen
             || ScanTokenAt(sLine, pos).token != VBToken::RightParen)
@@ -524,7 +515,7 @@ bool VBProcedure::ParseBodyFast(ModuleReader &fnum, VBScan &objScan, std::string
                 opcode.nOpcode = pending.op;
                 opcode.nCount = pending.count;
                 opcode.sName.assign(pending.text, pending.length);
-                UpperAscii(opcode.sName);
+                MakeUpperAscii(opcode.sName);
             } else {
                 m_opcodes.emplace_back(pending.line, pending.op, pending.count,
                                        PushedValue(pending), std::string());

@@ -54,8 +54,7 @@ public:
     // symbol is then a plain identifier without looking further.
     bool MayBeWord(char first, size_t length) const
     {
-        if (first >= 'a' && first <= 'z')
-            first = static_cast<char>(first - 'a' + 'A');
+        first = UpperAscii(first);
         if (first < 'A' || first > 'Z' || length > kLongest)
             return false;
         return (m_lengths[first - 'A'] >> length) & 1u;
@@ -241,12 +240,8 @@ VBToken VBScan::ClassifyIdentifier(std::string_view text)
     if (!table.MayBeWord(text[0], text.size()))
         return VBToken::Identifier;
     char upper[16]; // MayBeWord is false for anything longer than the longest word
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        upper[i] = c;
-    }
+    for (size_t i = 0; i < text.size(); ++i)
+        upper[i] = UpperAscii(text[i]);
     return Classify(std::string_view(upper, text.size()));
 }
 

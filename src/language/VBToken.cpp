@@ -1,4 +1,5 @@
 #include "language/VBToken.h"
+#include "automation/TextUtil.h"
 
 namespace korvel {
 
@@ -82,9 +83,7 @@ VBToken VBTokenScanner::Scan()
     switch (span.token) {
     case VBToken::Identifier:
         m_symbol.assign(text + span.begin, span.end - span.begin);
-        for (char &ch : m_symbol)
-            if (ch >= 'a' && ch <= 'z')
-                ch = static_cast<char>(ch - 'a' + 'A');
+        MakeUpperAscii(m_symbol);
         break;
     case VBToken::Number:
         m_number.assign(text + span.begin, span.end - span.begin);
