@@ -1,5 +1,6 @@
 // Printing the part graphic through the printer contract: the title line, the picture on the
 // rest of the page, the whole part or the operator's view, and the system printer writing PDF.
+#include "PixelCount.h"
 #include "components/PartDisplayGraphics.h"
 #include "components/PartSceneRenderer.h"
 #include "support/TempDir.h"
@@ -15,20 +16,7 @@
 namespace korvel {
 namespace {
 
-int CountColor(const QImage &image, const QColor &color, int tolerance = 40)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green())
-                    + std::abs(c.blue() - color.blue())
-                <= tolerance)
-                ++count;
-        }
-    }
-    return count;
-}
+using test::CountColor;
 
 class PartDisplayPrintTest : public testing::Test
 {

@@ -1,6 +1,7 @@
 // The part display control "PartViewLib.Graphics": every dispatch member changes what is drawn
 // (checked on the scene model and on the rendered pixels), the mouse tools raise events 9 and
 // 11, and the widget shows it all.
+#include "PixelCount.h"
 #include "automation/ComponentRegistry.h"
 #include "components/PartDisplayGraphics.h"
 #include "components/PartSceneRenderer.h"
@@ -28,26 +29,11 @@
 namespace korvel {
 namespace {
 
+using test::CountColor;
 using test::ErrorNumberOf;
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
-
-// Pixels within a small distance of a colour.
-int CountColor(const QImage &image, const QColor &color, int tolerance = 40)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green())
-                    + std::abs(c.blue() - color.blue())
-                <= tolerance)
-                ++count;
-        }
-    }
-    return count;
-}
 
 // Pixels that differ between two images of the same size.
 int Differing(const QImage &a, const QImage &b)
