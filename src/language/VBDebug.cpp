@@ -245,7 +245,7 @@ bool VBDebug::InsertCode(const Variant &vCode, std::string &sError)
     return InsertCodeAt(vCode, selected > 0 ? selected : -1, false, sError);
 }
 
-bool VBDebug::InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std::string &sError)
+bool VBDebug::StoppedInMain(std::string &sError) const
 {
     if (!m_machine) {
         sError = "No machine currently running";
@@ -255,6 +255,13 @@ bool VBDebug::InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std
         sError = "Not currently debugging the main procedure.";
         return false;
     }
+    return true;
+}
+
+bool VBDebug::InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std::string &sError)
+{
+    if (!StoppedInMain(sError))
+        return false;
     try {
         const int32_t pos = nLine > 0 ? m_main->FindFirstOpcode(nLine) : m_machine->CurrentIP();
         const int32_t line = m_main->Opcode(pos).nLine;
@@ -314,14 +321,8 @@ bool VBDebug::InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std
 
 bool VBDebug::RemoveCode(std::string &sSource, std::string &sError)
 {
-    if (!m_machine) {
-        sError = "No machine currently running";
+    if (!StoppedInMain(sError))
         return false;
-    }
-    if (!m_main || m_machine->CurrentProcedure() != m_main) {
-        sError = "Not currently debugging the main procedure.";
-        return false;
-    }
     const int32_t selected = m_list ? m_list->SelectedIndex() : 0;
     if (selected <= 0) {
         sError = "There is no code currently selected.";

@@ -77,6 +77,9 @@ public:
     const VBProcedureRef &Main() const { return m_main; }
 
 private:
+    // True when a machine runs and stands in Main, where code can be inserted and removed;
+    // otherwise false with the reason in sError.
+    bool StoppedInMain(std::string &sError) const;
     void ResetView();
     void ShowCurrentLine(bool select);
     bool InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std::string &sError);
