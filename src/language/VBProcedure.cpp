@@ -461,24 +461,32 @@ bool VBProcedure::ParseBody(ModuleReader &fnum, VBScan &objScan, std::string &sE
     while (!fnum.AtEnd()) {
         const std::string_view line = fnum.ReadLine();
         ++n;
-        m_parseLine = n;
-        const std::string &stored = m_lines.emplace_back(line);
-        objScan.Source(stored);
-        if (ParseEndSub(objScan)) {
-            CommitMark();
-            // A loaded procedure rarely grows again; give back what the doubling left unused.
-            m_opcodes.shrink_to_fit();
-            m_lines.shrink_to_fit();
-            return true;
-        }
-        if (!ParseRest(stored, objScan, sError)) {
-            Rollback();
-            return false;
-        }
+        m_lines.emplace_back(line);
+        if (const auto end = ParseLastLine(n, objScan, sError); end != BodyLine::More)
+            return end == BodyLine::EndSub;
     }
     sError = "Unexpected end-of-file";
     Rollback();
     return false;
+}
+
+VBProcedure::BodyLine VBProcedure::ParseLastLine(int32_t n, VBScan &objScan, std::string &sError)
+{
+    m_parseLine = n;
+    const std::string &stored = m_lines.back();
+    objScan.Source(stored);
+    if (ParseEndSub(objScan)) {
+        CommitMark();
+        // A loaded procedure rarely grows again; give back what the doubling left unused.
+        m_opcodes.shrink_to_fit();
+        m_lines.shrink_to_fit();
+        return BodyLine::EndSub;
+    }
+    if (!ParseRest(stored, objScan, sError)) {
+        Rollback();
+        return BodyLine::Failed;
+    }
+    return BodyLine::More;
 }
 
 bool VBProcedure::ParseBodyFast(ModuleReader &fnum, VBScan &objScan, std::string &sError)
@@ -541,19 +549,8 @@ bool VBProcedure::ParseBodyFast(ModuleReader &fnum, VBScan &objScan, std::string
             return true;
         }
         // A line the compiler above leaves to the scanner: it gives the error.
-        m_parseLine = n;
-        const std::string &stored = m_lines.back();
-        objScan.Source(stored);
-        if (ParseEndSub(objScan)) {
-            CommitMark();
-            m_opcodes.shrink_to_fit();
-            m_lines.shrink_to_fit();
-            return true;
-        }
-        if (!ParseRest(stored, objScan, sError)) {
-            Rollback();
-            return false;
-        }
+        if (const auto end = ParseLastLine(n, objScan, sError); end != BodyLine::More)
+            return end == BodyLine::EndSub;
     }
     flush();
     sError = "Unexpected end-of-file";

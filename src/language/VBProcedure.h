@@ -78,6 +78,11 @@ private:
     // does not compile goes through ParseEndSub/ParseRest, which then give the error.
     bool ParseBodyFast(ModuleReader &fnum, VBScan &objScan, std::string &sError);
 
+    // Compiles the last stored line as line n of a body being loaded. EndSub commits the body,
+    // Failed rolls it back (sError says why), More asks for the next line.
+    enum class BodyLine { More, EndSub, Failed };
+    BodyLine ParseLastLine(int32_t n, VBScan &objScan, std::string &sError);
+
     void PushMark();
     void CommitMark();
     void Rollback();
