@@ -7,6 +7,7 @@
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 #include "services/ui/QtPrinter.h"
+#include "support/PdfInfo.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -521,22 +522,6 @@ TEST_F(ReportHandlerTest, TerminateEndsTheEngineAndTheStore)
     EXPECT_NO_THROW(handler->ReportInterrupt());
 }
 
-// Pages of a PDF file as pdfinfo reports them; -1 when pdfinfo cannot tell.
-int PdfPages(const std::string &file)
-{
-    FILE *pipe = popen(("pdfinfo '" + file + "' 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[512];
-    int pages = -1;
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        if (std::sscanf(buffer, "Pages: %d", &pages) == 1)
-            break;
-    }
-    pclose(pipe);
-    return pages;
-}
-
 std::vector<std::string> PdfFilesIn(const std::string &folder)
 {
     std::vector<std::string> files;
@@ -548,7 +533,7 @@ std::vector<std::string> PdfFilesIn(const std::string &folder)
 
 TEST_F(ReportHandlerTest, ContinuousPrintingToPdfGivesOnePagePerFullPage)
 {
-    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0)
+    if (!HavePdfInfo())
         GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     TempDir pdfFolder;
     setenv("KORVEL_PRINT_TO_PDF", pdfFolder.Path().c_str(), 1);

@@ -1,6 +1,7 @@
 #include "services/ui/QtPrinter.h"
 
 #include "automation/NumberedError.h"
+#include "support/PdfInfo.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -15,6 +16,8 @@
 #include <string>
 
 using namespace korvel;
+using korvel::test::HavePdfInfo;
+using korvel::test::PdfPages;
 using korvel::test::TempDir;
 
 namespace {
@@ -43,28 +46,6 @@ private:
     bool m_had = false;
     std::string m_previous;
 };
-
-// Pages of a PDF file as pdfinfo reports them; -1 when pdfinfo cannot tell.
-int PdfPages(const std::string &file)
-{
-    const std::string command = "pdfinfo '" + file + "' 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[512];
-    int pages = -1;
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        if (std::sscanf(buffer, "Pages: %d", &pages) == 1)
-            break;
-    }
-    pclose(pipe);
-    return pages;
-}
-
-bool HavePdfInfo()
-{
-    return std::system("command -v pdfinfo >/dev/null 2>&1") == 0;
-}
 
 std::set<std::string> PdfFiles(const std::string &folder)
 {
