@@ -179,6 +179,23 @@ TEST(IconSet, ListsAndKeyedPictures)
     EXPECT_LT(magenta, 48 * 48);
 }
 
+const QColor kFace(0xd4, 0xd0, 0xc8); // the button face colour of the default palette
+
+// Pixels that differ clearly from the button face.
+int Contrasting(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = std::abs(c.red() - kFace.red()) + std::abs(c.green() - kFace.green())
+                + std::abs(c.blue() - kFace.blue());
+            count += d > 120;
+        }
+    }
+    return count;
+}
+
 // A contact sheet of every icon at two sizes on a button-coloured face, with its index, for
 // looking (KORVEL_SHOTS=/folder).
 TEST(IconSet, ContactSheet)
@@ -207,9 +224,17 @@ TEST(IconSet, ContactSheet)
             int column = 0;
             for (int index : icons.Indices(list)) {
                 const QRect face(column * cell + 2, row * cell + 2, cell - 4, cell - 4);
-                painter.fillRect(face, QColor(0xd4, 0xd0, 0xc8));
-                painter.drawPixmap(face.left() + (face.width() - size) / 2, face.top() + 2,
-                                   icons.Render(list, index, size));
+                // The picture on the button face: enough of it must stand out from the face.
+                QImage onFace(size, size, QImage::Format_RGB32);
+                onFace.fill(kFace);
+                {
+                    QPainter p(&onFace);
+                    p.drawPixmap(0, 0, icons.Render(list, index, size));
+                }
+                EXPECT_GT(Contrasting(onFace), size * size / 25)
+                    << Name(list) << " " << index << " at " << size << " px";
+                painter.fillRect(face, kFace);
+                painter.drawImage(face.left() + (face.width() - size) / 2, face.top() + 2, onFace);
                 painter.drawText(face, Qt::AlignHCenter | Qt::AlignBottom, QString::number(index));
                 if (++column == columns) {
                     column = 0;
@@ -221,7 +246,6 @@ TEST(IconSet, ContactSheet)
         }
         painter.end();
         test::SaveShot(sheet, QStringLiteral("icons-%1px").arg(size));
-        EXPECT_EQ(sheet.height(), rows * cell);
     }
 }
 
