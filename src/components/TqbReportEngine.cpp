@@ -169,8 +169,7 @@ void TqbReportEngine::Process(const Input &input)
             m_settings.Apply(line);
             if (line.size() >= 5 && FoldAscii(line[3]) == 'g' && FoldAscii(line[4]) == 't')
                 CheckChartFolder();
-        }
-        else if (code == "!I")
+        } else if (code == "!I")
             BeginReport();
         else if (code == "!S")
             StartRun();

@@ -167,9 +167,8 @@ bool ReportHandler::Initialize(std::shared_ptr<HostContext> context,
         // Without an install folder the system's temporary folder takes the charts: a report
         // without its charts would say nothing about why they are missing.
         const std::string install = InstallDirectory();
-        const std::string temporary = install.empty()
-            ? QDir::tempPath().toStdString() + "/"
-            : install + "/Temp/";
+        const std::string temporary
+            = install.empty() ? QDir::tempPath().toStdString() + "/" : install + "/Temp/";
         if (m_store)
             m_store->SetTemporaryFolder(temporary);
         m_engine->PostTQB("!V GT " + temporary);

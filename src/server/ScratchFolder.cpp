@@ -119,9 +119,9 @@ std::string ClearScratchFolder(const std::string &configured, const std::string 
         fs::create_directories(target.parent_path(), error);
         fs::rename(folder, target, error);
         if (error)
-            throw NumberedError(kGeneralError, kSource,
-                                GetResStringFormat(44909, folder, target.string(),
-                                                   error.message()));
+            throw NumberedError(
+                kGeneralError, kSource,
+                GetResStringFormat(44909, folder, target.string(), error.message()));
         return target.string();
     }
     if (!DeleteFolder(folder))

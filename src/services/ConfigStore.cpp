@@ -234,8 +234,7 @@ ConfigStore::~ConfigStore()
 
 std::string ConfigStore::DiskFullText() const
 {
-    return "the disk holding the configuration store " + m_path
-        + " is full; nothing was changed";
+    return "the disk holding the configuration store " + m_path + " is full; nothing was changed";
 }
 
 bool ConfigStore::Fail(const std::string &what)
@@ -433,8 +432,7 @@ std::optional<ConfigStore::KeyId> ConfigStore::CreateChild(KeyId parent, const s
     if (depth >= kMaxKeyDepth) {
         m_tooDeep = true;
         m_lastError = "key " + name + " would lie " + std::to_string(depth + 1)
-            + " levels deep; a key path has at most " + std::to_string(kMaxKeyDepth)
-            + " levels";
+            + " levels deep; a key path has at most " + std::to_string(kMaxKeyDepth) + " levels";
         return std::nullopt;
     }
     std::optional<KeyId> created;

@@ -229,8 +229,8 @@ TEST(ConfigStoreTest, TreesOfAnyDepthAreDeleted)
     keep.CreateKey("Keep");
     keep.SetString("V", "kept");
     ASSERT_TRUE(test::AddDeepChain(path, "Deep", 100000));
-    const auto root = store->FindPath(store->HiveKey(ConfigStore::Hive::Machine),
-                                      "SOFTWARE\\Wendlemark");
+    const auto root
+        = store->FindPath(store->HiveKey(ConfigStore::Hive::Machine), "SOFTWARE\\Wendlemark");
     ASSERT_TRUE(root);
     const auto deep = store->FindPath(*root, "Deep\\" + test::DeepPath(100000));
     ASSERT_TRUE(deep);
@@ -274,12 +274,10 @@ public:
     {
         const int fd = ::open((m_folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         const std::string block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
+        while (::write(fd, block.data(), block.size()) > 0) { }
         const bool full = errno == ENOSPC;
         // The last few bytes too.
-        while (::write(fd, "x", 1) > 0) {
-        }
+        while (::write(fd, "x", 1) > 0) { }
         ::close(fd);
         return full;
     }
