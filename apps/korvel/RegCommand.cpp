@@ -110,8 +110,13 @@ int RunReg(const std::vector<std::string> &all)
             if (!count(3, 3))
                 return Usage("set takes KEY VALUE DATA");
             RegEntry entry(store, hive, root);
-            entry.CreateKey(args[0]);
-            entry.SetString(ValueName(args[1]), args[2]);
+            // The key and its value in one write: an interrupted set leaves neither.
+            if (!store->Transaction([&] {
+                    entry.CreateKey(args[0]);
+                    entry.SetString(ValueName(args[1]), args[2]);
+                    return true;
+                }))
+                return Fail(store->LastError());
             return kSuccess;
         }
         if (command == "list") {

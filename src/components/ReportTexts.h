@@ -58,6 +58,7 @@ enum ReportTextId : int32_t {
     kTextExceptionByFeature = 105031,
     kTextCsvFileWritten = 105032,
     kTextGraphicFailed = 105033,
+    kTextChartFolderUnwritable = 105034,
 };
 
 } // namespace korvel

@@ -7,7 +7,10 @@
 #include "components/ReportGraphic.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <unistd.h>
 
 namespace korvel {
@@ -162,9 +165,11 @@ void TqbReportEngine::Process(const Input &input)
     const std::string &line = input.text;
     if (!line.empty() && line[0] == '!') {
         const std::string code = UpperPrefix(line);
-        if (code == "!V")
+        if (code == "!V") {
             m_settings.Apply(line);
-        else if (code == "!I")
+            if (line.size() >= 5 && FoldAscii(line[3]) == 'g' && FoldAscii(line[4]) == 't')
+                CheckChartFolder();
+        } else if (code == "!I")
             BeginReport();
         else if (code == "!S")
             StartRun();
@@ -352,20 +357,44 @@ void TqbReportEngine::ShowGraphic()
     const std::string svg = DeviationChartSvg(m_feature.name, m_feature.charted);
     if (svg.empty())
         return;
-    // Pictures go to the temporary folder, where the page store deletes them when discarded;
-    // without one the report has no pictures (they would never be deleted anywhere else).
+    // Pictures go to the temporary folder, where the page store deletes them when discarded.
+    if (m_settings.tempFolder.empty())
+        CheckChartFolder();
     const std::string &folder = m_settings.tempFolder;
-    if (folder.empty())
-        return;
     std::string path, error;
     if (WriteNewReportFile(folder, "ReportGraphic_" + std::to_string(::getpid()), ".svg", svg, path,
                            &error)) {
         m_reportOut.push_back("!G " + path);
         return;
     }
-    if (!m_graphicFailed)
+    if (!m_graphicFailed && m_unwritableChartFolder != folder)
         PostError(kGeneralError, m_texts.ResTextFormat(kTextGraphicFailed, {folder, error}));
     m_graphicFailed = true;
+}
+
+void TqbReportEngine::CheckChartFolder()
+{
+    // Without a folder the charts go to the system's temporary folder; a folder that cannot
+    // take them is told at once rather than at the first chart.
+    if (m_settings.tempFolder.empty()) {
+        std::error_code ignored;
+        m_settings.tempFolder = std::filesystem::temp_directory_path(ignored).string();
+        if (m_settings.tempFolder.empty())
+            m_settings.tempFolder = "/tmp";
+    }
+    const std::string &folder = m_settings.tempFolder;
+    std::string error;
+    if (!EnsureFolder(folder, &error)) {
+        // EnsureFolder said why.
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = std::strerror(errno);
+    } else {
+        m_unwritableChartFolder.clear();
+        return;
+    }
+    PostError(kGeneralError, m_texts.ResTextFormat(kTextChartFolderUnwritable, {folder, error}));
+    // Told once: the charts of the runs that follow fail without saying it again.
+    m_unwritableChartFolder = folder;
 }
 
 void TqbReportEngine::Show(const std::string &text, bool highlight)

@@ -84,6 +84,8 @@ private:
     void CloseFeature();
     void ShowFeatureHeading();
     void ShowGraphic();
+    // Falls back to the system's temporary folder without one; reports one it cannot write.
+    void CheckChartFolder();
     void Show(const std::string &text, bool highlight = false);
     int16_t ShownStatus() const;
 
@@ -109,6 +111,7 @@ private:
     bool m_runOpen = false; // between "!I" (or "!S") and "!T" / "!A"
     bool m_headerShown = false; // "!S" has been taken
     bool m_graphicFailed = false; // one message per run is enough
+    std::string m_unwritableChartFolder; // already reported when named
     std::tm m_start {};
     FeatureBlock m_feature;
     int m_characteristics = 0;

@@ -160,4 +160,9 @@ void BoxDialog::closeEvent(QCloseEvent *event)
     reject();
 }
 
+const QWidget *BoxDialog::IconPicture() const
+{
+    return m_icon;
+}
+
 } // namespace korvel

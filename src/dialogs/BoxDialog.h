@@ -31,6 +31,8 @@ public:
     QPushButton *CancelButton() const { return m_cancel; }
     bool IconShown() const { return m_iconShown; }
     QString IconName() const;
+    // The icon picture (hidden without an icon).
+    const QWidget *IconPicture() const;
     // 1-based index of the button that closed the box; 0 while none has.
     int PressedIndex() const { return m_pressedIndex; }
 

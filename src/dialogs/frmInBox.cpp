@@ -6,7 +6,9 @@
 #include "dialogs/WrappedText.h"
 #include "services/ScreenRes.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -22,6 +24,21 @@ frmInBox::frmInBox(QWidget *parent)
                          DialogPixels(kFieldOwnHeight));
     m_field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_field->setTabChangesFocus(true);
+    m_field->installEventFilter(this);
+}
+
+bool frmInBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int index = DefaultIndex() - 1;
+            if (index >= 0 && index < Buttons().size())
+                Buttons()[index]->click();
+            return true;
+        }
+    }
+    return BoxDialog::eventFilter(watched, event);
 }
 
 void frmInBox::Prepare(const std::string &text, int16_t iOptions, const std::string &sTitle,
@@ -44,8 +61,8 @@ void frmInBox::Prepare(const std::string &text, int16_t iOptions, const std::str
     m_field->setPlainText(qtext);
 
     const QFontMetrics metrics(font);
-    const int padding = 2 * (m_field->frameWidth() + static_cast<int>(
-                                 m_field->document()->documentMargin()));
+    const int padding
+        = 2 * (m_field->frameWidth() + static_cast<int>(m_field->document()->documentMargin()));
     BoxInput input = LayoutInput(font, qtext);
     const BoxGeometry box
         = FitInputBox(input, DialogTwips(metrics.lineSpacing() + padding), input.buttonHeight);
@@ -63,8 +80,10 @@ void frmInBox::Prepare(const std::string &text, int16_t iOptions, const std::str
     m_field->setGeometry(DialogPixels(box.text.left), DialogPixels(box.text.top),
                          DialogPixels(box.text.width), fieldHeight);
     if (IconShown()) {
-        const int top = std::max((fieldHeight - DialogPixels(kIconSize)) / 2,
-                                 DialogPixels(kTextTop));
+        // Centred on the field as on the message label: (m - icon height) / 2 - b, at least b.
+        const int top
+            = std::max((fieldHeight - DialogPixels(kIconSize)) / 2 - DialogPixels(kTextTop),
+                       DialogPixels(kTextTop));
         m_icon->setGeometry(DialogPixels(box.icon.left), top, DialogPixels(box.icon.width),
                             DialogPixels(box.icon.height));
     }

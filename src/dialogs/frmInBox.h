@@ -28,6 +28,11 @@ public:
 
     QPlainTextEdit *Field() const { return m_field; }
 
+protected:
+    // Enter in the field presses the default button: the field takes no line breaks from the
+    // keyboard (long text still wraps).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QPlainTextEdit *m_field = nullptr;
     std::string m_openingText;

@@ -7,14 +7,52 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
+#include <vector>
+
 namespace korvel {
 
 namespace {
 
 bool g_messageTouch = false;
 bool g_inputTouch = false;
-QPointer<frmMessageBox> g_messageBox;
-QPointer<frmInBox> g_inputBox;
+// The open boxes of each kind, oldest first (a box shown while another waits is nested).
+std::vector<QPointer<frmMessageBox>> g_messageBoxes;
+std::vector<QPointer<frmInBox>> g_inputBoxes;
+
+// Keeps a box in its list while it is shown.
+template<typename Box>
+class OpenBox
+{
+public:
+    OpenBox(std::vector<QPointer<Box>> &list, Box *box)
+        : m_list(list)
+        , m_box(box)
+    {
+        m_list.push_back(box);
+    }
+    ~OpenBox()
+    {
+        m_list.erase(
+            std::remove_if(m_list.begin(), m_list.end(),
+                           [this](const QPointer<Box> &open) { return !open || open == m_box; }),
+            m_list.end());
+    }
+
+private:
+    std::vector<QPointer<Box>> &m_list;
+    Box *m_box;
+};
+
+template<typename Box>
+void CloseAll(const std::vector<QPointer<Box>> &list)
+{
+    // Newest first: an outer box's wait ends once the boxes shown inside it have.
+    const std::vector<QPointer<Box>> open(list.rbegin(), list.rend());
+    for (const QPointer<Box> &box : open)
+        if (box)
+            box->CloseBox();
+}
 
 std::string TitleOrProgram(const std::optional<std::string> &title)
 {
@@ -38,7 +76,7 @@ int16_t ShowMessageBox(const std::string &text, std::optional<int16_t> style,
 {
     DefaultPointer pointer;
     frmMessageBox box;
-    g_messageBox = &box;
+    const OpenBox<frmMessageBox> shown(g_messageBoxes, &box);
     return box.Initialize(text, style.value_or(0), TitleOrProgram(title), g_messageTouch);
 }
 
@@ -47,20 +85,18 @@ std::string ShowInputBox(const std::string &text, std::optional<int16_t> style,
 {
     DefaultPointer pointer;
     frmInBox box;
-    g_inputBox = &box;
+    const OpenBox<frmInBox> shown(g_inputBoxes, &box);
     return box.Initialize(text, style.value_or(0), TitleOrProgram(title), g_inputTouch);
 }
 
 void CloseMessageBox()
 {
-    if (g_messageBox)
-        g_messageBox->CloseBox();
+    CloseAll(g_messageBoxes);
 }
 
 void CloseInputBox()
 {
-    if (g_inputBox)
-        g_inputBox->CloseBox();
+    CloseAll(g_inputBoxes);
 }
 
 void SetMessageBoxTouch(bool touch)

@@ -1,5 +1,7 @@
 #include "monitors/Monitor.h"
 
+#include "automation/ComponentRegistry.h"
+
 namespace korvel {
 
 namespace {
@@ -161,6 +163,12 @@ void Monitor::SetActiveRefFrameHandler(std::shared_ptr<RefFrameEvents> handler)
 void Monitor::SetActivePlaneHandler(std::shared_ptr<PlaneEvents> handler)
 {
     m_plane = std::move(handler);
+}
+
+void RegisterMonitorComponent()
+{
+    ComponentRegistry::Instance().Register(Monitor::kProgId,
+                                           [] { return std::make_shared<Monitor>(); });
 }
 
 } // namespace korvel

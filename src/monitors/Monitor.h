@@ -15,6 +15,9 @@ namespace korvel {
 class Monitor : public MonitorObject
 {
 public:
+    // The ProgID under which hosts create the monitor.
+    static constexpr const char *kProgId = "KorvelTeacher.Monitor";
+
     // The ids the main window attaches for, in attachment order: a 22-element array whose
     // elements 19 to 21 are empty.
     static Variant AttachmentList();
@@ -50,5 +53,9 @@ private:
     std::shared_ptr<RefFrameEvents> m_refFrame;
     std::shared_ptr<FeatureEvents> m_feature;
 };
+
+// Registers Monitor as a creatable class under Monitor::kProgId in the component registry
+// (the program's start-up calls it beside RegisterServerComponents).
+void RegisterMonitorComponent();
 
 } // namespace korvel

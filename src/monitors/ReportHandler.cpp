@@ -10,9 +10,11 @@
 #include "services/RegEntry.h"
 #include "services/Settings.h"
 #include "services/StringRes.h"
+#include "services/Trace.h"
 #include "services/ui/FormHelpers.h"
 #include "services/ui/QtPrinter.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -99,7 +101,8 @@ void ReportHandler::Post(const std::string &line)
     try {
         if (m_engine)
             m_engine->PostTQB(line);
-    } catch (...) {
+    } catch (const std::exception &error) {
+        WriteTrace("ReportHandler: the report engine refused \"" + line + "\": " + error.what());
     }
 }
 
@@ -161,8 +164,11 @@ bool ReportHandler::Initialize(std::shared_ptr<HostContext> context,
 
         // The engine's temporary files go to the install folder's "Temp"; the page store
         // deletes discarded pictures only there.
+        // Without an install folder the system's temporary folder takes the charts: a report
+        // without its charts would say nothing about why they are missing.
         const std::string install = InstallDirectory();
-        const std::string temporary = install.empty() ? std::string() : install + "/Temp/";
+        const std::string temporary
+            = install.empty() ? QDir::tempPath().toStdString() + "/" : install + "/Temp/";
         if (m_store)
             m_store->SetTemporaryFolder(temporary);
         m_engine->PostTQB("!V GT " + temporary);
@@ -216,15 +222,20 @@ void ReportHandler::ProcessReportEvent(const Variant &data)
     const std::string line = data.At(0).ToString();
     if (UpperPrefix(line, 2) == "UK")
         return;
-    if (m_engine)
-        m_engine->PostTQB(line);
+    // A line the engine refuses must not keep the deferred step from draining what it has.
+    Post(line);
     PostInterrupt();
 }
 
 void ReportHandler::ProcessTempCompEvent(const Variant &data)
 {
-    if (m_engine)
-        m_engine->PostTempComp(data.At(0).ToString());
+    try {
+        if (m_engine)
+            m_engine->PostTempComp(data.At(0).ToString());
+    } catch (const std::exception &error) {
+        WriteTrace(std::string("ReportHandler: the report engine refused a temperature text: ")
+                   + error.what());
+    }
     PostInterrupt();
 }
 

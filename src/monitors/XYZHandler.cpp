@@ -134,7 +134,8 @@ void XYZHandler::BuildLines()
         line.assign(status);
         line += ' ';
         line += m_values[axis];
-        if (status != " " && status != "A" && status != "W") {
+        // An axis without a status (a machine without a fourth axis) shows no unit.
+        if (!status.empty() && status != " " && status != "A" && status != "W") {
             line += ' ';
             line += m_unit;
         }

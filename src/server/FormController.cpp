@@ -8,6 +8,7 @@
 #include "server/LoopDialog.h"
 #include "server/MainWindow.h"
 #include "server/ProgramInformation.h"
+#include "server/ScratchFolder.h"
 #include "server/Teacher.h"
 #include "server/TeacherAgent.h"
 #include "server/TextCommand.h"
@@ -16,6 +17,7 @@
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
+#include "services/Trace.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -97,19 +99,14 @@ bool FormController::Initialize(const std::shared_ptr<Teacher> &teacher)
         RegEntry common;
         common.OpenKey("Common");
         m_repositoryRoot = common.GetString("RepositoryRoot");
-        // The scratch folder is emptied below: never take "" or the root for it.
-        const std::string_view scratch = TrimSpaces(m_scratchFolder);
-        if (scratch.empty() || scratch.find_first_not_of('/') == std::string_view::npos)
-            throw NumberedError(kGeneralError, "FormController.Initialize",
-                                "The scratch program folder (QuickTeach) is not configured.");
         m_scratchInformationFile = CombinePath(m_scratchFolder, kInformationFileName);
 
         m_settings = ReadTeachSettings(Host("FormController.Initialize").UserKey());
 
-        if (!DeleteFolder(m_scratchFolder))
-            throw NumberedError(kGeneralError, "FormController.Initialize",
-                                "The scratch program folder " + m_scratchFolder
-                                    + " could not be emptied.");
+        // Only a recognisable scratch folder is emptied; unsaved taught work is kept aside.
+        const std::string recovered = ClearScratchFolder(m_scratchFolder, m_repositoryRoot);
+        if (!recovered.empty())
+            WriteTrace("The unsaved scratch program was kept in " + recovered);
 
         const std::string storeProgId = settings.GetString("PartProjectManagerProgID");
         m_projectStore = ComponentRegistry::Instance().CreateAs<ProjectStore>(storeProgId);
@@ -117,6 +114,7 @@ bool FormController::Initialize(const std::shared_ptr<Teacher> &teacher)
 
         WriteInformationValue(m_scratchInformationFile, "Part", "Name", kScratchProgramName);
         WriteInformationValue(m_scratchInformationFile, "Part", "Language", "VisualBasic");
+        MarkScratchFolder(m_scratchFolder);
 
         m_timer.start();
         return true;

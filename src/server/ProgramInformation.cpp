@@ -1,6 +1,7 @@
 #include "server/ProgramInformation.h"
 
 #include "automation/NumberedError.h"
+#include "server/ScratchFolder.h"
 #include "services/AtomicFile.h"
 #include "services/FileUtil.h"
 #include "services/IniFile.h"
@@ -36,6 +37,7 @@ void WriteScratchInformationFile(const std::string &informationFile, const std::
         throw NumberedError(kGeneralError, "WriteScratchInformationFile",
                             "The program information file " + informationFile
                                 + " could not be written: " + error);
+    MarkScratchFolder(InformationFolder(informationFile));
 }
 
 void WriteInformationValue(const std::string &informationFile, const std::string &section,

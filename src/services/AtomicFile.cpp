@@ -1,9 +1,13 @@
 #include "services/AtomicFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,6 +34,67 @@ std::string FolderOf(const std::string &path)
     return path.substr(0, slash);
 }
 
+constexpr const char *kTempPrefix = ".korvel-save-";
+// Temporary files of the old naming (six random characters) older than this are left-overs.
+constexpr time_t kOldStrayAgeSeconds = 3600;
+
+std::string BaseNameOf(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    // Long names are cut so that the temporary name still fits a folder entry.
+    return path.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 180);
+}
+
+// True when no process holds the file's lock: its writer has ended.
+bool WriterGone(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Removes the temporary files that writers of the target left when they died: named for the
+// target with the id of a process that no longer runs and whose lock nobody holds. Temporary
+// files of the old naming are removed once they are an hour old.
+void RemoveStrays(const std::string &folder, const std::string &baseName)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string own = std::string(kTempPrefix) + baseName + ".";
+    const size_t prefixLength = std::strlen(kTempPrefix);
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefixLength, kTempPrefix) != 0)
+            continue;
+        const std::string path = folder + "/" + name;
+        if (name.compare(0, own.size(), own) == 0) {
+            // .korvel-save-<target>.<pid>-<n>
+            const std::string rest = name.substr(own.size());
+            char *end = nullptr;
+            const long pid = std::strtol(rest.c_str(), &end, 10);
+            if (pid <= 0 || *end != '-' || pid == ::getpid())
+                continue;
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            if (WriterGone(path))
+                ::unlink(path.c_str());
+            continue;
+        }
+        const std::string rest = name.substr(prefixLength);
+        if (rest.size() != 6 || rest.find('.') != std::string::npos)
+            continue;
+        struct stat info = {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+            && std::time(nullptr) - info.st_mtime > kOldStrayAgeSeconds && WriterGone(path))
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string &requested, const std::string &contents,
@@ -45,10 +110,25 @@ bool WriteFileAtomically(const std::string &requested, const std::string &conten
             path = resolved;
         std::free(resolved);
     }
-    std::string pattern = FolderOf(path) + "/.korvel-save-XXXXXX";
-    int fd = mkstemp(pattern.data());
+    // The temporary file is named for the target and this process and locked while it is
+    // written, so that the next write of the target can tell a left-over of a writer that died
+    // (killed, power lost) and remove it: crashes leave at most one behind per target.
+    const std::string folder = FolderOf(path);
+    const std::string baseName = BaseNameOf(path);
+    RemoveStrays(folder, baseName);
+    static std::atomic<unsigned> sequence {0};
+    std::string pattern;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        pattern = folder + "/" + kTempPrefix + baseName + "." + std::to_string(::getpid()) + "-"
+            + std::to_string(sequence++);
+        fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return Fail(error, "cannot create a temporary file beside " + path);
+    ::flock(fd, LOCK_EX);
     // Keep the owner and permissions of the file being replaced; new files get 0644.
     struct stat old
     {

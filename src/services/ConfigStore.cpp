@@ -3,10 +3,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace korvel {
 
@@ -47,6 +52,40 @@ bool MakeParentFolders(const std::string &path)
     return true;
 }
 
+// True when the file system holding the path has no room left for an ordinary user.
+bool FileSystemFull(const std::string &path)
+{
+    struct statvfs info = {};
+    if (::statvfs(path.c_str(), &info) != 0)
+        return false;
+    return info.f_bavail == 0;
+}
+
+std::string FolderOfPath(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The path as an SQLite file URI: every character but the unreserved ones percent-encoded.
+std::string FileUri(const std::string &path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
 } // namespace
 
 // A cached prepared statement, reset and cleared of its bindings when it goes out of scope.
@@ -78,6 +117,8 @@ public:
     }
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step() { return sqlite3_step(m_stmt); }
+    // Ready to run again (the bindings stay until rebound).
+    void Reset() { sqlite3_reset(m_stmt); }
     int64_t Int(int column) { return sqlite3_column_int64(m_stmt, column); }
     std::string Text(int column)
     {
@@ -107,9 +148,11 @@ std::shared_ptr<ConfigStore> ConfigStore::Default()
 {
     // One store at a time: when the path changes (tests, tools), the old one goes with its
     // last user.
+    // last user. A store opened read-only on a full disk is opened afresh once there is room.
     static std::shared_ptr<ConfigStore> store;
     const std::string path = DefaultPath();
-    if (!store || store->Path() != path || !store->IsUsable())
+    if (!store || store->Path() != path || !store->IsUsable()
+        || (store->IsDiskFull() && !FileSystemFull(FolderOfPath(path))))
         store = Open(path);
     return store;
 }
@@ -118,12 +161,65 @@ std::shared_ptr<ConfigStore> ConfigStore::Open(const std::string &path)
 {
     std::shared_ptr<ConfigStore> store(new ConfigStore(path));
     if (!store->OpenFile() || !store->InitSchema()) {
-        if (store->m_db) {
-            sqlite3_close_v2(store->m_db);
-            store->m_db = nullptr;
+        const bool fullDisk = store->CausedByFullDisk();
+        const std::string reason = store->m_lastError;
+        store->CloseDatabase();
+        if (fullDisk) {
+            if (!store->OpenReadOnlyOnFullDisk() || !store->InitSchema()) {
+                store->CloseDatabase();
+                store->m_lastError = reason;
+            }
         }
     }
     return store;
+}
+
+void ConfigStore::CloseDatabase()
+{
+    for (auto &entry : m_statements)
+        sqlite3_finalize(entry.second);
+    m_statements.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool ConfigStore::CausedByFullDisk() const
+{
+    if (m_db) {
+        const int code = sqlite3_extended_errcode(m_db);
+        if ((code & 0xFF) == SQLITE_FULL || sqlite3_system_errno(m_db) == ENOSPC)
+            return true;
+        if ((code & 0xFF) != SQLITE_IOERR && (code & 0xFF) != SQLITE_CANTOPEN)
+            return false;
+    }
+    return FileSystemFull(FolderOfPath(m_path));
+}
+
+bool ConfigStore::OpenReadOnlyOnFullDisk()
+{
+    // Reading a store in WAL mode needs its shared index file, which the first reader sizes
+    // and fills: on a full disk that fails. SQLite reads as well with an index kept in memory
+    // when the index file is opened read-only; the file only has to exist, and empty files
+    // take no room.
+    struct stat info = {};
+    const mode_t mode = ::stat(m_path.c_str(), &info) == 0 ? (info.st_mode & 0666) : 0644;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const int fd = ::open((m_path + suffix).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const std::string uri = FileUri(m_path) + "?mode=ro&readonly_shm=1";
+    if (sqlite3_open_v2(uri.c_str(), &m_db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
+        return Fail("cannot open the configuration store " + m_path);
+    m_readOnly = true;
+    m_diskFull = true;
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+    return true;
 }
 
 ConfigStore::ConfigStore(std::string path)
@@ -133,22 +229,30 @@ ConfigStore::ConfigStore(std::string path)
 
 ConfigStore::~ConfigStore()
 {
-    for (auto &entry : m_statements)
-        sqlite3_finalize(entry.second);
-    if (m_db)
-        sqlite3_close_v2(m_db);
+    CloseDatabase();
+}
+
+std::string ConfigStore::DiskFullText() const
+{
+    return "the disk holding the configuration store " + m_path + " is full; nothing was changed";
 }
 
 bool ConfigStore::Fail(const std::string &what)
 {
     m_lastError = what;
-    if (m_db)
+    if (m_db && CausedByFullDisk())
+        m_lastError += ": " + DiskFullText();
+    else if (m_db)
         m_lastError += std::string(": ") + sqlite3_errmsg(m_db);
     return false;
 }
 
 bool ConfigStore::FailWrite(const std::string &what)
 {
+    if (m_diskFull) {
+        m_lastError = what + ": " + DiskFullText();
+        return false;
+    }
     if (m_readOnly) {
         m_lastError = what + ": the configuration store " + m_path + " is read-only";
         return false;
@@ -211,8 +315,11 @@ bool ConfigStore::Exec(const char *sql)
 {
     char *message = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        m_lastError
-            = std::string("configuration store ") + m_path + ": " + (message ? message : "error");
+        if (CausedByFullDisk())
+            m_lastError = DiskFullText();
+        else
+            m_lastError = std::string("configuration store ") + m_path + ": "
+                + (message ? message : "error");
         sqlite3_free(message);
         return false;
     }
@@ -307,14 +414,27 @@ std::optional<ConfigStore::KeyId> ConfigStore::FindPath(KeyId parent, const std:
     return key;
 }
 
-std::optional<ConfigStore::KeyId> ConfigStore::CreateChild(KeyId parent, const std::string &name)
+std::optional<ConfigStore::KeyId> ConfigStore::CreateChild(KeyId parent, const std::string &name,
+                                                           int parentDepth)
 {
+    m_tooDeep = false;
     if (name.empty() || name.find('\\') != std::string::npos) {
         m_lastError = "invalid key name '" + name + "'";
         return std::nullopt;
     }
     if (auto existing = FindChild(parent, name))
         return existing;
+    const int depth = parentDepth >= 0 ? parentDepth : KeyDepth(parent);
+    if (depth < 0) {
+        m_lastError = "the parent key of " + name + " no longer exists";
+        return std::nullopt;
+    }
+    if (depth >= kMaxKeyDepth) {
+        m_tooDeep = true;
+        m_lastError = "key " + name + " would lie " + std::to_string(depth + 1)
+            + " levels deep; a key path has at most " + std::to_string(kMaxKeyDepth) + " levels";
+        return std::nullopt;
+    }
     std::optional<KeyId> created;
     Transaction([&] {
         if (!KeyExists(parent))
@@ -339,9 +459,29 @@ std::optional<ConfigStore::KeyId> ConfigStore::CreatePath(KeyId parent, const st
                                                           size_t *failedAt)
 {
     const auto names = SplitNonEmpty(path, '\\');
+    // The levels that exist are walked first, so that a path too deep is refused before any
+    // of its levels is made.
     KeyId key = parent;
-    for (size_t i = 0; i < names.size(); ++i) {
-        auto next = CreateChild(key, names[i]);
+    size_t i = 0;
+    for (; i < names.size(); ++i) {
+        auto next = FindChild(key, names[i]);
+        if (!next)
+            break;
+        key = *next;
+    }
+    if (i == names.size())
+        return key;
+    const int parentDepth = KeyDepth(parent);
+    if (parentDepth >= 0 && parentDepth + names.size() > static_cast<size_t>(kMaxKeyDepth)) {
+        m_tooDeep = true;
+        m_lastError = "the key path " + path + " is " + std::to_string(parentDepth + names.size())
+            + " levels deep; a key path has at most " + std::to_string(kMaxKeyDepth) + " levels";
+        if (failedAt)
+            *failedAt = std::max(i, static_cast<size_t>(kMaxKeyDepth - parentDepth));
+        return std::nullopt;
+    }
+    for (; i < names.size(); ++i) {
+        auto next = CreateChild(key, names[i], parentDepth < 0 ? -1 : parentDepth + int(i));
         if (!next) {
             if (failedAt)
                 *failedAt = i;
@@ -350,6 +490,26 @@ std::optional<ConfigStore::KeyId> ConfigStore::CreatePath(KeyId parent, const st
         key = *next;
     }
     return key;
+}
+
+int ConfigStore::KeyDepth(KeyId key)
+{
+    // The ancestors up to the hive, counted without recursion in C++; the bound keeps a
+    // damaged file with a cycle from looping.
+    Statement depth(*this, R"sql(
+        WITH RECURSIVE up(id, level) AS (
+            SELECT parent, 0 FROM keys WHERE id = ?1
+            UNION ALL
+            SELECT keys.parent, up.level + 1 FROM keys JOIN up ON keys.id = up.id
+            WHERE up.level < 10000000)
+        SELECT count(*), (SELECT count(*) FROM keys WHERE id = ?1) FROM up
+        WHERE id IS NOT NULL)sql");
+    if (!depth)
+        return -1;
+    depth.Bind(1, key);
+    if (depth.Step() != SQLITE_ROW || depth.Int(1) == 0)
+        return -1;
+    return static_cast<int>(depth.Int(0));
 }
 
 bool ConfigStore::KeyExists(KeyId key)
@@ -374,21 +534,60 @@ std::vector<std::string> ConfigStore::Subkeys(KeyId key)
     return names;
 }
 
+std::vector<std::pair<ConfigStore::KeyId, std::string>> ConfigStore::Children(KeyId key)
+{
+    std::vector<std::pair<KeyId, std::string>> children;
+    Statement list(*this,
+                   "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY name COLLATE NOCASE, id");
+    if (!list)
+        return children;
+    list.Bind(1, key);
+    while (list.Step() == SQLITE_ROW)
+        children.emplace_back(list.Int(0), list.Text(1));
+    return children;
+}
+
 bool ConfigStore::DeleteChild(KeyId parent, const std::string &name)
 {
     auto child = FindChild(parent, name);
     if (!child)
         return false;
     return Transaction([&] {
-        Statement remove(*this, R"sql(
-            WITH RECURSIVE tree(id) AS (
-                SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)
-            DELETE FROM keys WHERE id IN tree)sql");
-        if (!remove)
+        // Deleting a key lets the database delete its subkeys, and theirs, one nested step per
+        // level, which it refuses past a thousand levels. So the tree is taken level by level
+        // and deleted from the deepest level up: no deleted key has subkeys left.
+        std::vector<std::vector<KeyId>> levels {{*child}};
+        Statement list(*this, "SELECT id FROM keys WHERE parent = ?1");
+        if (!list)
             return false;
-        remove.Bind(1, *child);
-        if (remove.Step() != SQLITE_DONE)
-            return FailWrite("cannot delete key " + name);
+        while (!levels.back().empty()) {
+            std::vector<KeyId> next;
+            for (KeyId key : levels.back()) {
+                list.Bind(1, key);
+                int rc;
+                while ((rc = list.Step()) == SQLITE_ROW)
+                    next.push_back(list.Int(0));
+                list.Reset();
+                if (rc != SQLITE_DONE)
+                    return Fail("cannot read key " + name);
+            }
+            levels.push_back(std::move(next));
+        }
+        Statement values(*this, "DELETE FROM vals WHERE key = ?1");
+        Statement keys(*this, "DELETE FROM keys WHERE id = ?1");
+        if (!values || !keys)
+            return false;
+        for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+            for (KeyId key : *level) {
+                values.Bind(1, key);
+                keys.Bind(1, key);
+                const bool done = values.Step() == SQLITE_DONE && keys.Step() == SQLITE_DONE;
+                values.Reset();
+                keys.Reset();
+                if (!done)
+                    return FailWrite("cannot delete key " + name);
+            }
+        }
         return true;
     });
 }

@@ -18,11 +18,15 @@ namespace korvel {
 // order, values in creation order. Every write is one transaction; a failure leaves the file as
 // it was. A file that cannot be opened or is not a store is never written; the store then
 // answers every read as "missing" and refuses every write, with the reason in LastError().
+// On a full disk the store still opens for reading (without writing anything beside it) and
+// refuses writes with a reason that says the disk is full.
 class ConfigStore
 {
 public:
     enum class Hive { Machine, Classes };
     using KeyId = int64_t;
+    // Keys are at most this many levels below their hive; deeper ones are never created.
+    static constexpr int kMaxKeyDepth = 512;
 
     // Opens or creates the store file (and its folder).
     static std::shared_ptr<ConfigStore> Open(const std::string &path);
@@ -38,6 +42,8 @@ public:
 
     bool IsUsable() const { return m_db != nullptr; }
     bool IsReadOnly() const { return m_readOnly; }
+    // True when the disk was full at opening: the store reads but refuses every write.
+    bool IsDiskFull() const { return m_diskFull; }
     const std::string &Path() const { return m_path; }
     // The reason of the last failure ("" after a success).
     const std::string &LastError() const { return m_lastError; }
@@ -49,15 +55,24 @@ public:
     // Keys. A path is a "\"-separated list of names below parent; empty names are skipped.
     std::optional<KeyId> FindChild(KeyId parent, const std::string &name);
     std::optional<KeyId> FindPath(KeyId parent, const std::string &path);
-    // The child, created when missing; nullopt when it cannot be made.
-    std::optional<KeyId> CreateChild(KeyId parent, const std::string &name);
+    // The child, created when missing; nullopt when it cannot be made (also when it would lie
+    // more than kMaxKeyDepth levels below its hive: TooDeep() then tells). parentDepth is the
+    // parent's depth when the caller knows it, -1 to look it up.
+    std::optional<KeyId> CreateChild(KeyId parent, const std::string &name, int parentDepth = -1);
     // The key at the path, each missing component created; nullopt when one cannot be made,
     // with its index in failedAt.
     std::optional<KeyId> CreatePath(KeyId parent, const std::string &path,
                                     size_t *failedAt = nullptr);
+    // The number of levels between the key and its hive (0 for a hive); -1 when missing.
+    int KeyDepth(KeyId key);
+    // True when the last failed create was refused for the depth limit.
+    bool TooDeep() const { return m_tooDeep; }
     bool KeyExists(KeyId key);
     std::vector<std::string> Subkeys(KeyId key);
-    // Deletes the child with all its descendants and values; false when missing or refused.
+    // The direct subkeys as (id, name), in the order of Subkeys.
+    std::vector<std::pair<KeyId, std::string>> Children(KeyId key);
+    // Deletes the child with all its descendants and values, however deep the tree goes;
+    // false when missing or refused.
     bool DeleteChild(KeyId parent, const std::string &name);
     // Deletes the key at the path below parent likewise; false for an empty path.
     bool DeletePath(KeyId parent, const std::string &path);
@@ -91,6 +106,10 @@ private:
 
     explicit ConfigStore(std::string path);
     bool OpenFile();
+    bool OpenReadOnlyOnFullDisk();
+    void CloseDatabase();
+    bool CausedByFullDisk() const;
+    std::string DiskFullText() const;
     bool InitSchema();
     bool Exec(const char *sql);
     sqlite3_stmt *Prepare(const char *sql);
@@ -102,6 +121,8 @@ private:
     std::string m_path;
     sqlite3 *m_db = nullptr;
     bool m_readOnly = false;
+    bool m_diskFull = false;
+    bool m_tooDeep = false;
     int m_depth = 0;
     bool m_rollbackOnly = false;
     std::string m_lastError;

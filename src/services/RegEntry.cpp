@@ -105,9 +105,13 @@ ConfigStore::KeyId RegEntry::CreateInternal(ConfigStore::KeyId parent, const std
     if (auto key = m_store->CreatePath(parent, path, &failed))
         return *key;
     const auto names = SplitNonEmpty(path, '\\');
+    const std::string name = failed < names.size() ? names[failed] : path;
+    if (m_store->TooDeep())
+        throw NumberedError(kGeneralError, source,
+                            "Unable to create key: " + name + " (" + m_store->LastError() + ")");
     const bool last = failed + 1 == names.size();
     throw NumberedError(kGeneralError, source,
-                        (last ? "Unable to open key: " : "Unable to create key: ") + names[failed]);
+                        (last ? "Unable to open key: " : "Unable to create key: ") + name);
 }
 
 void RegEntry::CreateKey(const std::string &path)
@@ -156,8 +160,13 @@ void RegEntry::SetString(const std::string &name, const std::string &text)
         DeleteValue(name);
         return;
     }
-    if (!m_store->SetValue(m_key, name, text))
-        throw NumberedError(kValueSetError, "RegEntry.SetValue", "Unable to set: " + name);
+    if (!m_store->SetValue(m_key, name, text)) {
+        // A full disk is worth telling: the operator can do something about it.
+        std::string description = "Unable to set: " + name;
+        if (m_store->IsDiskFull() || m_store->LastError().find(" is full") != std::string::npos)
+            description += " (" + m_store->LastError() + ")";
+        throw NumberedError(kValueSetError, "RegEntry.SetValue", description);
+    }
 }
 
 void RegEntry::SetBoolean(const std::string &name, bool flag)
@@ -217,22 +226,34 @@ void RegEntry::DeleteKey(const std::string &subkey)
 void RegEntry::CopyInternal(ConfigStore::KeyId source, ConfigStore::KeyId target,
                             ConfigStore::KeyId copyRoot)
 {
-    for (const auto &[name, data] : m_store->Values(source))
-        if (!m_store->SetValue(target, name, data))
-            throw NumberedError(kValueSetError, "RegEntry.SetValue", "Unable to set: " + name);
-    for (const auto &name : m_store->Subkeys(source)) {
-        auto child = m_store->FindChild(source, name);
-        if (!child)
-            throw NumberedError(kKeyOpenError, "RegEntry.CopyInternal",
-                                "Unable to open key: " + name);
-        // Copying a key into its own subtree must not copy the copy again.
-        if (*child == copyRoot)
-            continue;
-        auto copy = m_store->CreateChild(target, name);
-        if (!copy)
-            throw NumberedError(kGeneralError, "RegEntry.CopyInternal",
-                                "Unable to create key: " + name);
-        CopyInternal(*child, *copy, copyRoot);
+    // Key by key from a list of pending (source, target, target depth), so that a tree of any
+    // depth is copied without the call stack growing with it.
+    struct Pending
+    {
+        ConfigStore::KeyId source;
+        ConfigStore::KeyId target;
+        int targetDepth;
+    };
+    std::vector<Pending> pending {{source, target, m_store->KeyDepth(target)}};
+    while (!pending.empty()) {
+        const Pending step = pending.back();
+        pending.pop_back();
+        for (const auto &[name, data] : m_store->Values(step.source))
+            if (!m_store->SetValue(step.target, name, data))
+                throw NumberedError(kValueSetError, "RegEntry.SetValue", "Unable to set: " + name);
+        for (const auto &[child, name] : m_store->Children(step.source)) {
+            // Copying a key into its own subtree must not copy the copy again.
+            if (child == copyRoot)
+                continue;
+            auto copy = m_store->CreateChild(step.target, name, step.targetDepth);
+            if (!copy) {
+                std::string description = "Unable to create key: " + name;
+                if (m_store->TooDeep())
+                    description += " (" + m_store->LastError() + ")";
+                throw NumberedError(kGeneralError, "RegEntry.CopyInternal", description);
+            }
+            pending.push_back({child, *copy, step.targetDepth + 1});
+        }
     }
 }
 
@@ -241,13 +262,16 @@ void RegEntry::Copy(const std::string &newPath)
     if (!m_key)
         return;
     const std::string full = FullPath(newPath);
-    m_store->Transaction([&] {
+    const bool copied = m_store->Transaction([&] {
         const auto target
             = CreateInternal(m_store->HiveKey(m_hive), full, "RegEntry.CreateInternal");
         if (target != m_key)
             CopyInternal(m_key, target, target);
         return true;
     });
+    if (!copied)
+        throw NumberedError(kGeneralError, "RegEntry.Copy",
+                            "Unable to copy key to " + full + ": " + m_store->LastError());
 }
 
 int32_t RegEntry::QueryValues(std::vector<std::pair<std::string, std::string>> &rows)

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <regex>
 
 namespace korvel {
@@ -406,34 +405,30 @@ bool ExportRegText(ConfigStore &store, ConfigStore::Hive hive, const std::string
     if (!top)
         return false;
     text = "Windows Registry Editor Version 5.00\r\n\r\n";
-    std::function<void(ConfigStore::KeyId, const std::string &)> write
-        = [&](ConfigStore::KeyId key, const std::string &keyPath) {
-              text += "[" + std::string(HiveName(hive)) + (keyPath.empty() ? "" : "\\") + keyPath
-                  + "]\r\n";
-              for (const auto &[name, data] : store.Values(key)) {
-                  std::string head;
-                  if (name.empty())
-                      head = "@";
-                  else
-                      AppendQuoted(head, name);
-                  head += "=";
-                  text += head;
-                  std::vector<uint32_t> points;
-                  if (!DecodeUtf8(data, points)) {
-                      AppendHex(text, "hex:", data, head.size());
-                  } else if (HasControlCharacters(points)) {
-                      points.push_back(0);
-                      AppendHex(text, "hex(1):", Utf8ToUtf16Le(points), head.size());
-                  } else {
-                      AppendQuoted(text, data);
-                  }
-                  text += "\r\n";
-              }
-              text += "\r\n";
-              for (const auto &name : store.Subkeys(key))
-                  if (auto child = store.FindChild(key, name))
-                      write(*child, keyPath.empty() ? name : keyPath + "\\" + name);
-          };
+    auto writeKey = [&](ConfigStore::KeyId key, const std::string &keyPath) {
+        text += "[" + std::string(HiveName(hive)) + (keyPath.empty() ? "" : "\\") + keyPath
+            + "]\r\n";
+        for (const auto &[name, data] : store.Values(key)) {
+            std::string head;
+            if (name.empty())
+                head = "@";
+            else
+                AppendQuoted(head, name);
+            head += "=";
+            text += head;
+            std::vector<uint32_t> points;
+            if (!DecodeUtf8(data, points)) {
+                AppendHex(text, "hex:", data, head.size());
+            } else if (HasControlCharacters(points)) {
+                points.push_back(0);
+                AppendHex(text, "hex(1):", Utf8ToUtf16Le(points), head.size());
+            } else {
+                AppendQuoted(text, data);
+            }
+            text += "\r\n";
+        }
+        text += "\r\n";
+    };
     // Normalise the path the way it is stored (names as spelled in the store).
     std::string stored;
     ConfigStore::KeyId key = store.HiveKey(hive);
@@ -446,7 +441,18 @@ bool ExportRegText(ConfigStore &store, ConfigStore::Hive hive, const std::string
             }
         }
     }
-    write(*top, stored);
+    // Depth first in name order, from a list of pending keys rather than by recursion, so
+    // that a tree of any depth is written.
+    std::vector<std::pair<ConfigStore::KeyId, std::string>> pending {{*top, stored}};
+    while (!pending.empty()) {
+        auto [key, keyPath] = std::move(pending.back());
+        pending.pop_back();
+        writeKey(key, keyPath);
+        const auto children = store.Children(key);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(child->first,
+                                 keyPath.empty() ? child->second : keyPath + "\\" + child->second);
+    }
     return true;
 }
 

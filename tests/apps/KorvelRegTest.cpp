@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace korvel {
 namespace {
@@ -123,6 +124,24 @@ TEST(KorvelTest, HelpListsTheCommands)
     for (const char *command : {"reg", "ini", "text"})
         EXPECT_NE(help.out.find(std::string("  ") + command), std::string::npos) << command;
     EXPECT_EQ(RunKorvel({"nonsense"}).exitCode, 2);
+}
+
+TEST_F(KorvelRegTest, SetMakesTheKeyAndItsValueInOneWrite)
+{
+    ASSERT_EQ(Reg({"set", "Korvel", "X", "1"}).exitCode, 0);
+    // A store that refuses the value after the key was made, as a kill between the two would.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON vals "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto refused = Reg({"set", "Korvel\\New\\Key", "Value", "1"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(Reg({"list", "Korvel\\New"}).exitCode, 1) << "the key was left without its value";
+    EXPECT_EQ(Reg({"list", "Korvel"}).out, "X=1\n");
 }
 
 } // namespace

@@ -566,25 +566,35 @@ TEST_F(ReportEngineTest, GraphicsAddADeviationChartAfterEachShownFeature)
     engine.PostTQB("!T");
     EXPECT_TRUE(Holding(Drain(), "!G").empty()) << "no graphics unless asked for";
 
-    // A temporary folder that cannot take files: one error for the run, the report goes on.
+    // A temporary folder that cannot take files: one error as soon as it is named, none for
+    // the charts of the run, and the report goes on.
     const std::string blocked = files.Write("plainfile", "x");
     engine.PostTQB("!V GT " + blocked + "/tmp");
+    engine.TimeSlice();
+    const auto told = DrainErrors();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], HasSubstr("The report charts cannot be written in " + blocked + "/tmp"));
     Start({"!V GG 1"});
     Results();
     engine.PostTQB("!T");
     auto failed = Drain();
     EXPECT_TRUE(Holding(failed, "!G").empty());
     EXPECT_EQ(failed.back(), "!T");
-    const auto errors = DrainErrors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0], HasSubstr("The report graphic could not be written in " + blocked));
+    EXPECT_TRUE(DrainErrors().empty());
 
-    // Without a temporary folder there are no pictures and nothing to complain about.
+    // Without a temporary folder the charts go to the system's temporary folder.
     engine.PostTQB("!V GT ");
     Start({"!V GG 1"});
     Results();
     engine.PostTQB("!T");
-    EXPECT_TRUE(Holding(Drain(), "!G").empty());
+    const auto fallback = Holding(Drain(), "!G ");
+    ASSERT_EQ(fallback.size(), 2u) << "one chart for each of the two features";
+    for (const std::string &line : fallback) {
+        const std::string chart = line.substr(3);
+        EXPECT_EQ(fs::path(chart).parent_path(), fs::temp_directory_path());
+        EXPECT_EQ(Contents(chart).rfind("<?xml", 0), 0u);
+        fs::remove(chart);
+    }
     EXPECT_TRUE(DrainErrors().empty());
 }
 

@@ -1,4 +1,5 @@
 #include "DialogTest.h"
+#include "dialogs/BoxLayout.h"
 #include "dialogs/DialogScreen.h"
 #include "dialogs/WrappedText.h"
 #include "dialogs/frmInBox.h"
@@ -9,9 +10,11 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,73 @@ TEST_F(MessageBoxTest, CloseMessageBoxEndsTheBoxWithoutAnswer)
     EXPECT_EQ(ShowMessageBox("Waiting for the machine", 0, "Teach"), 0);
 }
 
+TEST_F(MessageBoxTest, CloseMessageBoxClosesTheOpenBoxAfterANestedOne)
+{
+    // A box shown and answered while another waits must not hide the waiting one from Close.
+    WhenModal([](QWidget *outer) {
+        WhenModal([](QWidget *inner) { Tap(static_cast<frmMessageBox *>(inner)->Buttons()[0]); });
+        EXPECT_EQ(ShowMessageBox("Second", 0, "Teach"), 1);
+        CloseMessageBox();
+        EXPECT_FALSE(outer->isVisible());
+    });
+    EXPECT_EQ(ShowMessageBox("First", 4, "Teach"), 0);
+
+    // Both open: both close.
+    QPointer<QWidget> outerBox;
+    WhenModal([&](QWidget *outer) {
+        outerBox = outer;
+        WhenModal([](QWidget *) { CloseMessageBox(); });
+        EXPECT_EQ(ShowMessageBox("Second", 4, "Teach"), 0);
+        EXPECT_FALSE(outer->isVisible());
+    });
+    EXPECT_EQ(ShowMessageBox("First", 4, "Teach"), 0);
+
+    WhenModal([](QWidget *outer) {
+        WhenModal([](QWidget *inner) { Tap(static_cast<frmInBox *>(inner)->Buttons()[0]); });
+        EXPECT_EQ(ShowInputBox("inner", 1, "Teach"), "inner");
+        CloseInputBox();
+        EXPECT_FALSE(outer->isVisible());
+    });
+    EXPECT_EQ(ShowInputBox("outer", 1, "Teach"), "outer");
+}
+
+TEST_F(MessageBoxTest, EnterInTheInputBoxPressesTheDefaultButton)
+{
+    WhenModal([](QWidget *dialog) {
+        auto *box = static_cast<frmInBox *>(dialog);
+        box->Field()->setPlainText("S/N 4711");
+        box->Field()->moveCursor(QTextCursor::End);
+        QTest::keyClick(box->Field(), Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_EQ(ShowInputBox("S/N 0000", 1, "Serial number"), "S/N 4711");
+
+    // With Cancel the default, Enter gives the opening text back.
+    WhenModal([](QWidget *dialog) {
+        auto *box = static_cast<frmInBox *>(dialog);
+        box->Field()->setPlainText("changed");
+        QTest::keyClick(box->Field(), Qt::Key_Enter);
+    });
+    EXPECT_EQ(ShowInputBox("S/N 0000", 1 + 256, "Serial number"), "S/N 0000");
+
+    // Long text still wraps in the field.
+    frmInBox box;
+    box.Prepare(std::string(300, 'x') + " end", 1, "Name", true);
+    EXPECT_EQ(box.Field()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(MessageBoxTest, InputBoxIconIsCentredOnTheField)
+{
+    frmInBox box;
+    box.Prepare(std::string(600, 'x') + " end", 1 + 48, "Name", true);
+    ASSERT_TRUE(box.IconShown());
+    const int fieldHeight = box.Field()->height();
+    const int b = DialogPixels(kTextTop);
+    const int icon = box.IconPicture()->height();
+    ASSERT_GT((fieldHeight - icon) / 2 - b, b) << "a field tall enough for the rule to matter";
+    EXPECT_NEAR(box.IconPicture()->y(), (fieldHeight - icon) / 2 - b, 1);
+}
+
 TEST_F(MessageBoxTest, MissingTitleIsTheProgramName)
 {
     WhenModal([](QWidget *dialog) {
@@ -109,11 +179,11 @@ TEST_F(MessageBoxTest, LongTextWrapsInsideTheBoxAtEveryScreenWidth)
         std::string text;
         for (int i = 0; i < 60; ++i)
             text += "The probe must be calibrated before the part can be measured. ";
-        return text + std::string(300, 'W');   // one unbreakable word as well
+        return text + std::string(300, 'W'); // one unbreakable word as well
     }();
     for (int width : {800, 1024, 1920}) {
         SCOPED_TRACE(width);
-        SetDialogScreen(DialogScreenSize{width, width * 3 / 4, 15});
+        SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
         frmMessageBox box;
         box.Prepare(longText, 48, "Teach", true);
         const int maxTextWidth = DialogPixels(width * 15 - 3000 - 840 - 150);
@@ -185,7 +255,7 @@ TEST_F(MessageBoxTest, ShotsInBothLanguages)
     for (int32_t language : {1033, 1031}) {
         SetResLanguage(language);
         for (int width : {800, 1024, 1920}) {
-            SetDialogScreen(DialogScreenSize{width, width * 3 / 4, 15});
+            SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
             frmMessageBox box;
             box.Prepare(GetResString(40006) + "? The program has changed. Save the changes?", 35,
                         "KorvelTeacher", true);

@@ -1,4 +1,5 @@
 #include "monitors/Monitor.h"
+#include "automation/ComponentRegistry.h"
 #include "monitors/ActivePlaneHandler.h"
 #include "monitors/ActiveRefFrameHandler.h"
 #include "monitors/ErrorHandler.h"
@@ -384,6 +385,16 @@ TEST(ActiveRefFrameTexts, AreTheEnglishAlignmentTexts)
     EXPECT_EQ(GetResString(44371), "Not aligned");
     EXPECT_EQ(GetResString(44375), "Machine alignment");
     SetProgramFolder("");
+}
+
+TEST(MonitorRegistrationTest, HostsCreateTheMonitorByItsProgId)
+{
+    RegisterMonitorComponent();
+    ASSERT_TRUE(ComponentRegistry::Instance().IsRegistered("KorvelTeacher.Monitor"));
+    const auto monitor
+        = ComponentRegistry::Instance().CreateAs<MonitorObject>("korvelteacher.monitor");
+    EXPECT_NE(std::dynamic_pointer_cast<Monitor>(monitor), nullptr);
+    ComponentRegistry::Instance().Unregister(Monitor::kProgId);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -302,6 +304,28 @@ TEST_F(ReportHandlerTest, RunEventsAndReportLines)
     // One deferred step per queued event: 2 run events, 3 lines, 1 temperature text.
     EXPECT_EQ(clicks, 6);
     EXPECT_EQ(engine->timeSlices, 6);
+}
+
+TEST_F(ReportHandlerTest, LinesTheEngineRefusesStillQueueTheDeferredStep)
+{
+    Start();
+    engine->refusePosts = true;
+    EXPECT_NO_THROW(handler->ProcessReportEvent(Variant::ArrayOf({"R|C1|X|1.000|1.002||"})));
+    EXPECT_NO_THROW(handler->ProcessTempCompEvent(Variant::ArrayOf({"T 20.1"})));
+    Pump();
+    // The engine's own errors of those lines come out in the deferred steps.
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(engine->timeSlices, 2);
+}
+
+TEST_F(ReportHandlerTest, WithoutInstallFolderChartsGoToTheTemporaryFolder)
+{
+    RegEntry settings;
+    settings.OpenKey("Korvel\\Settings");
+    settings.SetString("InstallDirectory", "");
+    ASSERT_TRUE(handler->Initialize(context, store, &button));
+    ASSERT_FALSE(engine->posted.empty());
+    EXPECT_EQ(engine->posted.front(), "!V GT " + QDir::tempPath().toStdString() + "/");
 }
 
 struct DispatchRow

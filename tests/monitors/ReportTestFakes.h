@@ -85,13 +85,22 @@ public:
         return initializeResult;
     }
     void SetLanguageResource(int32_t &handle) override { languageResource = handle; }
+    bool refusePosts = false; // PostTQB and PostTempComp raise, as a failing engine does
+
     void PostTQB(const std::string &line) override
     {
+        if (refusePosts)
+            throw NumberedError(5000, "TQBReport", "The report engine is not running.");
         posted.push_back(line);
         if (echo)
             reportLines.push_back(line);
     }
-    void PostTempComp(const std::string &text) override { tempComp.push_back(text); }
+    void PostTempComp(const std::string &text) override
+    {
+        if (refusePosts)
+            throw NumberedError(5000, "TQBReport", "The report engine is not running.");
+        tempComp.push_back(text);
+    }
     void TimeSlice() override { ++timeSlices; }
     std::string LogEvent() override { return Next(logLines); }
     std::string ReportMessage() override { return Next(reportLines); }

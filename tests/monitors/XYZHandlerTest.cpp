@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ".",
                    XYZHandler::kX,
                    "E -23.98765 mm"},
-        MergeCase {"ShortFieldOnShortValue", {"a21"}, ".", XYZHandler::kX, " 12 "},
+        MergeCase {"ShortFieldOnShortValue", {"a21"}, ".", XYZHandler::kX, " 12"},
         MergeCase {"EmptyFieldLeavesX",
                    {"a" + Full("-123.3456", "E", "m"), "ab"},
                    ".",
@@ -157,6 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
                    XYZHandler::kY,
                    "A 1,2.3.4.5"}),
     [](const testing::TestParamInfo<MergeCase> &info) { return std::string(info.param.name); });
+
+TEST(XYZHandlerTest, AnAxisWithoutStatusShowsNoUnit)
+{
+    // A three-axis machine never sends the fourth axis.
+    XYZHandler handler;
+    handler.Initialize(nullptr, nullptr, nullptr);
+    handler.SetDecimalSeparator(".");
+    handler.ProcessData("a" + Full("  12.0000", "E", "m") + "b" + Full("   2.0000", "E") + "c"
+                        + Full("   3.0000", "E"));
+    EXPECT_EQ(handler.DisplayLine(XYZHandler::kZ), "E    3.0000 mm");
+    EXPECT_EQ(handler.StatusText(XYZHandler::kFourth), "");
+    EXPECT_EQ(handler.DisplayLine(XYZHandler::kFourth).find("mm"), std::string::npos)
+        << "\"" << handler.DisplayLine(XYZHandler::kFourth) << "\"";
+}
 
 TEST(XYZHandlerTest, FieldsUpdateOnlyTheirAxes)
 {

@@ -2,9 +2,12 @@
 #include "ServerTestFakes.h"
 
 #include "server/ProgramInformation.h"
+#include "server/ScratchFolder.h"
 #include "services/AtomicFile.h"
 #include "services/IniFile.h"
 #include "services/OperatorDialogs.h"
+
+#include <unistd.h>
 
 namespace korvel::test {
 namespace {
@@ -30,6 +33,7 @@ TEST_F(PartProgramTest, InitializeEmptiesTheScratchProgramAndCreatesItAgain)
     std::filesystem::create_directories(scratchFolder + "/sub");
     std::ofstream(scratchFolder + "/sub/old.bas") << "old";
     std::ofstream(scratchFolder + "/ModSupport.bas") << "old";
+    MarkScratchFolder(scratchFolder); // as the scratch writer of the last run left it
     ASSERT_TRUE(CreateTeacher());
     EXPECT_FALSE(std::filesystem::exists(scratchFolder + "/sub"));
     EXPECT_FALSE(std::filesystem::exists(scratchFolder + "/ModSupport.bas"));
@@ -61,6 +65,111 @@ TEST_F(PartProgramTest, InitializeRefusesAnEmptyScratchFolder)
     dialogs.AllowUnexpected(true);
     EXPECT_FALSE(CreateTeacher());
     EXPECT_TRUE(projectStore->created.empty());
+}
+
+// Runs the body with the working folder and HOME inside the test's own folder, so that a
+// relative scratch folder or the home folder can only ever name throw-away folders.
+class SandboxedFolders
+{
+public:
+    SandboxedFolders(const std::string &work, const std::string &home)
+    {
+        char *old = ::getcwd(nullptr, 0);
+        m_oldWork = old ? old : "/";
+        std::free(old);
+        const char *oldHome = std::getenv("HOME");
+        m_hadHome = oldHome != nullptr;
+        m_oldHome = oldHome ? oldHome : "";
+        m_ok = ::chdir(work.c_str()) == 0 && ::setenv("HOME", home.c_str(), 1) == 0;
+    }
+    ~SandboxedFolders()
+    {
+        if (::chdir(m_oldWork.c_str()) != 0) {
+            // Nothing else to go back to; the test folder is removed later.
+        }
+        if (m_hadHome)
+            ::setenv("HOME", m_oldHome.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    std::string m_oldWork;
+    std::string m_oldHome;
+    bool m_hadHome = false;
+    bool m_ok = false;
+};
+
+TEST_F(PartProgramTest, OnlyARecognisableScratchFolderIsEmptied)
+{
+    const std::string home = dir.Path() + "/home";
+    const std::string work = repository + "/work";
+    std::filesystem::create_directories(home + "/files");
+    std::filesystem::create_directories(work);
+    std::ofstream(home + "/files/keep.txt") << "mine";
+    std::ofstream(work + "/keep.txt") << "mine";
+    std::ofstream(repository + "/keep.txt") << "mine";
+    std::filesystem::create_directories(dir.Path() + "/other");
+    std::ofstream(dir.Path() + "/other/keep.txt") << "mine";
+    const SandboxedFolders sandbox(work, home);
+    ASSERT_TRUE(sandbox.Ok());
+    struct Row
+    {
+        std::string folder;
+        std::string kept; // a file that must survive
+    };
+    const Row rows[] = {
+        {".", work + "/keep.txt"},
+        {"QuickTeach", work + "/keep.txt"},
+        {repository, repository + "/keep.txt"},
+        {repository + "/", repository + "/keep.txt"},
+        {dir.Path(), repository + "/keep.txt"},
+        {"/", repository + "/keep.txt"},
+        {home, home + "/files/keep.txt"},
+        {home + "/files/..", home + "/files/keep.txt"},
+        {dir.Path() + "/other", dir.Path() + "/other/keep.txt"}, // files, but no mark
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.folder);
+        {
+            RegEntry settings;
+            settings.OpenKey("Korvel\\Settings");
+            settings.SetString("QuickTeach", row.folder);
+        }
+        const size_t asked = dialogs.Questions().size();
+        dialogs.AllowUnexpected(true);
+        EXPECT_CALL(*callback, TeacherComplete()).Times(::testing::AnyNumber());
+        EXPECT_FALSE(CreateTeacher());
+        ASSERT_EQ(dialogs.Questions().size(), asked + 1);
+        const std::string &text = dialogs.Questions()[asked].text;
+        EXPECT_NE(text.find("was not emptied"), std::string::npos) << text;
+        EXPECT_NE(text.find("Nothing was deleted"), std::string::npos) << text;
+        ASSERT_TRUE(std::filesystem::exists(row.kept)) << "stopping before more is lost";
+        if (teacher)
+            teacher->Terminate();
+        teacher.reset();
+    }
+    EXPECT_TRUE(projectStore->created.empty());
+}
+
+TEST_F(PartProgramTest, UnsavedScratchWorkIsKeptAsideNotDeleted)
+{
+    std::filesystem::create_directories(scratchFolder);
+    std::ofstream(scratchFolder + "/ModMain.bas") << "Sub Main\r\nEnd Sub\r\n";
+    MarkScratchFolder(scratchFolder);
+    // Teaching changed the program after it was last written by the system.
+    std::ofstream(scratchFolder + "/ModMain.bas") << "Sub Main\r\nSpeed 2\r\nEnd Sub\r\n";
+    ASSERT_TRUE(CreateTeacher());
+    std::vector<std::filesystem::path> kept;
+    for (const auto &entry : std::filesystem::directory_iterator(repository + "/Recovered"))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename().string().rfind("QuickTeach-", 0), 0u);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile((kept[0] / "ModMain.bas").string(), text));
+    EXPECT_EQ(text, "Sub Main\r\nSpeed 2\r\nEnd Sub\r\n");
+    EXPECT_THAT(projectStore->created, ElementsAre(repository + "|QuickTeach|true"));
 }
 
 TEST_F(PartProgramTest, ScratchWriterWritesExactlyThreeLines)

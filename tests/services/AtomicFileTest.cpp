@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvel {
 namespace {
@@ -45,6 +51,72 @@ TEST(AtomicFileTest, FailureLeavesNothingAndSaysWhy)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+std::vector<std::string> TemporaryFiles(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".korvel-save-", 0) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+TEST(AtomicFileTest, WritersKilledMidWriteLeaveAtMostOneTemporaryFile)
+{
+    test::TempDir dir;
+    const std::string target = dir.Write("settings.ini", "old");
+    const std::string contents(1 << 20, 'x');
+    std::mt19937 random(12345);
+    int killedWhileWriting = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            for (;;)
+                WriteFileAtomically(target, contents);
+        }
+        usleep(1000 + random() % 20000);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        if (!TemporaryFiles(dir.Path()).empty())
+            ++killedWhileWriting;
+        EXPECT_LE(TemporaryFiles(dir.Path()).size(), 1u) << "round " << round;
+    }
+    EXPECT_GT(killedWhileWriting, 0) << "no kill hit a write; the check proved nothing";
+    // The next write removes the left-over of the dead writer.
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+    EXPECT_TRUE(TemporaryFiles(dir.Path()).empty());
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(target, text));
+    EXPECT_EQ(text, "new");
+}
+
+TEST(AtomicFileTest, OnlyLeftOversOfDeadWritersAreRemoved)
+{
+    test::TempDir dir;
+    const std::string target = dir.Write("partinfo.ini", "old");
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = ".korvel-save-partinfo.ini." + std::to_string(gone) + "-0";
+    const std::string alive = ".korvel-save-partinfo.ini." + std::to_string(getppid()) + "-0";
+    const std::string otherTarget = ".korvel-save-ModMain.bas." + std::to_string(gone) + "-0";
+    const std::string oldNaming = ".korvel-save-Ab12Cd";
+    const std::string recentOldNaming = ".korvel-save-Xy34Zw";
+    for (const std::string &name : {dead, alive, otherTarget, oldNaming, recentOldNaming})
+        dir.Write(name, "partial");
+    const auto hoursAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    std::filesystem::last_write_time(dir.File(oldNaming), hoursAgo);
+
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+    auto left = TemporaryFiles(dir.Path());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected {alive, otherTarget, recentOldNaming};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "services/RegEntry.h"
+#include "DeepStore.h"
 #include "automation/NumberedError.h"
 #include "support/Raised.h"
 #include "support/TempDir.h"
@@ -177,6 +178,46 @@ TEST_F(RegEntryTest, InternationalValues)
     entry.SetString("CaptionDEU", "Taster");
     EXPECT_EQ(entry.GetStringInternational("Caption", 1031), "Taster");
     EXPECT_EQ(entry.GetStringInternational("Caption", 1036), "Probe");
+}
+
+TEST_F(RegEntryTest, CopyRaisesWhenTheStoreRefusesTheWrite)
+{
+    const std::string path = ConfigStore::DefaultPath();
+    RegEntry source;
+    source.CreateKey("Korvel\\User");
+    source.SetString("Name", "Ann");
+    source.Store().SetBusyTimeout(50);
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const test::Raised raised = test::RaisedBy([&] { source.Copy("Korvel\\Backup"); });
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(raised.number, 5000);
+    EXPECT_NE(raised.description.find("locked"), std::string::npos) << raised.description;
+    EXPECT_FALSE(source.TestKey("Korvel\\Backup"));
+}
+
+TEST_F(RegEntryTest, CopyOfAWideAndDeepTreeKeepsEveryKey)
+{
+    RegEntry setup;
+    for (int i = 0; i < 50; ++i) {
+        setup.CreateKey("Tree\\Wide" + std::to_string(i));
+        setup.SetString("I", std::to_string(i));
+    }
+    setup.CreateKey("Tree\\" + test::DeepPath(400));
+    setup.SetString("V", "deep");
+    setup.OpenKey("Tree");
+    setup.Copy("Copy");
+    RegEntry copy;
+    copy.OpenKey("Copy\\Wide37");
+    EXPECT_EQ(copy.GetString("I"), "37");
+    copy.OpenKey("Copy\\" + test::DeepPath(400));
+    EXPECT_EQ(copy.GetString("V"), "deep");
+    std::vector<std::string> subkeys;
+    copy.OpenKey("Copy");
+    EXPECT_EQ(copy.Query(subkeys), 51);
 }
 
 } // namespace

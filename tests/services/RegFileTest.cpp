@@ -1,6 +1,12 @@
 #include "services/RegFile.h"
+#include "DeepStore.h"
 #include "services/RegEntry.h"
 #include "support/TempDir.h"
+
+#include <functional>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +152,55 @@ TEST_F(RegFileTest, ExportRoundTrips)
     check.OpenKey("Korvel\\Settings\\Sub");
     EXPECT_EQ(check.GetString("Deep"), "x");
     EXPECT_FALSE(ExportRegText(*store, ConfigStore::Hive::Machine, "Missing", text));
+}
+
+// Runs work on a thread with a small stack in a child process: 0 when work returned true, 1
+// when it returned false, anything else when the child died (a stack overflow kills it).
+int InSmallStack(const std::function<bool()> &work, size_t stackBytes)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, stackBytes);
+        pthread_t thread;
+        static const std::function<bool()> *job;
+        static bool result;
+        job = &work;
+        pthread_create(
+            &thread, &attributes,
+            [](void *) -> void * {
+                result = (*job)();
+                return nullptr;
+            },
+            nullptr);
+        pthread_join(thread, nullptr);
+        _exit(result ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(RegFileTest, ExportOfAnyDepthNeedsNoDeepStack)
+{
+    // Stores from before the depth limit may hold keys thousands of levels deep.
+    constexpr int kLevels = 3000;
+    ASSERT_TRUE(test::AddDeepChain(dir.File("registry.sqlite3"), "Deep", kLevels));
+    const int status = InSmallStack(
+        [&] {
+            auto own = ConfigStore::Open(dir.File("registry.sqlite3"));
+            std::string text;
+            if (!ExportRegText(*own, ConfigStore::Hive::Machine, "SOFTWARE\\Wendlemark\\Deep",
+                               text))
+                return false;
+            const std::string last = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wendlemark\\Deep\\"
+                + test::DeepPath(kLevels) + "]\r\n\"V\"=\"deep\"\r\n\r\n";
+            return text.size() > last.size()
+                && text.compare(text.size() - last.size(), last.size(), last) == 0;
+        },
+        256 * 1024);
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace
