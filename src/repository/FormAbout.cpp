@@ -56,7 +56,9 @@ FormAbout::FormAbout(QWidget *parent)
     title.setPointSize(screenRes.TitleFontSize());
     title.setBold(true);
     m_name->setFont(title);
-    m_ok->setFont(labelFont);
+    QFont commandFont = font();
+    commandFont.setPointSize(screenRes.CmdButtonFontSize());
+    m_ok->setFont(commandFont);
     const int w = RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()), {m_ok});
     m_ok->setFixedSize(w, DialogPixels(screenRes.CmdButtonHeight()));
 

@@ -52,7 +52,7 @@ void LauncherDialog::Layout(bool fromBottom)
     m_list->setFont(commandFont);
     MakeFingerFriendly(m_list);
     for (QPushButton *button : {m_ok, m_cancel, m_help})
-        button->setFont(labelFont);
+        button->setFont(commandFont);
     const int w = RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()), {m_ok, m_cancel, m_help});
     const int h = DialogPixels(screenRes.CmdButtonHeight());
     const int margin = DialogPixels(120);
@@ -74,7 +74,8 @@ void LauncherDialog::Layout(bool fromBottom)
         m_help->setGeometry(left, helpTop, w, h);
         m_cancel->setGeometry(left, helpTop - step, w, h);
         m_ok->setGeometry(left, helpTop - 2 * step, w, h);
-        setFixedSize(left + w + DialogPixels(240), listHeight + DialogPixels(640));
+        // The window's own frame and caption are not part of its client area here.
+        setFixedSize(left + w + DialogPixels(240), margin + listHeight + margin);
     } else {
         const int step = h + DialogPixels(120);
         m_ok->setGeometry(left, margin, w, h);

@@ -160,6 +160,10 @@ void FormPartInfo::Layout()
         font.setBold(widget == m_name);
         widget->setFont(font);
     }
+    QFont commandFont = labelFont;
+    commandFont.setPointSize(screenRes.CmdButtonFontSize());
+    for (QPushButton *button : {m_ok, m_cancel, m_help})
+        button->setFont(commandFont);
     const int finger = FingerSize(labelFont);
     for (QWidget *widget : widgets) {
         if (qobject_cast<QRadioButton *>(widget) || qobject_cast<QCheckBox *>(widget)

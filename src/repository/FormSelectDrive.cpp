@@ -160,8 +160,10 @@ void FormSelectDrive::Layout()
     QFont commandFont = font();
     commandFont.setPointSize(screenRes.CmdButtonFontSize());
     for (QWidget *widget : std::initializer_list<QWidget *> {m_frame, m_repository, m_drive,
-                                                             m_driveLabel, m_ok, m_cancel})
+                                                             m_driveLabel})
         widget->setFont(labelFont);
+    m_ok->setFont(commandFont);
+    m_cancel->setFont(commandFont);
     m_drives->setFont(commandFont);
     MakeFingerFriendly(m_drives);
 
@@ -173,7 +175,7 @@ void FormSelectDrive::Layout()
     int listWidth = std::max(2 * w + gap, DialogScreen().widthPixels * 2 / 5);
     for (int row = 0; row < m_drives->count(); ++row)
         listWidth = std::max(listWidth, commandMetrics.horizontalAdvance(m_drives->item(row)->text())
-                                            + finger * 2);
+                                            + FingerSize(commandFont) * 2);
     listWidth = std::min(listWidth, DialogScreen().widthPixels - 4 * gap);
     const int optionHeight = finger;
     m_frame->setGeometry(gap, gap, listWidth, 2 * optionHeight + 2 * gap);
@@ -182,8 +184,11 @@ void FormSelectDrive::Layout()
     const int labelTop = m_frame->geometry().bottom() + 1 + gap;
     m_driveLabel->setGeometry(gap, labelTop, listWidth, QFontMetrics(labelFont).height() + 4);
     const int listTop = m_driveLabel->geometry().bottom() + 1 + gap / 2;
+    // Every drive in sight without scrolling up to six; long paths are shortened in the middle.
     const int rows = std::clamp(m_drives->count(), 3, 6);
-    const int listHeight = rows * finger + 4;
+    const int listHeight = rows * FingerSize(commandFont) + 2 * m_drives->frameWidth() + 2;
+    m_drives->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_drives->setTextElideMode(Qt::ElideMiddle);
     m_drives->setGeometry(gap, listTop, listWidth, listHeight);
     const int buttonTop = listTop + listHeight + gap;
     m_cancel->setGeometry(gap + listWidth - w, buttonTop, w, h);

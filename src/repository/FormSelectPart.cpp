@@ -182,12 +182,21 @@ void FormSelectPart::Layout()
     const int h = DialogPixels(screenRes.CmdButtonHeight());
     std::vector<QPushButton *> row;
     for (QPushButton *button : {m_help, m_cancel, m_selectDrive, m_newFolder, m_ok}) {
-        button->setFont(labelFont);
+        button->setFont(commandFont);
         if (!button->isHidden())
             row.push_back(button);
     }
-    const int w = RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()),
-                                 {m_ok, m_cancel, m_newFolder, m_selectDrive, m_help});
+    int w = RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()),
+                           {m_ok, m_cancel, m_newFolder, m_selectDrive, m_help});
+    const int available = DialogScreen().widthPixels - 2 * gap;
+    if (static_cast<int>(row.size()) * (w + gap) - gap > available) {
+        // A translation too long for the row at the button font takes the label font.
+        for (QPushButton *button : row)
+            button->setFont(labelFont);
+        w = std::min(RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()),
+                                    {m_ok, m_cancel, m_newFolder, m_selectDrive, m_help}),
+                     (available + gap) / static_cast<int>(row.size()) - gap);
+    }
     const int rowWidth = static_cast<int>(row.size()) * (w + gap) - gap;
     // The list and the tree are square; they grow beyond 3w + 180 twips where the buttons need
     // the room, and to a third of the screen so that long folder names stay readable.

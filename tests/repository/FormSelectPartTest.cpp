@@ -235,10 +235,25 @@ TEST_F(FormSelectPartTest, HostileFolderNamesAreShownReadably)
 
 TEST_F(FormSelectPartTest, CancelDuringALongScanStopsItAndReturnsNothing)
 {
-    // 20 × 20 × 25 folders: long enough that the window pumps many times.
+    // 20 × 20 × 25 folders: long enough that the window pumps many times. In memory where the
+    // machine has a memory file system: removing ten thousand folders from a disk takes long.
+    std::string big = "/dev/shm/korvel-scan-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || !mkdtemp(big.data()))
+        big = dir.File("Big");
+    struct Remove
+    {
+        std::string path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } remove {big};
+    test::MakeFolder(big);
+    {
+        RegEntry settings;
+        settings.OpenKey("Korvel\\Settings");
+        settings.SetString("RepositoryRoot", big);
+    }
     size_t total = 0;
     for (int a = 0; a < 20; ++a) {
-        const std::string first = repository + "/Customer " + std::to_string(a);
+        const std::string first = big + "/Customer " + std::to_string(a);
         test::MakeFolder(first);
         for (int b = 0; b < 20; ++b) {
             const std::string second = first + "/Order " + std::to_string(b);
