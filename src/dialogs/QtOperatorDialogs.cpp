@@ -19,6 +19,8 @@ std::optional<std::string> TitleOrDefault(const std::string &title)
     return title;
 }
 
+OperatorDialogs *g_repository = nullptr;
+
 } // namespace
 
 int16_t QtOperatorDialogs::MessageBox(const std::string &text, int16_t style,
@@ -55,6 +57,43 @@ int16_t QtOperatorDialogs::ChooseReferenceFrame()
 {
     FormNoRef16 dialog;
     return dialog.DisplayForm();
+}
+
+PartSelection QtOperatorDialogs::SelectPart(const PartSelectionOptions &options)
+{
+    return g_repository ? g_repository->SelectPart(options)
+                        : ConsoleOperatorDialogs::SelectPart(options);
+}
+
+bool QtOperatorDialogs::PartInformation(const std::string &folder,
+                                        const std::string &informationFile)
+{
+    return g_repository ? g_repository->PartInformation(folder, informationFile)
+                        : ConsoleOperatorDialogs::PartInformation(folder, informationFile);
+}
+
+std::string QtOperatorDialogs::SelectUtility()
+{
+    return g_repository ? g_repository->SelectUtility() : ConsoleOperatorDialogs::SelectUtility();
+}
+
+std::string QtOperatorDialogs::SelectApplication()
+{
+    return g_repository ? g_repository->SelectApplication()
+                        : ConsoleOperatorDialogs::SelectApplication();
+}
+
+void QtOperatorDialogs::ShowAbout()
+{
+    if (g_repository)
+        g_repository->ShowAbout();
+    else
+        ConsoleOperatorDialogs::ShowAbout();
+}
+
+void SetRepositoryDialogs(OperatorDialogs *repository)
+{
+    g_repository = repository;
 }
 
 void InstallQtOperatorDialogs()

@@ -16,7 +16,18 @@ public:
                          int32_t language) override;
     void ShowHelp(const std::string &helpFile, HelpCommand command, int32_t contextId) override;
     int16_t ChooseReferenceFrame() override;
+    // The repository's entries: answered by the dialogs handed over with SetRepositoryDialogs,
+    // as the console does until then.
+    PartSelection SelectPart(const PartSelectionOptions &options) override;
+    bool PartInformation(const std::string &folder, const std::string &informationFile) override;
+    std::string SelectUtility() override;
+    std::string SelectApplication() override;
+    void ShowAbout() override;
 };
+
+// The part-program repository dialogs live in a library above this one; it hands its
+// implementation of the five entries above over here (nullptr takes it back).
+void SetRepositoryDialogs(OperatorDialogs *repository);
 
 // Installs one QtOperatorDialogs for the rest of the process.
 void InstallQtOperatorDialogs();
