@@ -3,7 +3,9 @@
 #include "automation/HostContext.h"
 #include "automation/NumberedError.h"
 #include "components/PartDisplayGraphics.h"
+#include "language/EditorList.h"
 #include "language/VBDebug.h"
+#include "services/OperatorDialogs.h"
 #include "monitors/ActivePlaneHandler.h"
 #include "monitors/ActiveRefFrameHandler.h"
 #include "monitors/ErrorHandler.h"
@@ -419,16 +421,10 @@ bool FormMain::Initialize(FormController &controller)
     Ignoring("FormMain.Initialize", [&] {
         m_probeHeadAvailable = MachineProperty("PH10Available").ToBoolean();
     });
-    m_checkAutoDatum = true;
-    m_autoDatum = false;
+    m_autoDatumState.Reset();
     ClearSidebar();
     ClearTabButtons();
-    m_partPage = 1;
-    m_rotateTranslate = 1;
-    m_shadeWireframe = 1;
-    m_iconFlag = true;
-    m_rotateCenterActive = false;
-    m_zoomWindowActive = false;
+    m_partTab.Reset();
 
     if (!CreateDisplayObjects())
         return false;

@@ -11,10 +11,15 @@
 #include "teachwin/CustomCommand.h"
 #include "teachwin/ImageList.h"
 #include "teachwin/ModeSettings.h"
+#include "teachwin/catalogue/AutoDatumState.h"
+#include "teachwin/catalogue/PartGraphicTabState.h"
+#include "teachwin/catalogue/TeachCatalogue.h"
+#include "teachwin/catalogue/TeachChecks.h"
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -58,7 +63,9 @@ class FormMain : public QWidget,
                  public ErrorPanelWindow,
                  public AlignmentWindow,
                  public StatusPanels,
-                 public PartDisplayEvents
+                 public PartDisplayEvents,
+                 public PartGraphicStrip,
+                 public TeachCheckHost
 {
     Q_OBJECT
 
@@ -135,10 +142,10 @@ public:
     void CommandCheckTip0() override;
     void CommandAutoDatum(bool setRefFrame16) override;
     std::string GetAutoDatumCommand() override;
-    bool CheckAutoDatum() override { return m_checkAutoDatum; }
-    void SetCheckAutoDatum(bool value) override { m_checkAutoDatum = value; }
+    bool CheckAutoDatum() override { return m_autoDatumState.CheckAutoDatum(); }
+    void SetCheckAutoDatum(bool value) override { m_autoDatumState.SetCheckAutoDatum(value); }
     bool AutoDatum() override;
-    void SetAutoDatum(bool value) override { m_autoDatum = value; }
+    void SetAutoDatum(bool value) override { m_autoDatumState.SetAutoDatum(value); }
     void CancelActiveCommand(const std::string &commandWord) override;
 
     // ---- Part graphic tab
@@ -156,9 +163,26 @@ public:
     PartDisplay *PartDisplayControl() override;
     bool SelectedFeature(std::string &text) override;
     void PartDisplayEventRaised(PartDisplayEvent event) override;
-    int PartPage() const { return m_partPage; }
-    bool RotateCenterActive() const { return m_rotateCenterActive; }
-    bool ZoomWindowActive() const { return m_zoomWindowActive; }
+    const PartGraphicTabState &PartTab() const { return m_partTab; }
+    // PartGraphicStrip: the tab strip as the part-graphic operations see it.
+    std::optional<bool> TabButtonLatched(int32_t caption) override;
+    void UnlatchTabButton(int32_t caption) override;
+    void UnlatchTabButtonWithCommand(const std::string &command) override;
+    void ShowPartPage() override { TabCommandSetPart(); }
+    // TeachCheckHost: what the tip 0 and offline teach checks ask.
+    bool Tip0CalibratedByHandler() override;
+    bool OnLine() override;
+    std::string UserKey() override;
+    void ControllerPost(const std::string &command) override;
+    // The state the catalogue builds the bars from.
+    CatalogueState CurrentCatalogueState() const;
+    bool DccAvailable() const { return m_dccAvailable; }
+    bool ProbeHeadAvailable() const { return m_probeHeadAvailable; }
+    // Shows the window: full screen, or at the size set with SetScreenSize.
+    void ShowWindow();
+    // A fixed screen size for the window instead of the full screen (small-screen trials,
+    // tests); an empty size returns to full screen.
+    void SetScreenSize(QSize size) { m_screenSize = size; }
 
     // ---- Tabs, main buttons and bars
     // Selects the tab of that key ("report", ...) or one-based index; runs its click handling.
@@ -282,7 +306,7 @@ private:
     void ProbeClicked();
     void ProbeMouse(QEvent *event);
     void BuildSidebar(int index);
-    void FillTabStrip(int page);
+    void FillTabStrip(TabPage page, QWidget *host);
     std::string RegionTip(QObject *watched, QPoint position) const;
     void ScheduleRegionTip(QObject *watched, QPoint position);
     void FinishModeSwitch(const ModeSettings &settings, const std::string &title);
@@ -310,17 +334,12 @@ private:
     std::string m_lastRunName;
     std::string m_runName;
     std::string m_measureWizard;
-    bool m_checkAutoDatum = true;
-    bool m_autoDatum = false;
+    AutoDatumState m_autoDatumState;
+    PartGraphicTabState m_partTab;
+    QSize m_screenSize;
     std::string m_alignmentStatus;
     std::string m_tipName;
     int m_modePictureIndex = -1;
-    int m_partPage = 1;
-    int m_rotateTranslate = 1;
-    int m_shadeWireframe = 1;
-    bool m_iconFlag = true;
-    bool m_rotateCenterActive = false;
-    bool m_zoomWindowActive = false;
     int32_t m_helpContext = 30001;
     bool m_unloaded = false;
     bool m_initialized = false;
