@@ -1,0 +1,12 @@
+#include "teachwin/TeachImages.h"
+
+#include "teachwin/FormMain.h"
+
+namespace korvel {
+
+void LoadTeachImages(FormMain &window)
+{
+    (void)window;
+}
+
+} // namespace korvel
