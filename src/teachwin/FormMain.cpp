@@ -117,6 +117,7 @@ FormMain::FormMain(ScreenRes *screenRes, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     m_beep = [] { QApplication::beep(); };
+    installEventFilter(this); // the window background: help tips and the user touch
     BuildControls();
     LoadForm();
 }
@@ -617,8 +618,8 @@ void FormMain::Unload()
 void FormMain::closeEvent(QCloseEvent *event)
 {
     // The operator's close (window manager, Alt+F4) asks the controller to close the part;
-    // the window goes when the controller unloads it.
-    if (m_controller && !m_unloaded && event->spontaneous()) {
+    // the window goes when the controller unloads it (Unload comes first then).
+    if (m_controller && !m_unloaded) {
         event->ignore();
         Ignoring("FormMain.Close", [&] { m_controller->RequestClosePart(true); });
         return;

@@ -16,6 +16,7 @@
 #include "teachwin/catalogue/TeachCatalogue.h"
 #include "teachwin/catalogue/TeachChecks.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -345,6 +346,8 @@ private:
     bool m_initialized = false;
     std::function<void()> m_beep;
     int64_t m_monitorSettleMs = 1000;
+    QPointer<QWidget> m_tipWidget;
+    quint64 m_tipEventTime = 0;
     std::unique_ptr<TipController> m_tipController;
     std::unique_ptr<VBDebug> m_debug;
 

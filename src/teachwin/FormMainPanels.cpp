@@ -246,7 +246,15 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        ScheduleRegionTip(watched, mouse->position().toPoint());
+        // A move the child did not take goes on to its parent: the innermost area decides.
+        QWidget *widget = qobject_cast<QWidget *>(watched);
+        const bool propagated = mouse->timestamp() == m_tipEventTime && m_tipWidget && widget
+                                && widget != m_tipWidget && widget->isAncestorOf(m_tipWidget);
+        if (!propagated) {
+            m_tipWidget = widget;
+            m_tipEventTime = mouse->timestamp();
+            ScheduleRegionTip(watched, mouse->position().toPoint());
+        }
         if ((watched == m_activeProbe || watched == m_noValidTips) && m_tipHandler) {
             const QPointF p = watched == m_noValidTips
                                   ? m_noValidTips->mapTo(m_activeProbe, mouse->position())

@@ -92,6 +92,8 @@ protected:
         RegisterScannerComponent();
         RegisterProjectStore();
         host = std::make_unique<sim::SimHost>();
+        // Tip 0 is calibrated: entering Program and Run mode asks nothing.
+        host->SetMachineProperty("Tip0Calibrated", Variant(true));
         sim::RegisterSimComponents(*host);
         const QSize size = ScreenSize();
         SetMainWindowFactory([size] {

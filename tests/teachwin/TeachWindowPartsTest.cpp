@@ -238,12 +238,14 @@ TEST(TransparentDrawTest, ImageListMasksBeforeScaling)
     const QImage scaled = list.Picture(1);
     ASSERT_EQ(scaled.size(), QSize(16, 16));
     // No pixel is a visible blend of magenta: transparent or (nearly) black.
-    for (int y = 0; y < 16; ++y)
+    for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             const QColor c = scaled.pixelColor(x, y);
-            if (c.alpha() > 0)
+            if (c.alpha() > 0) {
                 EXPECT_LT(c.red() * c.alpha() / 255, 60) << x << "," << y;
+            }
         }
+    }
     EXPECT_TRUE(list.Picture(0).isNull());
     EXPECT_TRUE(list.Picture(2).isNull());
 }
@@ -269,7 +271,8 @@ protected:
     CustomCommand &Add(const std::string &caption, const std::string &command,
                        ButtonKind kind = ButtonKind::Push, bool state = true)
     {
-        CustomCommand &button = bar.Add(0, caption, command, 0, 0, "tip " + caption, kind, state);
+        CustomCommand &button = bar.Add(0, caption, command, 0, 0,
+                                        "tip " + caption.substr(0, caption.find('\0')), kind, state);
         button.pic->setGeometry(bar.Count() * 100 - 100, 0, 90, 60);
         button.pic->show();
         return button;
@@ -380,10 +383,10 @@ TEST_F(CommandBarTest, PressedBorderSwapsLightAndShadow)
     const QImage pressed = button.pic->grab().toImage();
     QTest::mouseRelease(button.pic, Qt::LeftButton, Qt::NoModifier, QPoint(45, 30));
     const QPalette &palette = button.pic->palette();
-    EXPECT_EQ(released.pixelColor(0, 0), palette.color(QPalette::Light));
-    EXPECT_EQ(released.pixelColor(89, 59), palette.color(QPalette::Shadow));
-    EXPECT_EQ(pressed.pixelColor(0, 0), palette.color(QPalette::Shadow));
-    EXPECT_EQ(pressed.pixelColor(89, 59), palette.color(QPalette::Light));
+    EXPECT_EQ(released.pixel(0, 0), palette.color(QPalette::Light).rgb());
+    EXPECT_EQ(released.pixel(89, 59), palette.color(QPalette::Shadow).rgb());
+    EXPECT_EQ(pressed.pixel(0, 0), palette.color(QPalette::Shadow).rgb());
+    EXPECT_EQ(pressed.pixel(89, 59), palette.color(QPalette::Light).rgb());
 }
 
 } // namespace
