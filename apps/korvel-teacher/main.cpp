@@ -19,7 +19,6 @@
 #include "sim/ui/SimWorkstation.h"
 #include "teachwin/DefaultSettings.h"
 #include "teachwin/FormMain.h"
-#include "teachwin/TeachImages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -152,7 +151,6 @@ int main(int argc, char *argv[])
     SetMainWindowFactory([screenSize] {
         auto window = std::make_unique<FormMain>();
         window->SetScreenSize(screenSize);
-        LoadTeachImages(*window);
         return window;
     });
 

@@ -40,7 +40,7 @@ int ShiftCode(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-CommandBar::CommandBar(QWidget *container, CommandWindow *window, const ImageList *images)
+CommandBar::CommandBar(QWidget *container, CommandWindow *window, const PictureList *images)
     : m_container(container)
     , m_window(window)
     , m_images(images)
@@ -167,7 +167,7 @@ CustomCommand *CommandBar::FindByCommand(const std::string &command) const
     return nullptr;
 }
 
-void CommandBar::SetImages(const ImageList *images)
+void CommandBar::SetImages(const PictureList *images)
 {
     m_images = images;
     for (const auto &button : m_buttons)

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace korvel {
 
-class ImageList;
+class PictureList;
 class OwnerDrawnButton;
 
 // One button bar (the sidebar or the tab command strip): a control array of owner-drawn
@@ -20,7 +20,7 @@ class OwnerDrawnButton;
 class CommandBar
 {
 public:
-    CommandBar(QWidget *container, CommandWindow *window, const ImageList *images);
+    CommandBar(QWidget *container, CommandWindow *window, const PictureList *images);
 
     // Adds a button on the next control, loading one more control when all are in use.
     CustomCommand &Add(int16_t image, const std::string &caption, const std::string &command,
@@ -38,7 +38,7 @@ public:
     CustomCommand *FindByCaption(const std::string &caption) const;
     CustomCommand *FindByCommand(const std::string &command) const;
     QWidget *Container() const { return m_container; }
-    void SetImages(const ImageList *images);
+    void SetImages(const PictureList *images);
 
 private:
     OwnerDrawnButton *LoadControl();
@@ -46,7 +46,7 @@ private:
 
     QWidget *m_container;
     CommandWindow *m_window;
-    const ImageList *m_images;
+    const PictureList *m_images;
     std::vector<OwnerDrawnButton *> m_controls;
     std::vector<std::shared_ptr<CustomCommand>> m_buttons;
 };

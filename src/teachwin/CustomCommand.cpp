@@ -1,7 +1,7 @@
 #include "teachwin/CustomCommand.h"
 
 #include "services/ui/Twips.h"
-#include "teachwin/ImageList.h"
+#include "teachwin/PictureList.h"
 #include "teachwin/OwnerDrawnButton.h"
 
 #include <QPainter>

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace korvel {
 
-class ImageList;
+class PictureList;
 class OwnerDrawnButton;
 
 // What a command button needs of its window.
@@ -44,7 +44,7 @@ public:
     CommandWindow *frm = nullptr;
     OwnerDrawnButton *pic = nullptr;
     int16_t nImage = 0; // zero-based index into il
-    const ImageList *il = nullptr; // without one no picture is drawn
+    const PictureList *il = nullptr; // without one no picture is drawn
     std::string sCommand; // "" posts nothing
     std::string sCaption;
     ButtonKind iButtonType = ButtonKind::Push;

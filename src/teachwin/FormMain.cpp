@@ -26,6 +26,7 @@
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/PaintBox.h"
 #include "teachwin/StatusBar.h"
+#include "teachwin/TeachImages.h"
 #include "teachwin/TeachTabBar.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ FormMain::FormMain(ScreenRes *screenRes, QWidget *parent)
     installEventFilter(this); // the window background: help tips and the user touch
     BuildControls();
     LoadForm();
+    LoadTeachImages(*this);
 }
 
 FormMain::~FormMain()
@@ -740,8 +742,8 @@ QIcon FormMain::FeatureIcon(const QString &iconKey)
     return {};
 }
 
-void FormMain::SetImageLists(ImageList sideBar, ImageList toolBar, ImageList editBar,
-                             ImageList tabList)
+void FormMain::SetImageLists(PictureList sideBar, PictureList toolBar, PictureList editBar,
+                             PictureList tabList)
 {
     m_sideBarImages = std::move(sideBar);
     m_toolBarImages = std::move(toolBar);

@@ -9,7 +9,7 @@
 #include "teachwin/BarLayout.h"
 #include "teachwin/ButtonPress.h"
 #include "teachwin/CustomCommand.h"
-#include "teachwin/ImageList.h"
+#include "teachwin/PictureList.h"
 #include "teachwin/ModeSettings.h"
 #include "teachwin/catalogue/AutoDatumState.h"
 #include "teachwin/catalogue/PartGraphicTabState.h"
@@ -240,7 +240,7 @@ public:
     // ---- Pictures
     // The four image lists of the window: sidebar, tool bar (main buttons), edit bar (tab
     // strip), tab list. Replacing one repaints the buttons that use it.
-    void SetImageLists(ImageList sideBar, ImageList toolBar, ImageList editBar, ImageList tabList);
+    void SetImageLists(PictureList sideBar, PictureList toolBar, PictureList editBar, PictureList tabList);
     QSize SidebarImageSize() const;
     QSize ToolbarImageSize() const;
 
@@ -351,10 +351,10 @@ private:
     std::unique_ptr<TipController> m_tipController;
     std::unique_ptr<VBDebug> m_debug;
 
-    ImageList m_sideBarImages;
-    ImageList m_toolBarImages;
-    ImageList m_editBarImages;
-    ImageList m_tabListImages;
+    PictureList m_sideBarImages;
+    PictureList m_toolBarImages;
+    PictureList m_editBarImages;
+    PictureList m_tabListImages;
 
     std::array<OwnerDrawnButton *, 9> m_mainButtons {};
     QWidget *m_modePicture = nullptr;

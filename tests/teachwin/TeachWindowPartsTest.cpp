@@ -6,7 +6,7 @@
 #include "teachwin/ButtonPress.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/HelpTipTimer.h"
-#include "teachwin/ImageList.h"
+#include "teachwin/PictureList.h"
 #include "teachwin/ModeSettings.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/TransparentDraw.h"
@@ -233,7 +233,7 @@ TEST(TransparentDrawTest, ImageListMasksBeforeScaling)
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(qRgb(255, 0, 255));
     picture.setPixel(4, 4, qRgb(0, 0, 0));
-    ImageList list(QSize(16, 16));
+    PictureList list(QSize(16, 16));
     list.Add(picture);
     const QImage scaled = list.Picture(1);
     ASSERT_EQ(scaled.size(), QSize(16, 16));

@@ -10,10 +10,10 @@ namespace korvel {
 // The pictures of one bar (sidebar, tool bar, edit bar, tab list), all of one size, counted
 // from 1 like the image lists they stand for. Each picture is kept with its transparent colour
 // (magenta) already masked, so that painting a bar does no per-pixel work.
-class ImageList
+class PictureList
 {
 public:
-    explicit ImageList(QSize imageSize = QSize(32, 32))
+    explicit PictureList(QSize imageSize = QSize(32, 32))
         : m_size(imageSize)
     {
     }

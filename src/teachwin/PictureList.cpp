@@ -1,10 +1,10 @@
-#include "teachwin/ImageList.h"
+#include "teachwin/PictureList.h"
 
 #include "teachwin/TransparentDraw.h"
 
 namespace korvel {
 
-void ImageList::Add(const QImage &picture)
+void PictureList::Add(const QImage &picture)
 {
     // Masked before scaling, so that no magenta is blended into the edges.
     QImage image = MaskTransparent(picture);
@@ -13,7 +13,7 @@ void ImageList::Add(const QImage &picture)
     m_images.push_back(image);
 }
 
-QImage ImageList::Picture(int index) const
+QImage PictureList::Picture(int index) const
 {
     if (index < 1 || index > Count())
         return {};
