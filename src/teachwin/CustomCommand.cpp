@@ -47,23 +47,34 @@ void PaintCommandFace(QPainter &painter, const QWidget &control, bool pressed,
 
     // A pressed face moves its content by one pixel, as a pushed key does.
     const int shift = pressed ? 1 : 0;
-    if (!picture.isNull()) {
-        const int x = (w - picture.width()) / 2 + 1 + shift;
-        const int y = (h - picture.height()) / 6 + 1 + shift;
-        painter.drawImage(x, y, picture);
-    }
-
+    QRect captionRect;
     if (!caption.isEmpty()) {
-        painter.setPen(palette.color(control.isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                     QPalette::ButtonText));
         painter.setFont(control.font());
         const QRect bounds(4, 0, std::max(1, w - 8), h);
         const QRect measured = painter.fontMetrics().boundingRect(
             bounds, Qt::AlignHCenter | Qt::TextWordWrap, caption);
-        QRect target(0, 0, measured.width(), measured.height());
-        target.moveLeft((w - measured.width()) / 2 + shift);
-        target.moveBottom(h - 1 - 4 + shift);
-        painter.drawText(target, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, caption);
+        captionRect = QRect(0, 0, measured.width(), measured.height());
+        captionRect.moveLeft((w - measured.width()) / 2 + shift);
+        captionRect.moveBottom(h - 1 - 4 + shift);
+    }
+    if (!picture.isNull()) {
+        // The picture keeps clear of the caption: a caption of two lines makes it smaller.
+        const int bottom = captionRect.isNull() ? h - 3 : captionRect.top() - 1;
+        const int room = std::max(0, bottom - 3);
+        QImage shown = picture;
+        if (shown.height() > room && room > 4)
+            shown = picture.scaled(room, room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (room > 4) {
+            const int x = (w - shown.width()) / 2 + 1 + shift;
+            const int y = (room - shown.height()) / 6 + 2 + shift;
+            painter.drawImage(x, y, shown);
+        }
+    }
+    if (!caption.isEmpty()) {
+        painter.setPen(palette.color(control.isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                     QPalette::ButtonText));
+        painter.drawText(captionRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+                         caption);
     }
 }
 

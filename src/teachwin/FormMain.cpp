@@ -436,6 +436,10 @@ bool FormMain::Initialize(FormController &controller)
     RefreshMainButtonTexts();
     SelectMainButton(-1);
     m_clock->start();
+    // The design-time texts of the status bar are replaced now.
+    for (int panel = 1; panel <= 5; ++panel)
+        m_statusBar->SetPanelText(panel, QString());
+    m_statusBar->SetPanelText(2, QString::fromStdString(GetEngrUnits()));
     m_statusBar->RefreshClock();
     m_initialized = true;
     return true;

@@ -61,11 +61,13 @@ class TeachWindowFixture : public ::testing::Test
 protected:
     // Screen width in pixels the window is laid out for.
     virtual QSize ScreenSize() const { return {1024, 768}; }
+    // Language of the workstation (the handlers make it the language of the texts).
+    virtual int32_t Language() const { return 1033; }
 
     void SetUp() override
     {
         SetProgramFolder(KORVEL_BIN_DIR);
-        SetResLanguage(1033);
+        SetResLanguage(Language());
         auto screenRes = std::make_unique<ScreenRes>();
         screenRes->SetShellProbe([] { return false; });
         InitializeFromScreen(*screenRes, ScreenSize().width(), 15);
@@ -91,7 +93,9 @@ protected:
         RegisterReportEngine();
         RegisterScannerComponent();
         RegisterProjectStore();
-        host = std::make_unique<sim::SimHost>();
+        sim::SimHostOptions options;
+        options.language = Language();
+        host = std::make_unique<sim::SimHost>(options);
         // Tip 0 is calibrated: entering Program and Run mode asks nothing.
         host->SetMachineProperty("Tip0Calibrated", Variant(true));
         sim::RegisterSimComponents(*host);
