@@ -9,7 +9,13 @@
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/StatusBar.h"
 
+#include "monitors/FormExportCAD.h"
+#include "services/ui/Twips.h"
+
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -481,6 +487,31 @@ TEST_F(FormMainTest, CloseThroughTheWindowManagerAsksTheControllerToClose)
     EXPECT_TRUE(window->isVisible());
     std::vector<std::string> queued(controller->Queue().begin(), controller->Queue().end());
     EXPECT_NE(std::find(queued.begin(), queued.end(), "MEASURE"), queued.end());
+}
+
+} // namespace
+
+namespace {
+
+using korvel::test::TeachWindowFixture;
+
+class ExportDialogSizingTest : public TeachWindowFixture
+{
+};
+
+TEST_F(ExportDialogSizingTest, ExportDialogRowsAndOptionsAreTouchSized)
+{
+    korvel::FormExportCAD dialog;
+    const int touchRow = TwipsToPixels(korvel::ScreenRes::Shared()->CmdButtonHeight() * 2 / 3, 15.0);
+    for (int16_t type = 1; type <= 3; ++type)
+        EXPECT_GE(dialog.FormatOption(type)->height(), touchRow) << type;
+    EXPECT_GE(dialog.FileNameBox()->height(), touchRow);
+    EXPECT_GE(dialog.OkButton()->height(),
+              TwipsToPixels(korvel::ScreenRes::Shared()->CmdButtonHeight(), 15.0));
+    dialog.Prepare(QString::fromStdString(dir.Path()));
+    QTreeWidgetItem *row = dialog.FolderBox()->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_GE(row->sizeHint(0).height(), touchRow);
 }
 
 } // namespace
