@@ -108,7 +108,12 @@ void FormExportCAD::LayoutControls()
     m_cancel->setFixedSize(buttonWidth, buttonHeight);
 
     const int gap = px(kGap);
-    const int lineHeight = std::max(m_fileName->sizeHint().height(), px(375));
+    // Rows and options a gloved finger can hit: two thirds of a command button at least.
+    const int touchRow = screenRes ? px(screenRes->CmdButtonHeight() * 2 / 3) : px(375);
+    const int lineHeight = std::max({m_fileName->sizeHint().height(), px(375), touchRow});
+    const int indicator = std::max(16, m_formatFrame->fontMetrics().height());
+    m_formatFrame->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: %1px; height: %1px; }")
+                                     .arg(indicator));
     const int width = std::max(4 * buttonWidth + 3 * gap, px(5400));
     int top = gap;
     m_prompt->setGeometry(gap, top, width, m_prompt->heightForWidth(width));
@@ -126,7 +131,7 @@ void FormExportCAD::LayoutControls()
     const int frameWidth = width - 2 * buttonWidth - 2 * gap;
     int optionTop = m_formatFrame->fontMetrics().height() + gap / 2;
     for (QRadioButton *option : m_options) {
-        const int optionHeight = std::max(option->sizeHint().height(), px(300));
+        const int optionHeight = std::max({option->sizeHint().height(), px(300), touchRow});
         option->setGeometry(gap, optionTop, frameWidth - 2 * gap, optionHeight);
         optionTop += optionHeight;
     }
@@ -175,7 +180,11 @@ bool FormExportCAD::SetFolder(const QString &folder)
     // Like a folder tree opened down to the folder: its ancestors, the folder, its subfolders.
     m_folderBox->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const int rowHeight = std::max(m_folderBox->fontMetrics().height() * 2, 28);
+    const ScreenRes *screenRes = ScreenRes::Shared();
+    const int touchRow = screenRes ? TwipsToPixels(screenRes->CmdButtonHeight() * 2 / 3,
+                                                   TwipsPerPixel(screen()))
+                                   : 28;
+    const int rowHeight = std::max({m_folderBox->fontMetrics().height() * 2, 28, touchRow});
     auto addItem = [&](QTreeWidgetItem *parent, const QString &caption, const QString &itemPath) {
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_folderBox);
         item->setIcon(0, folderIcon);

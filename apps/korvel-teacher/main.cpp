@@ -1,0 +1,194 @@
+// korvel-teacher: the teach server as a program on the simulated workstation. It sets up the
+// process as the server's start-up does, makes the workstation the host, starts a Teacher and
+// ends when the teacher completes.
+#include "components/PartDisplayGraphics.h"
+#include "components/ProjectStoreComponent.h"
+#include "components/TqbReportEngine.h"
+#include "components/VBScanComponent.h"
+#include "dialogs/QtOperatorDialogs.h"
+#include "dialogs/modMessageBox.h"
+#include "monitors/Monitor.h"
+#include "repository/RepositoryDialogs.h"
+#include "server/ServerComponents.h"
+#include "server/ServerStartup.h"
+#include "server/Teacher.h"
+#include "services/ConfigStore.h"
+#include "services/RegEntry.h"
+#include "services/StringRes.h"
+#include "services/ui/Twips.h"
+#include "sim/SimTeacherCallback.h"
+#include "sim/ui/SimWindow.h"
+#include "sim/ui/SimWorkstation.h"
+#include "teachwin/DefaultSettings.h"
+#include "teachwin/FormMain.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace korvel;
+
+namespace {
+
+// The user's data folder of the program: $XDG_DATA_HOME/korvel.
+QString DataFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/korvel");
+}
+
+// Imports the first-run settings for every key the store does not have yet.
+void ImportDefaults()
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/defaults.reg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "korvel-teacher: no defaults.reg beside the program\n");
+        return;
+    }
+    auto store = ConfigStore::Default();
+    if (!store || !store->IsUsable()) {
+        std::fprintf(stderr, "korvel-teacher: the configuration store cannot be opened\n");
+        return;
+    }
+    const QString data = DataFolder();
+    QDir().mkpath(data + QStringLiteral("/Parts"));
+    QDir().mkpath(data + QStringLiteral("/QuickTeach"));
+    std::vector<std::string> imported;
+    std::string error;
+    if (!ImportMissingKeys(*store, file.readAll().toStdString(), {{"DATA", data.toStdString()}},
+                           imported, error))
+        std::fprintf(stderr, "korvel-teacher: defaults.reg: %s\n", error.c_str());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvel-teacher"));
+    QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The teach window of KorvelTeacher on the simulated workstation (Virtual CMM)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption pacing(QStringLiteral("pacing"),
+                              QStringLiteral("Machine pacing: interactive (default) or immediate."),
+                              QStringLiteral("mode"), QStringLiteral("interactive"));
+    QCommandLineOption language(QStringLiteral("language"),
+                                QStringLiteral("Language id of the texts, e.g. 1033 or 1031."),
+                                QStringLiteral("id"));
+    QCommandLineOption screen(QStringLiteral("screen"),
+                              QStringLiteral("Lay the window out for a WxH screen, e.g. 800x600."),
+                              QStringLiteral("WxH"));
+    parser.addOptions({pacing, language, screen});
+    parser.process(app);
+
+    const QString pacingText = parser.value(pacing).toLower();
+    if (pacingText != QLatin1String("interactive") && pacingText != QLatin1String("immediate")) {
+        std::fprintf(stderr, "korvel-teacher: --pacing takes interactive or immediate\n");
+        return 2;
+    }
+    QSize screenSize;
+    if (parser.isSet(screen)) {
+        const QStringList parts = parser.value(screen).toLower().split(QLatin1Char('x'));
+        if (parts.size() == 2)
+            screenSize = QSize(parts[0].toInt(), parts[1].toInt());
+        if (screenSize.width() < 640 || screenSize.height() < 400) {
+            std::fprintf(stderr, "korvel-teacher: --screen takes WxH, at least 640x400\n");
+            return 2;
+        }
+    }
+    int32_t languageId = 0;
+    if (parser.isSet(language)) {
+        bool ok = false;
+        languageId = parser.value(language).toInt(&ok);
+        if (!ok || languageId <= 0) {
+            std::fprintf(stderr, "korvel-teacher: --language takes a language id such as 1031\n");
+            return 2;
+        }
+    }
+
+    SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+    ImportDefaults();
+
+    // The process start-up: dialog sizing, the language, the shared screen metrics.
+    QScreen *primary = QGuiApplication::primaryScreen();
+    const double twipsPerPixel = TwipsPerPixel(primary);
+    const int widthPixels = screenSize.isValid() ? screenSize.width()
+                                                 : (primary ? primary->geometry().width() : 1024);
+    ServerStartupEnvironment environment;
+    environment.screenWidthTwips = widthPixels * twipsPerPixel;
+    environment.twipsPerPixel = twipsPerPixel;
+    environment.enableDialogSizing = [] {
+        SetMessageBoxTouch(true);
+        SetInputBoxTouch(true);
+    };
+    StartServerProcess(environment);
+    if (languageId)
+        ApplyStartupLanguage(languageId);
+    InstallQtOperatorDialogs();
+    InstallRepositoryDialogs();
+
+    RegisterServerComponents();
+    RegisterMonitorComponent();
+    RegisterReportEngine();
+    RegisterPartDisplay();
+    RegisterScannerComponent();
+    RegisterProjectStore();
+
+    sim::SimHostOptions options;
+    options.pacing = pacingText == QLatin1String("immediate") ? sim::SimPacing::Immediate
+                                                               : sim::SimPacing::Interactive;
+    options.language = languageId;
+    sim::SimWorkstation workstation(options);
+
+    SetMainWindowFactory([screenSize] {
+        auto window = std::make_unique<FormMain>();
+        window->SetScreenSize(screenSize);
+        return window;
+    });
+
+    auto teacher = std::make_shared<Teacher>();
+    bool completed = false;
+    workstation.Callback()->onTeacherComplete = [&] {
+        completed = true;
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    };
+    workstation.Callback()->onTeacherExitRequest = [teacher] { teacher->CloseTeacher(); };
+    if (!teacher->Initialize(workstation.Context(), workstation.Callback())) {
+        std::fprintf(stderr, "korvel-teacher: the teacher could not start\n");
+        return 1;
+    }
+
+    // The host's first request: the mode the operator left last time.
+    RegEntry settings;
+    settings.CreateKey("Korvel\\Settings");
+    if (settings.GetString("LastMode") == "Run")
+        teacher->RunMode();
+    else
+        teacher->Measure();
+
+    if (sim::SimWindow *window = workstation.Window()) {
+        // Beside the teach window: at the right edge of the screen.
+        window->adjustSize();
+        const QRect available = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
+        window->move(available.right() - window->width() - 20, available.top() + 60);
+        window->show();
+    }
+
+    const int status = app.exec();
+    if (!completed)
+        teacher->Terminate();
+    SetMainWindowFactory(nullptr);
+    return status;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "automation/Variant.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace korvel {
+
+class EditorList;
+class FormMain;
+class LoopDialog;
+
+// The program editor of the "edit" tab (lvEditor) as the teach window sees it. The window
+// places Widget() in its editor host, hands List() to every debugger it creates, reads the
+// selection from List() for the teaching rule of PostCommand, and forwards the editing
+// commands below (catching and reporting their errors). Install a richer view with
+// SetEditorViewFactory before the window is made; the default is PlainEditorView.
+class EditorView
+{
+public:
+    virtual ~EditorView() = default;
+
+    virtual QWidget *Widget() = 0;
+    virtual EditorList &List() = 0;
+
+    virtual void CommandDebugCut() = 0;
+    virtual void CommandDebugCopy() = 0;
+    virtual void CommandDebugPaste() = 0;
+    virtual void CommandDebugModify() = 0;
+    virtual void CommandDebugPrint() = 0;
+    virtual void CommandRepeat() = 0;
+    virtual void RemoveDebugProcedure(const std::string &name) = 0;
+    virtual std::unique_ptr<LoopDialog> CreateLoopDialog() = 0;
+};
+
+// Makes the editor view of a window; `host` is the editor host (picEditHost) to parent to.
+using EditorViewFactory = std::function<std::unique_ptr<EditorView>(FormMain &window,
+                                                                    QWidget *host)>;
+// nullptr restores the default (PlainEditorView).
+void SetEditorViewFactory(EditorViewFactory factory);
+std::unique_ptr<EditorView> CreateEditorView(FormMain &window, QWidget *host);
+
+} // namespace korvel

@@ -1,0 +1,416 @@
+#pragma once
+
+#include "monitors/ActiveTipHandler.h"
+#include "monitors/FeatureHandler.h"
+#include "monitors/GraphicHandler.h"
+#include "monitors/MonitorWindow.h"
+#include "monitors/XYZHandler.h"
+#include "server/MainWindow.h"
+#include "teachwin/BarLayout.h"
+#include "teachwin/ButtonPress.h"
+#include "teachwin/CustomCommand.h"
+#include "teachwin/PictureList.h"
+#include "teachwin/ModeSettings.h"
+#include "teachwin/catalogue/AutoDatumState.h"
+#include "teachwin/catalogue/PartGraphicTabState.h"
+#include "teachwin/catalogue/TeachCatalogue.h"
+#include "teachwin/catalogue/TeachChecks.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTabBar;
+class QTimer;
+class QTreeWidget;
+
+namespace korvel {
+
+class ActivePlaneHandler;
+class ActiveRefFrameHandler;
+class CommandBar;
+class EditorView;
+class ErrorHandler;
+class HelpTipTimer;
+class Monitor;
+class OwnerDrawnButton;
+class PartDisplayGraphics;
+class ReportHandler;
+class ReportWriter;
+class ScreenRes;
+class StatusBar;
+class VBDebug;
+
+// The operator's teach window: nine main buttons choosing a sidebar of commands, the mode
+// picture and title, the tab strip with the report, the editor, the part display and the
+// feature list above a strip of tab commands, the panel under the sidebar (active probe,
+// position readout or last error) and the status bar. Every button turns into a text command
+// for the controller; the controller calls back through MainWindow. The window owns the
+// monitor and the handlers that feed its displays.
+class FormMain : public QWidget,
+                 public MainWindow,
+                 public CommandWindow,
+                 public PositionWindow,
+                 public TipWindow,
+                 public GraphicWindow,
+                 public FeatureListWindow,
+                 public ErrorPanelWindow,
+                 public AlignmentWindow,
+                 public StatusPanels,
+                 public PartDisplayEvents,
+                 public PartGraphicStrip,
+                 public TeachCheckHost
+{
+    Q_OBJECT
+
+public:
+    // Which panel shows under the sidebar.
+    enum class Panel { Probe, Position, Errors };
+
+    // screenRes: the metrics the window is laid out with (the process-wide one when null).
+    explicit FormMain(ScreenRes *screenRes = nullptr, QWidget *parent = nullptr);
+    ~FormMain() override;
+
+    // ---- MainWindow: life time, window order
+    bool Initialize(FormController &controller) override;
+    void Unload() override;
+    void ShowTeacher() override;
+    void SendToBottom() override;
+    void ActivateNextWindow() override;
+    void SetWaitPointer(bool wait) override;
+
+    // ---- Modes and the program in hand
+    void CommandSetMeasure() override;
+    void CommandSetProgram(const std::string &partPif) override;
+    void CommandSetRun(std::string &partPif, bool repeat) override;
+    void CommandReset() override;
+    bool CommandSave(const std::string &partPif) override;
+    bool PartChanged() override;
+    void PartChangedClear() override;
+    void SignalPartChanged();
+    std::string CurrentPif() override { return m_partInformationFile; }
+    std::string PartInformationFile() const { return m_partInformationFile; }
+    void PostCommand(const std::string &command) override;
+    void PostDisable() override { }
+    void PostEnable() override { }
+    bool SetZeros() override;
+    void MonitorMessagePost(int16_t id, const Variant &data) override;
+    int16_t ModeOfOperation() override { return static_cast<int16_t>(m_mode); }
+    OperatingMode Mode() const { return m_mode; }
+    // In any mode but Run, posts "USERTOUCH" when the controller says a busy task has not yet
+    // asked the operator; returns whether it posted.
+    bool CheckUserTouch();
+    VBDebug *DebugObj() const { return m_debug.get(); }
+    FormController *Controller() const { return m_controller; }
+    std::shared_ptr<CommonData> TQBCommon() const;
+    void CommandAgentSend(const Variant &command);
+    Variant MachineProperty(const std::string &name) override;
+    std::string GetEngrUnits();
+    bool RunOn() const { return m_runOn; }
+    void SetRunOn(bool runOn) { m_runOn = runOn; }
+
+    // ---- Program, report and editor commands
+    void StopDebugging() override;
+    void CommandClearReport() override;
+    void CommandPrintReport() override;
+    void CommandPrintGraphic() override;
+    void CommandStepContinue() override;
+    void CommandStep() override;
+    void CommandRun() override;
+    void CommandRepeat() override;
+    void CommandInstruction(const Variant &record) override;
+    void CommandOfflineInstruction(const std::string &line) override;
+    void CommandDebugCut() override;
+    void CommandDebugCopy() override;
+    void CommandDebugModify() override;
+    void CommandDebugPaste() override;
+    void CommandDebugPrint() override;
+    void CommandClear() override;
+    void RemoveDebugProcedure(const std::string &name) override;
+    std::unique_ptr<LoopDialog> CreateLoopDialog() override;
+
+    // ---- Teach command catalogue
+    void GetMeasureWizard();
+    const std::string &MeasureWizard() const { return m_measureWizard; }
+    void CommandCheckOfflineTeach() override;
+    void CommandCheckTip0() override;
+    void CommandAutoDatum(bool setRefFrame16) override;
+    std::string GetAutoDatumCommand() override;
+    bool CheckAutoDatum() override { return m_autoDatumState.CheckAutoDatum(); }
+    void SetCheckAutoDatum(bool value) override { m_autoDatumState.SetCheckAutoDatum(value); }
+    bool AutoDatum() override;
+    void SetAutoDatum(bool value) override { m_autoDatumState.SetAutoDatum(value); }
+    void CancelActiveCommand(const std::string &commandWord) override;
+
+    // ---- Part graphic tab
+    void CommandExportCADData() override;
+    void TabCommandSetPart() override;
+    void TabCommandSetView() override;
+    void AddRotateButton() override;
+    void AddTranslateButton() override;
+    void AddShadeButton() override;
+    void AddWireFrameButton() override;
+    void TogglePartButtons() override;
+    void ToggleRotateCenterWindow() override;
+    void ToggleZoomWindow() override;
+    void TogglePartIcon() override;
+    PartDisplay *PartDisplayControl() override;
+    bool SelectedFeature(std::string &text) override;
+    void PartDisplayEventRaised(PartDisplayEvent event) override;
+    const PartGraphicTabState &PartTab() const { return m_partTab; }
+    // PartGraphicStrip: the tab strip as the part-graphic operations see it.
+    std::optional<bool> TabButtonLatched(int32_t caption) override;
+    void UnlatchTabButton(int32_t caption) override;
+    void UnlatchTabButtonWithCommand(const std::string &command) override;
+    void ShowPartPage() override { TabCommandSetPart(); }
+    // TeachCheckHost: what the tip 0 and offline teach checks ask.
+    bool Tip0CalibratedByHandler() override;
+    bool OnLine() override;
+    std::string UserKey() override;
+    void ControllerPost(const std::string &command) override;
+    // The state the catalogue builds the bars from.
+    CatalogueState CurrentCatalogueState() const;
+    bool DccAvailable() const { return m_dccAvailable; }
+    bool ProbeHeadAvailable() const { return m_probeHeadAvailable; }
+    // Shows the window: full screen, or at the size set with SetScreenSize.
+    void ShowWindow();
+    // A fixed screen size for the window instead of the full screen (small-screen trials,
+    // tests); an empty size returns to full screen.
+    void SetScreenSize(QSize size) { m_screenSize = size; }
+
+    // ---- Tabs, main buttons and bars
+    // Selects the tab of that key ("report", ...) or one-based index; runs its click handling.
+    void TabSet(const std::string &key);
+    void TabSet(int index);
+    // The key of the selected tab ("" when none) and the keys in order.
+    std::string SelectedTab() const;
+    std::vector<std::string> TabKeys() const;
+    void TabCommandSetReport();
+    void TabCommandSetEdit();
+    void TabCommandSetFeature();
+    // Latches main button index (0 to 8) and builds its sidebar, or closes it (-1).
+    void SelectMainButton(int index);
+    int LatchedMainButton() const;
+    bool MainButtonVisible(int index) const;
+    void AddSidebarButton(int16_t image, const std::string &caption, const std::string &command,
+                          int16_t row, int16_t column, const std::string &helpTip);
+    void AddTabButton(ButtonKind kind, bool state, int16_t image, const std::string &caption,
+                      const std::string &command, int16_t column, const std::string &helpTip);
+    void ClearSidebar();
+    void ClearTabButtons();
+    void LayoutSidebar();
+    void LayoutTabButtons();
+    CustomCommand *FindTabButton(const std::string &caption) const;
+    void ResetTabButton(const std::string &command);
+    CommandBar &Sidebar() const { return *m_sidebarBar; }
+    CommandBar &TabButtons() const { return *m_tabBar; }
+
+    // ---- Status, error and probe panels
+    void ClearError(bool beep) override;
+    void DisplayError(int32_t number, const std::string &source,
+                      const std::string &description) override;
+    void ShowErrors();
+    void ShowProbe();
+    void ShowXYZ() override;
+    Panel VisiblePanel() const;
+    void SetErrorLabels(int left, int top, int width, int height);
+    void SetHelpTips(const std::string &message) override;
+    void SetAlignmentStatus(const std::string &text) override;
+    const std::string &AlignmentStatus() const { return m_alignmentStatus; }
+    void SetTipName(const Variant &name) override;
+    const std::string &TipName() const { return m_tipName; }
+    void SetNoValidTips(const std::string &text) override;
+    void SetPanelText(int16_t index, const std::string &text) override;
+    // The beep of ClearError (five times); tests count it.
+    void SetBeeper(std::function<void()> beep) { m_beep = std::move(beep); }
+    // How long AttachMonitor lets events run after attaching (1000 ms; tests shorten it).
+    void SetMonitorSettleMs(int64_t ms) { m_monitorSettleMs = ms; }
+
+    // ---- Feature list
+    QTreeWidget *FeatureList() override { return m_features; }
+    QIcon FeatureIcon(const QString &iconKey) override;
+
+    // ---- Pictures
+    // The four image lists of the window: sidebar, tool bar (main buttons), edit bar (tab
+    // strip), tab list. Replacing one repaints the buttons that use it.
+    void SetImageLists(PictureList sideBar, PictureList toolBar, PictureList editBar, PictureList tabList);
+    QSize SidebarImageSize() const;
+    QSize ToolbarImageSize() const;
+
+    // ---- Controls, for the program, tests and screenshots
+    OwnerDrawnButton *MainButton(int index) const { return m_mainButtons[static_cast<size_t>(index)]; }
+    QWidget *SidebarFrame() const { return m_sidebar; }
+    QWidget *TabCommandStrip() const { return m_tabCommands; }
+    QTabBar *Tabs() const { return m_tabBar_; }
+    QLabel *Title() const { return m_title; }
+    QWidget *ModePictureBox() const { return m_modePicture; }
+    int ModePicture() const { return m_modePictureIndex; }
+    QWidget *ReportHost() const { return m_reportHost; }
+    QWidget *ReportPicture() const { return m_report; }
+    QWidget *EditHost() const { return m_editHost; }
+    QWidget *PartDisplayHost() const { return m_partHost; }
+    QWidget *FeatureHost() const { return m_featureHost; }
+    QWidget *ProbePanel() const { return m_activeProbe; }
+    QLabel *NoValidTipsLabel() const { return m_noValidTips; }
+    QWidget *PositionPanel() const { return m_xyz; }
+    QWidget *ErrorPanel() const { return m_errors; }
+    QLabel *ErrorNumberLabel() const { return m_errorNum; }
+    QLabel *ErrorSourceLabel() const { return m_errorSource; }
+    QLabel *ErrorDescriptionLabel() const { return m_errorDescr; }
+    QPushButton *ReportInterruptButton() const { return m_reportInterrupt; }
+    StatusBar *StatusBarPanels() const { return m_statusBar; }
+    EditorView *Editor() const { return m_editor.get(); }
+    HelpTipTimer *HelpTimer() const { return m_helpTimer; }
+    QTimer *ClockTimer() const { return m_clock; }
+    ReportWriter *Report() const { return m_reportWriter.get(); }
+    int32_t HelpContextId() const { return m_helpContext; }
+    std::string MainButtonCaption(int index) const;
+
+    // Lays out every control for the window's size (what a resize does).
+    void LayoutWindow();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void LoadForm();
+    void BuildControls();
+    void BuildPanels();
+    bool CreateDisplayObjects();
+    bool AttachMonitor();
+    void DetachMonitor();
+    void SetupMainButton(int index);
+    void PaintMainButton(int index, QPainter &painter);
+    void MainButtonDown(int index);
+    void MainButtonMove(int index, QPointF position);
+    void MainButtonUp(int index, QPointF position);
+    void RefreshMainButtonTexts();
+    void ApplyModeButtons();
+    void SetTabs(const std::vector<std::string> &keys);
+    void TabClicked(int index);
+    void ShowHost(QWidget *host);
+    void ShowPanel(Panel panel);
+    void SetModePicture(int index);
+    void PaintModePicture(QPainter &painter);
+    void PaintProbe(QPainter &painter);
+    void PaintPosition(QPainter &painter);
+    void ProbeClicked();
+    void ProbeMouse(QEvent *event);
+    void BuildSidebar(int index);
+    void FillTabStrip(TabPage page, QWidget *host);
+    std::string RegionTip(QObject *watched, QPoint position) const;
+    void ScheduleRegionTip(QObject *watched, QPoint position);
+    void FinishModeSwitch(const ModeSettings &settings, const std::string &title);
+    void WriteLastMode(const char *mode);
+    void DropDebugger();
+    template<typename Action>
+    void Guard(const char *source, Action &&action);
+    int Px(int twips) const;
+    int Twips(int pixels) const;
+    BarLayout Bars() const;
+
+    ScreenRes *m_screenRes;
+    FormController *m_controller = nullptr;
+    std::shared_ptr<CommonData> m_commonData;
+    bool m_dccAvailable = false;
+    bool m_probeHeadAvailable = false;
+    OperatingMode m_mode = OperatingMode::None;
+    bool m_partChanged = false;
+    bool m_runOn = false;
+    std::array<bool, 9> m_latched {};
+    ButtonPress m_mainPress;
+    int m_pressedMain = -1;
+    std::string m_partInformationFile;
+    std::string m_lastRunFile;
+    std::string m_lastRunName;
+    std::string m_runName;
+    std::string m_measureWizard;
+    AutoDatumState m_autoDatumState;
+    PartGraphicTabState m_partTab;
+    QSize m_screenSize;
+    std::string m_alignmentStatus;
+    std::string m_tipName;
+    int m_modePictureIndex = -1;
+    int32_t m_helpContext = 30001;
+    bool m_unloaded = false;
+    bool m_initialized = false;
+    std::function<void()> m_beep;
+    int64_t m_monitorSettleMs = 1000;
+    QPointer<QWidget> m_tipWidget;
+    quint64 m_tipEventTime = 0;
+    std::unique_ptr<TipController> m_tipController;
+    std::unique_ptr<VBDebug> m_debug;
+
+    PictureList m_sideBarImages;
+    PictureList m_toolBarImages;
+    PictureList m_editBarImages;
+    PictureList m_tabListImages;
+
+    std::array<OwnerDrawnButton *, 9> m_mainButtons {};
+    QWidget *m_modePicture = nullptr;
+    QLabel *m_title = nullptr;
+    QWidget *m_tabStrip = nullptr;
+    QTabBar *m_tabBar_ = nullptr;
+    QWidget *m_reportHost = nullptr;
+    QWidget *m_report = nullptr;
+    QScrollBar *m_reportScroll = nullptr;
+    QPushButton *m_reportInterrupt = nullptr;
+    QWidget *m_editHost = nullptr;
+    QWidget *m_partHost = nullptr;
+    QWidget *m_featureHost = nullptr;
+    QTreeWidget *m_features = nullptr;
+    QWidget *m_tabCommands = nullptr;
+    QWidget *m_sidebar = nullptr;
+    QWidget *m_activeProbe = nullptr;
+    QLabel *m_noValidTips = nullptr;
+    QWidget *m_xyz = nullptr;
+    QWidget *m_errors = nullptr;
+    QLabel *m_errorNum = nullptr;
+    QLabel *m_errorSource = nullptr;
+    QLabel *m_errorDescr = nullptr;
+    StatusBar *m_statusBar = nullptr;
+    QTimer *m_clock = nullptr;
+    HelpTipTimer *m_helpTimer = nullptr;
+    std::unique_ptr<CommandBar> m_sidebarBar;
+    std::unique_ptr<CommandBar> m_tabBar;
+    std::unique_ptr<EditorView> m_editor;
+    std::array<std::string, 9> m_mainCaptions;
+
+    // Display objects and the monitor.
+    std::shared_ptr<ReportWriter> m_reportWriter;
+    std::shared_ptr<ReportHandler> m_reportHandler;
+    std::shared_ptr<GraphicHandler> m_graphicHandler;
+    std::shared_ptr<XYZHandler> m_xyzHandler;
+    std::shared_ptr<ActivePlaneHandler> m_planeHandler;
+    std::shared_ptr<ActiveTipHandler> m_tipHandler;
+    std::shared_ptr<ActiveRefFrameHandler> m_refFrameHandler;
+    std::shared_ptr<ErrorHandler> m_errorHandler;
+    std::shared_ptr<FeatureHandler> m_featureHandler;
+    std::shared_ptr<Monitor> m_monitor;
+    std::shared_ptr<PartDisplayGraphics> m_partDisplay;
+    std::unique_ptr<class QtReportSurface> m_reportSurface;
+    std::unique_ptr<class QtReportScrollBar> m_reportScrollBar;
+    // The probe picture's last press, replayed on a double click.
+    struct ProbePress
+    {
+        int button = 0;
+        int shift = 0;
+        double x = 0;
+        double y = 0;
+    } m_probePress;
+};
+
+// Installs the teach window as the controller's window factory.
+void InstallTeachWindowFactory();
+
+} // namespace korvel

@@ -1,0 +1,635 @@
+// FormMain: operating modes, tabs, main buttons and the two button bars.
+#include "teachwin/FormMain.h"
+
+#include "automation/NumberedError.h"
+#include "components/PartDisplayGraphics.h"
+#include "language/VBDebug.h"
+#include "language/VBPartProgram.h"
+#include "server/FormController.h"
+#include "server/ProgramInformation.h"
+#include "services/ErrorReport.h"
+#include "services/FileUtil.h"
+#include "services/OperatorDialogs.h"
+#include "services/RegEntry.h"
+#include "services/StringRes.h"
+#include "services/Trace.h"
+#include "teachwin/CommandBar.h"
+#include "teachwin/EditorView.h"
+#include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/TeachTabBar.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QTreeWidget>
+
+namespace korvel {
+
+namespace {
+
+QString Text(int32_t id)
+{
+    return QString::fromStdString(GetResString(id));
+}
+
+struct TabInfo
+{
+    const char *key;
+    int32_t caption;
+    int32_t tip;
+    int image;
+};
+
+constexpr TabInfo kTabs[] = {
+    {"report", 44309, 44310, TabListImage::Report},
+    {"part", 44327, 44328, TabListImage::Part},
+    {"edit", 44192, 44193, TabListImage::Edit},
+    {"feature", 44412, 44413, TabListImage::Feature},
+};
+
+const TabInfo *FindTab(const std::string &key)
+{
+    for (const TabInfo &tab : kTabs)
+        if (key == tab.key)
+            return &tab;
+    return nullptr;
+}
+
+} // namespace
+
+// Errors of a mode switch are reported; the pointer comes back and the window stays where it
+// got to.
+#define KORVEL_GUARD(source, body)                                                             \
+    try {                                                                                       \
+        body                                                                                    \
+    } catch (const NumberedError &error) {                                                      \
+        SetWaitPointer(false);                                                                  \
+        ShowErrorReport(error);                                                                 \
+    } catch (const std::exception &error) {                                                     \
+        SetWaitPointer(false);                                                                  \
+        ShowErrorReport(NumberedError(5000, source, error.what()));                             \
+    }
+
+void FormMain::ShowWindow()
+{
+    if (m_screenSize.isValid() && !m_screenSize.isEmpty()) {
+        resize(m_screenSize);
+        show();
+    } else {
+        showFullScreen();
+    }
+}
+
+void FormMain::WriteLastMode(const char *mode)
+{
+    RegEntry settings;
+    settings.CreateKey("Korvel\\Settings");
+    settings.SetString("LastMode", mode);
+}
+
+void FormMain::DropDebugger()
+{
+    if (!m_debug)
+        return;
+    std::unique_ptr<VBDebug> debug = std::move(m_debug);
+    debug->Terminate();
+}
+
+void FormMain::FinishModeSwitch(const ModeSettings &settings, const std::string &title)
+{
+    SetTabs(settings.tabs);
+    if (m_features)
+        m_features->setHeaderLabels({Text(44416), Text(44417)});
+    ApplyModeButtons();
+    SetModePicture(settings.modePicture);
+    SelectMainButton(settings.latchedButton);
+    ShowWindow();
+    TabSet(settings.selectedTab);
+    m_title->setText(QString::fromStdString(title));
+    m_title->setAccessibleName(m_title->text());
+    RefreshMainButtonTexts();
+    WriteLastMode(settings.lastMode);
+}
+
+void FormMain::CommandSetMeasure()
+{
+    KORVEL_GUARD("FormMain.CommandSetMeasure", {
+        GetMeasureWizard();
+        m_mode = OperatingMode::Measure;
+        const ModeSettings &settings = SettingsOfMode(m_mode);
+        m_helpContext = settings.helpContext;
+        if (m_controller)
+            m_controller->SignalProgramStart();
+        m_editHost->hide();
+        DropDebugger();
+        m_partInformationFile.clear();
+        m_partChanged = false;
+        FinishModeSwitch(settings, GetResString(44196));
+    })
+}
+
+void FormMain::CommandSetProgram(const std::string &partPif)
+{
+    KORVEL_GUARD("FormMain.CommandSetProgram", {
+        SetWaitPointer(true);
+        GetMeasureWizard();
+        m_mode = OperatingMode::Program;
+        const ModeSettings &settings = SettingsOfMode(m_mode);
+        m_helpContext = settings.helpContext;
+        if (m_controller)
+            m_controller->SignalProgramStart();
+        m_editHost->hide();
+        DropDebugger();
+        m_debug = std::make_unique<VBDebug>();
+        m_debug->Initialize(m_editor ? &m_editor->List() : nullptr);
+        if (!m_debug->DebugStart(partPif, m_controller)) {
+            SetWaitPointer(false);
+            DropDebugger();
+            CommandSetMeasure();
+            return;
+        }
+        m_debug->BlockOnMove();
+        m_partInformationFile = partPif;
+        m_partChanged = false;
+        if (m_editor && m_editor->Widget())
+            m_editor->Widget()->show();
+        const std::string name
+            = m_debug->PartProgram() ? m_debug->PartProgram()->Name() : std::string();
+        FinishModeSwitch(settings, GetResStringFormat(44191, name));
+        if (m_controller)
+            for (const std::string &command : settings.postedCommands)
+                m_controller->CommandPost(command);
+        SetWaitPointer(false);
+    })
+}
+
+void FormMain::CommandSetRun(std::string &partPif, bool repeat)
+{
+    KORVEL_GUARD("FormMain.CommandSetRun", {
+        SetWaitPointer(true);
+        m_mode = OperatingMode::Run;
+        const ModeSettings &settings = SettingsOfMode(m_mode);
+        m_helpContext = settings.helpContext;
+        m_editHost->hide();
+        DropDebugger();
+        m_runName.clear();
+        if (!partPif.empty() && partPif[0] == '!') {
+            // A utility component: "!ProgID[Name" or "!ProgID".
+            if (m_controller)
+                m_controller->SignalProgramStart();
+            const size_t bracket = partPif.find('[');
+            std::string progId;
+            if (bracket != std::string::npos) {
+                progId = partPif.substr(1, bracket - 1);
+                m_runName = partPif.substr(bracket + 1);
+            } else {
+                progId = partPif.substr(1);
+                m_runName = "Utility";
+            }
+            if (m_controller)
+                m_controller->RunPartUtility(progId);
+        } else if (partPif.empty()) {
+            if (m_controller)
+                m_controller->SignalProgramEnd();
+        } else if (FileExists(partPif)) {
+            if (!Dialogs().PartInformation(InformationFolder(partPif), partPif)) {
+                if (m_controller)
+                    m_controller->SignalProgramEnd();
+                partPif.clear();
+            } else {
+                if (m_controller)
+                    m_controller->SignalProgramStart();
+                m_runName = ReadPartName(partPif);
+                RegEntry classes;
+                const std::string server = classes.GetServer(m_runName + ".Agent");
+                const std::string executable
+                    = InformationFolderWithSeparator(partPif) + m_runName + ".exe";
+                if (!server.empty() && FileExists(server)) {
+                    if (m_controller)
+                        m_controller->RunPartProgram(partPif);
+                } else if (FileExists(executable)) {
+                    QProcess::startDetached(QString::fromStdString(executable), {});
+                } else {
+                    if (m_editor && m_editor->Widget())
+                        m_editor->Widget()->hide();
+                    m_debug = std::make_unique<VBDebug>();
+                    m_debug->Initialize(m_editor ? &m_editor->List() : nullptr);
+                    if (!m_debug->DebugStart(partPif, m_controller)) {
+                        SetWaitPointer(false);
+                        DropDebugger();
+                        std::string nothing;
+                        CommandSetRun(nothing, false);
+                        return;
+                    }
+                    if (repeat)
+                        m_debug->SetSkipBlock("REPEAT");
+                    m_runOn = true;
+                    PostCommand("DEBUGSTEPNEXT");
+                }
+            }
+        } else {
+            Dialogs().MessageBox(GetResString(44263), kOkOnly | kInformation,
+                                 GetResString(42050));
+            if (m_controller)
+                m_controller->SignalProgramEnd();
+            partPif.clear();
+        }
+        m_partInformationFile = partPif;
+        if (!partPif.empty()) {
+            m_lastRunFile = partPif;
+            m_lastRunName = m_runName;
+        }
+        m_partChanged = false;
+        const std::string title = m_partInformationFile.empty()
+                                      ? GetResString(44197)
+                                      : GetResStringFormat(44198, m_runName);
+        FinishModeSwitch(settings, title);
+        if (m_controller)
+            for (const std::string &command : settings.postedCommands)
+                m_controller->CommandPost(command);
+        SetWaitPointer(false);
+    })
+}
+
+void FormMain::CommandReset()
+{
+    KORVEL_GUARD("FormMain.CommandReset", {
+        if (m_mode == OperatingMode::Program) {
+            if (m_debug)
+                m_debug->DebugStartMain();
+        } else if (m_mode != OperatingMode::Measure) {
+            std::string nothing;
+            CommandSetRun(nothing, false);
+        }
+    })
+}
+
+bool FormMain::CommandSave(const std::string &partPif)
+{
+    if (!m_debug)
+        return true;
+    bool saved = false;
+    KORVEL_GUARD("FormMain.CommandSave", {
+        m_debug->Save(partPif);
+        const std::string name
+            = m_debug->PartProgram() ? m_debug->PartProgram()->Name() : std::string();
+        m_title->setText(QString::fromStdString(GetResStringFormat(44191, name)));
+        m_partInformationFile = partPif;
+        m_partChanged = false;
+        saved = true;
+    })
+    return saved;
+}
+
+bool FormMain::PartChanged()
+{
+    return m_debug ? m_partChanged : false;
+}
+
+void FormMain::PartChangedClear()
+{
+    m_partChanged = false;
+}
+
+void FormMain::SignalPartChanged()
+{
+    m_partChanged = true;
+}
+
+// ---- Main buttons
+
+void FormMain::ApplyModeButtons()
+{
+    const ModeSettings &settings = SettingsOfMode(m_mode);
+    for (int i = 0; i < 9; ++i)
+        m_mainButtons[static_cast<size_t>(i)]->setVisible(settings.buttonsShown[static_cast<size_t>(i)]);
+    LayoutWindow();
+    update();
+}
+
+bool FormMain::MainButtonVisible(int index) const
+{
+    return index >= 0 && index < 9 && m_mainButtons[static_cast<size_t>(index)]->isVisibleTo(this);
+}
+
+int FormMain::LatchedMainButton() const
+{
+    for (int i = 0; i < 9; ++i)
+        if (m_latched[static_cast<size_t>(i)])
+            return i;
+    return -1;
+}
+
+void FormMain::SelectMainButton(int index)
+{
+    for (int i = 0; i < 9; ++i) {
+        m_latched[static_cast<size_t>(i)] = i == index;
+        m_mainButtons[static_cast<size_t>(i)]->update();
+    }
+    if (index < 0 || index > 8) {
+        ClearSidebar();
+        m_sidebar->hide();
+        return;
+    }
+    BuildSidebar(index);
+}
+
+void FormMain::SetupMainButton(int index)
+{
+    auto *button = new OwnerDrawnButton(index, this);
+    button->setObjectName(QStringLiteral("picButtons%1").arg(index));
+    OwnerDrawnButton::Handlers handlers;
+    handlers.paint = [this, index](QPainter &painter) { PaintMainButton(index, painter); };
+    handlers.down = [this, index](Qt::MouseButton, Qt::KeyboardModifiers, QPointF) {
+        MainButtonDown(index);
+    };
+    handlers.move = [this, index](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF p) {
+        MainButtonMove(index, p);
+    };
+    handlers.up = [this, index](Qt::MouseButton, Qt::KeyboardModifiers, QPointF p) {
+        MainButtonUp(index, p);
+    };
+    handlers.checked = [this, index] { return m_latched[static_cast<size_t>(index)]; };
+    button->SetHandlers(std::move(handlers));
+    m_mainButtons[static_cast<size_t>(index)] = button;
+}
+
+void FormMain::PaintMainButton(int index, QPainter &painter)
+{
+    OwnerDrawnButton *button = m_mainButtons[static_cast<size_t>(index)];
+    const bool pressed = m_pressedMain == index
+                             ? m_mainPress.DrawnState(ButtonKind::Toggle,
+                                                      m_latched[static_cast<size_t>(index)])
+                             : m_latched[static_cast<size_t>(index)];
+    PaintCommandFace(painter, *button, pressed, m_toolBarImages.Picture(index + 1),
+                     DrawnCaption(m_mainCaptions[static_cast<size_t>(index)]));
+}
+
+void FormMain::MainButtonDown(int index)
+{
+    m_pressedMain = index;
+    m_mainPress.Down(ButtonKind::Toggle, m_latched[static_cast<size_t>(index)]);
+    m_mainButtons[static_cast<size_t>(index)]->update();
+}
+
+void FormMain::MainButtonMove(int index, QPointF position)
+{
+    if (const int32_t tip = MainButtonTip(m_mode, index))
+        SetHelpTips(GetResString(tip));
+    if (m_pressedMain != index)
+        return;
+    OwnerDrawnButton *button = m_mainButtons[static_cast<size_t>(index)];
+    if (m_mainPress.Move(
+            ButtonPress::Inside(position.x(), position.y(), button->width(), button->height())))
+        button->update();
+}
+
+void FormMain::MainButtonUp(int index, QPointF position)
+{
+    if (m_pressedMain != index)
+        return;
+    OwnerDrawnButton *button = m_mainButtons[static_cast<size_t>(index)];
+    m_mainPress.Move(
+        ButtonPress::Inside(position.x(), position.y(), button->width(), button->height()));
+    const std::optional<bool> released = m_mainPress.Up();
+    m_pressedMain = -1;
+    button->update();
+    if (!released)
+        return; // released outside: nothing changes
+    KORVEL_GUARD("FormMain.SelectMainButton", { SelectMainButton(*released ? index : -1); })
+}
+
+// ---- Bars
+
+CatalogueState FormMain::CurrentCatalogueState() const
+{
+    CatalogueState state;
+    state.mode = static_cast<int>(m_mode);
+    state.measureWizard = m_measureWizard.empty() ? kDefaultMeasureWizard : m_measureWizard;
+    bool onLine = false;
+    try {
+        onLine = m_commonData && m_commonData->MpOnLine();
+    } catch (const std::exception &error) {
+        WriteTrace(std::string("FormMain.CurrentCatalogueState: ") + error.what());
+    }
+    state.onLine = onLine;
+    state.dcc = m_dccAvailable;
+    state.probeHead = m_probeHeadAvailable;
+    state.startupDalvino = ReadStartupDalvino();
+    m_partTab.Apply(state);
+    return state;
+}
+
+void FormMain::BuildSidebar(int index)
+{
+    GetMeasureWizard();
+    const CatalogueState state = CurrentCatalogueState();
+    ClearSidebar();
+    for (const CatalogueEntry &entry : SidebarEntries(index, state))
+        AddSidebarButton(entry.image, GetResString(entry.caption), entry.command, entry.row,
+                         entry.column, GetResString(entry.tip));
+    m_sidebar->show();
+    LayoutSidebar();
+}
+
+void FormMain::FillTabStrip(TabPage page, QWidget *host)
+{
+    const CatalogueState state = CurrentCatalogueState();
+    ClearTabButtons();
+    for (const CatalogueEntry &entry : TabStripEntries(page, state))
+        AddTabButton(entry.kind == CommandKind::Toggle ? ButtonKind::Toggle : ButtonKind::Push,
+                     entry.initialState, entry.image, GetResString(entry.caption), entry.command,
+                     entry.column, GetResString(entry.tip));
+    LayoutTabButtons();
+    ShowHost(host);
+}
+
+void FormMain::AddSidebarButton(int16_t image, const std::string &caption,
+                                const std::string &command, int16_t row, int16_t column,
+                                const std::string &helpTip)
+{
+    m_sidebarBar->Add(image, caption, command, row, column, helpTip, ButtonKind::Push, true);
+}
+
+void FormMain::AddTabButton(ButtonKind kind, bool state, int16_t image,
+                            const std::string &caption, const std::string &command,
+                            int16_t column, const std::string &helpTip)
+{
+    m_tabBar->Add(image, caption, command, 0, column, helpTip, kind, state);
+}
+
+void FormMain::ClearSidebar()
+{
+    m_sidebarBar->Clear();
+}
+
+void FormMain::ClearTabButtons()
+{
+    m_tabBar->Clear();
+}
+
+void FormMain::LayoutSidebar()
+{
+    const BarLayout bars = Bars();
+    for (int i = 0; i < m_sidebarBar->Count(); ++i) {
+        const CustomCommand *button = m_sidebarBar->Button(i);
+        const TwipRect r = bars.SidebarButton(button->nTop, button->nLeft);
+        m_sidebarBar->Control(i)->setGeometry(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
+        m_sidebarBar->Control(i)->show();
+    }
+}
+
+void FormMain::LayoutTabButtons()
+{
+    const BarLayout bars = Bars();
+    const int hostWidth = Twips(m_reportHost->width());
+    for (int i = 0; i < m_tabBar->Count(); ++i) {
+        const CustomCommand *button = m_tabBar->Button(i);
+        const TwipRect r = bars.TabButton(button->nLeft, hostWidth);
+        m_tabBar->Control(i)->setGeometry(Px(r.left), Px(r.top), Px(r.width),
+                                          std::min(Px(r.height), m_tabCommands->height()));
+        m_tabBar->Control(i)->show();
+    }
+}
+
+CustomCommand *FormMain::FindTabButton(const std::string &caption) const
+{
+    return m_tabBar->FindByCaption(caption);
+}
+
+void FormMain::ResetTabButton(const std::string &command)
+{
+    if (CustomCommand *button = m_tabBar->FindByCommand(command))
+        button->SetButtonState(false);
+    if (m_partDisplay)
+        m_partDisplay->CancelMode();
+}
+
+std::optional<bool> FormMain::TabButtonLatched(int32_t caption)
+{
+    const CustomCommand *button = FindTabButton(GetResString(caption));
+    if (!button)
+        return std::nullopt;
+    return button->bButtonState;
+}
+
+void FormMain::UnlatchTabButton(int32_t caption)
+{
+    if (CustomCommand *button = FindTabButton(GetResString(caption)))
+        button->SetButtonState(false);
+}
+
+void FormMain::UnlatchTabButtonWithCommand(const std::string &command)
+{
+    if (CustomCommand *button = m_tabBar->FindByCommand(command))
+        button->SetButtonState(false);
+}
+
+// ---- Tabs
+
+void FormMain::SetTabs(const std::vector<std::string> &keys)
+{
+    const QSignalBlocker blocker(m_tabBar_);
+    auto *tabs = static_cast<TeachTabBar *>(m_tabBar_);
+    // Every tab after the second goes; the mode's own tabs follow.
+    while (tabs->count() > std::min<int>(2, static_cast<int>(keys.size())))
+        tabs->removeTab(tabs->count() - 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const TabInfo *info = FindTab(keys[i]);
+        if (!info)
+            continue;
+        const int index = static_cast<int>(i);
+        if (index < tabs->count() && tabs->tabData(index).toString().toStdString() == keys[i])
+            continue;
+        while (tabs->count() > index)
+            tabs->removeTab(tabs->count() - 1);
+        const int added = tabs->addTab(Text(info->caption));
+        tabs->setTabData(added, QString::fromLatin1(info->key));
+        tabs->setTabToolTip(added, Text(info->tip));
+        tabs->setTabIcon(added, QPixmap::fromImage(m_tabListImages.Picture(info->image + 1)));
+        tabs->setAccessibleTabName(added, Text(info->caption));
+    }
+}
+
+std::vector<std::string> FormMain::TabKeys() const
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < m_tabBar_->count(); ++i)
+        keys.push_back(m_tabBar_->tabData(i).toString().toStdString());
+    return keys;
+}
+
+std::string FormMain::SelectedTab() const
+{
+    const int index = m_tabBar_->currentIndex();
+    return index < 0 ? std::string() : m_tabBar_->tabData(index).toString().toStdString();
+}
+
+void FormMain::TabSet(const std::string &key)
+{
+    TabSet(static_cast<TeachTabBar *>(m_tabBar_)->IndexOfKey(QString::fromStdString(key)) + 1);
+}
+
+void FormMain::TabSet(int index)
+{
+    if (index < 1 || index > m_tabBar_->count())
+        return;
+    {
+        const QSignalBlocker blocker(m_tabBar_);
+        m_tabBar_->setCurrentIndex(index - 1);
+    }
+    TabClicked(index - 1);
+}
+
+void FormMain::TabClicked(int index)
+{
+    const std::string key = m_tabBar_->tabData(index).toString().toStdString();
+    KORVEL_GUARD("FormMain.TabClick", {
+        if (key == "report") {
+            TabCommandSetReport();
+        } else if (key == "part") {
+            m_partTab.PartTabSelected(m_partDisplay ? PartDisplayControl() : nullptr);
+            TabCommandSetPart();
+        } else if (key == "edit") {
+            TabCommandSetEdit();
+        } else if (key == "feature") {
+            TabCommandSetFeature();
+        }
+    })
+}
+
+void FormMain::ShowHost(QWidget *host)
+{
+    for (QWidget *candidate : {m_reportHost, m_editHost, m_partHost, m_featureHost})
+        candidate->setVisible(candidate == host);
+    if (m_partDisplay)
+        m_partDisplay->SetVisible(host == m_partHost);
+    if (host == m_editHost && m_editor && m_editor->Widget())
+        m_editor->Widget()->setGeometry(m_editHost->rect());
+}
+
+void FormMain::TabCommandSetReport()
+{
+    FillTabStrip(TabPage::Report, m_reportHost);
+}
+
+void FormMain::TabCommandSetEdit()
+{
+    FillTabStrip(TabPage::Edit, m_editHost);
+}
+
+void FormMain::TabCommandSetFeature()
+{
+    FillTabStrip(TabPage::Features, m_featureHost);
+}
+
+void FormMain::TabCommandSetPart()
+{
+    FillTabStrip(TabPage::PartPage, m_partHost);
+}
+
+void FormMain::TabCommandSetView()
+{
+    FillTabStrip(TabPage::ViewPage, m_partHost);
+}
+
+} // namespace korvel

@@ -1,0 +1,451 @@
+// FormMain: the panel under the sidebar, errors, help tips, the status bar, pointer handling
+// of the window's areas, and the layout.
+#include "teachwin/FormMain.h"
+
+#include "automation/HostContext.h"
+#include "components/PartDisplayGraphics.h"
+#include "monitors/ReportWriter.h"
+#include "server/FormController.h"
+#include "services/StringRes.h"
+#include "services/Trace.h"
+#include "teachwin/CommandBar.h"
+#include "teachwin/EditorView.h"
+#include "teachwin/HelpTipTimer.h"
+#include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/StatusBar.h"
+#include "teachwin/TeachTabBar.h"
+#include "teachwin/TransparentDraw.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+namespace korvel {
+
+namespace {
+
+template<typename Action>
+void Quietly(const char *source, Action &&action)
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        WriteTrace(std::string(source) + ": " + error.what());
+    }
+}
+
+int ButtonCode(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 4;
+}
+
+int ShiftCode(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+           | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+} // namespace
+
+// ---- Panels
+
+void FormMain::ShowPanel(Panel panel)
+{
+    m_activeProbe->setVisible(panel == Panel::Probe);
+    m_xyz->setVisible(panel == Panel::Position);
+    m_errors->setVisible(panel == Panel::Errors);
+}
+
+void FormMain::ShowErrors()
+{
+    ShowPanel(Panel::Errors);
+}
+
+void FormMain::ShowProbe()
+{
+    ShowPanel(Panel::Probe);
+}
+
+void FormMain::ShowXYZ()
+{
+    ShowPanel(Panel::Position);
+}
+
+FormMain::Panel FormMain::VisiblePanel() const
+{
+    if (m_errors->isVisibleTo(this))
+        return Panel::Errors;
+    if (m_xyz->isVisibleTo(this))
+        return Panel::Position;
+    return Panel::Probe;
+}
+
+void FormMain::DisplayError(int32_t number, const std::string &source,
+                            const std::string &description)
+{
+    m_errorNum->setText(QString::number(number));
+    m_errorSource->setText(QString::fromStdString(source));
+    m_errorDescr->setText(QString::fromStdString(description));
+    m_errors->setAccessibleDescription(m_errorNum->text() + QLatin1Char(' ')
+                                       + m_errorSource->text() + QLatin1Char(' ')
+                                       + m_errorDescr->text());
+    ShowErrors();
+}
+
+void FormMain::ClearError(bool beep)
+{
+    Quietly("FormMain.ClearError", [&] {
+        if (m_controller)
+            if (std::shared_ptr<HostContext> context = m_controller->Context())
+                context->CommandPostPriority("%&C");
+    });
+    m_errorNum->clear();
+    m_errorDescr->clear();
+    m_errorSource->setText(QString::fromStdString(GetResString(44023)));
+    m_errors->setAccessibleDescription(m_errorSource->text());
+    ShowProbe();
+    if (!beep)
+        return;
+    for (int i = 0; i < 5; ++i) {
+        if (m_beep)
+            m_beep();
+        for (int round = 0; round < 1000; ++round)
+            QCoreApplication::processEvents();
+    }
+    PostCommand("TQB BZ 1,3");
+}
+
+void FormMain::SetErrorLabels(int left, int top, int width, int height)
+{
+    (void)left;
+    (void)top;
+    const double h = height / 7.0;
+    auto place = [&](QLabel *label, double labelTop, double labelHeight) {
+        label->setGeometry(Px(100), Px(static_cast<int>(labelTop)), Px(std::max(0, width - 200)),
+                           Px(static_cast<int>(labelHeight)));
+    };
+    place(m_errorNum, 0.5 * h, h);
+    place(m_errorSource, 2 * h, 3 * h);
+    place(m_errorDescr, 4.5 * h, 3 * h);
+}
+
+void FormMain::SetHelpTips(const std::string &message)
+{
+    m_helpTimer->Schedule(message);
+}
+
+void FormMain::SetAlignmentStatus(const std::string &text)
+{
+    m_alignmentStatus = text;
+    m_statusBar->SetPanelText(4, QString::fromStdString(text));
+}
+
+void FormMain::SetTipName(const Variant &name)
+{
+    m_tipName = name.ToString();
+    m_statusBar->SetPanelText(5, QString::fromStdString(m_tipName));
+}
+
+void FormMain::SetNoValidTips(const std::string &text)
+{
+    m_noValidTips->setText(QString::fromStdString(text));
+    m_activeProbe->setAccessibleDescription(m_noValidTips->text());
+}
+
+void FormMain::SetPanelText(int16_t index, const std::string &text)
+{
+    m_statusBar->SetPanelText(index, QString::fromStdString(text));
+}
+
+// ---- Pictures of the panels
+
+void FormMain::SetModePicture(int index)
+{
+    m_modePictureIndex = index;
+    const ModeSettings &settings = SettingsOfMode(m_mode);
+    (void)settings;
+    m_modePicture->setAccessibleName(m_title->text());
+    m_modePicture->update();
+}
+
+void FormMain::PaintModePicture(QPainter &painter)
+{
+    if (m_modePictureIndex < 0)
+        return;
+    const QImage picture = m_sideBarImages.Picture(m_modePictureIndex + 1);
+    if (picture.isNull())
+        return;
+    // Centred vertically in the box, at its left edge.
+    const int y = std::max(0, (m_modePicture->height() - picture.height()) / 2);
+    DrawTransparent(painter, picture, Px(120), y);
+}
+
+void FormMain::PaintProbe(QPainter &painter)
+{
+    if (m_tipHandler)
+        Quietly("picActiveProbe.Paint", [&] { m_tipHandler->Paint(painter); });
+}
+
+void FormMain::PaintPosition(QPainter &painter)
+{
+    if (m_xyzHandler)
+        Quietly("picXYZ.Paint", [&] { m_xyzHandler->Paint(painter); });
+}
+
+void FormMain::ProbeClicked()
+{
+    if (m_tipHandler && m_tipHandler->ViewChanged()) {
+        Quietly("picActiveProbe.Click", [&] { m_tipHandler->UpdateView(); });
+        return;
+    }
+    ShowXYZ();
+}
+
+// ---- Pointer over the window's areas
+
+std::string FormMain::RegionTip(QObject *watched, QPoint position) const
+{
+    auto text = [](int32_t id) { return id ? GetResString(id) : std::string(); };
+    if (watched == this || watched == m_tabCommands || watched == m_tabStrip)
+        return "";
+    if (watched == m_sidebar)
+        return " ";
+    if (watched == m_reportHost || watched == m_report)
+        return text(44207);
+    if (watched == m_editHost || (m_editor && watched == m_editor->Widget()))
+        return text(44204);
+    if (watched == m_errors || watched == m_errorNum || watched == m_errorSource
+        || watched == m_errorDescr)
+        return text(44205);
+    if (watched == m_xyz)
+        return text(44208);
+    if (watched == m_activeProbe || watched == m_noValidTips)
+        return text(44278);
+    if (watched == m_tabBar_) {
+        const int index = m_tabBar_->tabAt(position);
+        if (index < 0)
+            return "";
+        return text(TabHeaderTip(m_tabBar_->tabData(index).toString().toStdString()));
+    }
+    if (watched == m_statusBar)
+        return text(StatusPanelTip(m_statusBar->PanelAt(position.x())));
+    return "";
+}
+
+void FormMain::ScheduleRegionTip(QObject *watched, QPoint position)
+{
+    SetHelpTips(RegionTip(watched, position));
+}
+
+bool FormMain::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // A move the child did not take goes on to its parent: the innermost area decides.
+        QWidget *widget = qobject_cast<QWidget *>(watched);
+        const bool propagated = mouse->timestamp() == m_tipEventTime && m_tipWidget && widget
+                                && widget != m_tipWidget && widget->isAncestorOf(m_tipWidget);
+        if (!propagated) {
+            m_tipWidget = widget;
+            m_tipEventTime = mouse->timestamp();
+            ScheduleRegionTip(watched, mouse->position().toPoint());
+        }
+        if ((watched == m_activeProbe || watched == m_noValidTips) && m_tipHandler) {
+            const QPointF p = watched == m_noValidTips
+                                  ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
+                                  : mouse->position();
+            Quietly("picActiveProbe.MouseMove", [&] {
+                m_tipHandler->MouseMove(static_cast<int>(mouse->buttons()),
+                                        ShiftCode(mouse->modifiers()), p.x(), p.y());
+            });
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == m_title) {
+            if (m_controller && m_controller->AgentBusy())
+                m_controller->CommandPost("SHOWTOP");
+            break;
+        }
+        if (watched == m_modePicture) {
+            CheckUserTouch();
+            break;
+        }
+        if (watched == m_activeProbe || watched == m_noValidTips) {
+            CheckUserTouch();
+            const QPointF p = watched == m_noValidTips
+                                  ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
+                                  : mouse->position();
+            m_probePress = {ButtonCode(mouse->button()), ShiftCode(mouse->modifiers()), p.x(),
+                            p.y()};
+            if (m_tipHandler)
+                Quietly("picActiveProbe.MouseDown", [&] {
+                    m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift, p.x(),
+                                            p.y());
+                });
+            break;
+        }
+        if (watched == this || watched == m_sidebar || watched == m_tabStrip
+            || watched == m_tabBar_ || watched == m_reportHost || watched == m_report
+            || watched == m_editHost || (m_editor && watched == m_editor->Widget())
+            || watched == m_tabCommands || watched == m_statusBar || watched == m_errors
+            || watched == m_errorNum || watched == m_errorSource || watched == m_errorDescr
+            || watched == m_xyz)
+            CheckUserTouch();
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QWidget *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !widget->rect().contains(mouse->position().toPoint()))
+            break;
+        if (watched == m_activeProbe || watched == m_noValidTips)
+            ProbeClicked();
+        else if (watched == m_xyz)
+            ShowErrors();
+        else if (watched == m_errors || watched == m_errorNum || watched == m_errorSource
+                 || watched == m_errorDescr)
+            ShowProbe();
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if ((watched == m_activeProbe || watched == m_noValidTips) && m_tipHandler) {
+            // The remembered press twice, each followed by its view update.
+            Quietly("picActiveProbe.DblClick", [&] {
+                for (int i = 0; i < 2; ++i) {
+                    m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift,
+                                            m_probePress.x, m_probePress.y);
+                    m_tipHandler->UpdateView();
+                }
+            });
+            return true;
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == m_reportHost && m_reportWriter) {
+            Quietly("picReportHost.Resize", [&] {
+                m_reportWriter->ResizeParent(Twips(m_reportHost->width()),
+                                             Twips(m_reportHost->height()));
+            });
+            m_report->show();
+        }
+        if (watched == m_editHost && m_editor && m_editor->Widget())
+            m_editor->Widget()->setGeometry(m_editHost->rect());
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Layout
+
+void FormMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isMinimized())
+        return;
+    LayoutWindow();
+}
+
+void FormMain::LayoutWindow()
+{
+    const BarLayout bars = Bars();
+    const int W = Twips(width());
+    const int H = Twips(height());
+    const int cmdH = bars.ButtonHeight();
+    const int buttonWidth = W / 9;
+
+    // Main buttons; in Run mode buttons 4 and 6 take the places of 1 and 2.
+    for (int i = 0; i < 9; ++i) {
+        int slot = i;
+        if (m_mode == OperatingMode::Run && i == 4)
+            slot = 1;
+        else if (m_mode == OperatingMode::Run && i == 6)
+            slot = 2;
+        m_mainButtons[static_cast<size_t>(i)]->setGeometry(Px(slot * buttonWidth), 0,
+                                                           Px(buttonWidth), Px(cmdH));
+    }
+
+    const int sidebarWidth = std::min(bars.SidebarWidth(), W / 2);
+    const int sidebarHeight = bars.SidebarHeight();
+    const int statusHeight = Twips(std::max(m_statusBar->sizeHint().height(),
+                                            QFontMetrics(m_statusBar->font()).height() + 8));
+    const int statusTop = H - statusHeight;
+    m_statusBar->setGeometry(0, Px(statusTop), width(), height() - Px(statusTop));
+
+    const int titleHeight
+        = std::max(cmdH * 2 / 3, Twips(QFontMetrics(m_title->font()).height() + 8));
+    m_modePicture->setGeometry(0, Px(cmdH), Px(buttonWidth), Px(titleHeight));
+    m_title->setGeometry(Px(buttonWidth), Px(cmdH), Px(W - sidebarWidth - buttonWidth - 120),
+                         Px(titleHeight));
+
+    const int sidebarLeft = W - sidebarWidth;
+    const int sidebarTop = cmdH + 60;
+    const int sidebarShown = std::min(sidebarHeight, std::max(0, statusTop - sidebarTop));
+    m_sidebar->setGeometry(Px(sidebarLeft), Px(sidebarTop), Px(sidebarWidth), Px(sidebarShown));
+
+    // The panel under the sidebar fills the space down to the status bar.
+    const int panelTop = sidebarTop + sidebarShown;
+    const int panelHeight = std::max(0, statusTop - panelTop);
+    for (QWidget *panel : {m_activeProbe, m_xyz, m_errors})
+        panel->setGeometry(Px(sidebarLeft), Px(panelTop), Px(sidebarWidth), Px(panelHeight));
+    m_noValidTips->setGeometry(0, 0, Px(sidebarWidth), m_noValidTips->sizeHint().height() * 2);
+    SetErrorLabels(sidebarLeft, panelTop, sidebarWidth, panelHeight);
+
+    // The tab strip: headers, the four hosts, the tab command strip.
+    const int stripTop = cmdH + titleHeight;
+    const int stripWidth = sidebarLeft - 60;
+    const int stripHeight = std::max(0, statusTop - stripTop - 60);
+    m_tabStrip->setGeometry(0, Px(stripTop), Px(stripWidth), Px(stripHeight));
+    const int tabHeight = cmdH / 2;
+    static_cast<TeachTabBar *>(m_tabBar_)
+        ->SetTabSize(QSize(Px(stripWidth * 9 / 10 / 4), Px(tabHeight)));
+    m_tabBar_->setGeometry(0, 0, Px(stripWidth), Px(tabHeight));
+    const int hostTop = tabHeight;
+    const int hostHeight = std::max(0, stripHeight - tabHeight - cmdH);
+    for (QWidget *host : {m_reportHost, m_editHost, m_partHost, m_featureHost})
+        host->setGeometry(0, Px(hostTop), Px(stripWidth), Px(hostHeight));
+    if (QWidget *display = m_partDisplay ? m_partDisplay->Widget() : nullptr)
+        display->setGeometry(m_partHost->rect());
+    m_features->setGeometry(m_featureHost->rect());
+    const int columnWidth = m_featureHost->width() * 48 / 100;
+    m_features->setColumnWidth(0, columnWidth);
+    m_features->setColumnWidth(1, columnWidth);
+    if (!m_reportWriter) {
+        m_report->setGeometry(m_reportHost->rect());
+    }
+    m_tabCommands->setGeometry(0, Px(hostTop + hostHeight), Px(stripWidth), Px(cmdH));
+
+    LayoutSidebar();
+    LayoutTabButtons();
+    // After a resize the probe picture shows.
+    ShowProbe();
+}
+
+void FormMain::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    if (m_mode != OperatingMode::Run)
+        return;
+    // A raised frame behind the slots of the buttons Run mode hides.
+    const int W = width();
+    const int h = m_mainButtons[0]->height();
+    const QRect frame(W * 2 / 9, 0, W * 7 / 9 - W * 2 / 9, h);
+    painter.fillRect(frame, palette().button());
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(frame.topLeft(), frame.topRight());
+    painter.drawLine(frame.topLeft(), frame.bottomLeft());
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawLine(frame.bottomLeft(), frame.bottomRight());
+    painter.drawLine(frame.topRight(), frame.bottomRight());
+}
+
+} // namespace korvel

@@ -1,0 +1,517 @@
+// The teach window on the real teach server: modes, main buttons, the catalogue pressed
+// through real mouse events, the teaching rule, panels, errors and help tips.
+#include "TeachWindowFixture.h"
+
+#include "language/EditorList.h"
+#include "services/StringRes.h"
+#include "support/qt/ModalHelpers.h"
+#include "teachwin/EditorView.h"
+#include "teachwin/HelpTipTimer.h"
+#include "teachwin/StatusBar.h"
+
+#include "monitors/FormExportCAD.h"
+#include "services/ui/Twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <QTabBar>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+std::string Text(int32_t id)
+{
+    return GetResString(id);
+}
+
+class FormMainTest : public TeachWindowFixture
+{
+};
+
+TEST_F(FormMainTest, AfterInitialisationNoModeNoSidebarCaptionSet)
+{
+    StartTeacher();
+    EXPECT_EQ(window->Mode(), OperatingMode::None);
+    EXPECT_EQ(window->LatchedMainButton(), -1);
+    EXPECT_FALSE(window->SidebarFrame()->isVisibleTo(window));
+    EXPECT_EQ(window->windowTitle().toStdString(), Text(44014));
+    EXPECT_EQ(window->MainButtonCaption(0), Text(42063));
+    EXPECT_EQ(window->MainButtonCaption(8), Text(40008));
+    EXPECT_EQ(window->TabKeys(), (std::vector<std::string> {"report", "part"}));
+    EXPECT_FALSE(window->ReportInterruptButton()->isVisible());
+    EXPECT_TRUE(window->ReportInterruptButton()->isEnabled())
+        << "a disabled interrupt button would drop the report handler's queued clicks";
+}
+
+struct ModeRow
+{
+    const char *name;
+    OperatingMode mode;
+    int32_t help;
+    int picture;
+    int latched;
+    std::vector<int> shown;
+    std::vector<std::string> tabs;
+    std::string selectedTab;
+    std::string lastMode;
+    std::vector<std::string> posted;
+};
+
+TEST_F(FormMainTest, ModeSwitchingTable)
+{
+    StartTeacher();
+    const std::vector<ModeRow> rows = {
+        {"measure", OperatingMode::Measure, 30001, 57, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {"report", "part", "feature"}, "report", "Measure", {}},
+        {"program", OperatingMode::Program, 30002, 52, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {"report", "part", "edit", "feature"}, "report", "Program", {"TIP0", "OFFLINETEACH"}},
+        {"run", OperatingMode::Run, 30003, 55, 0, {0, 4, 6, 7, 8},
+         {"report", "part", "feature"}, "part", "Run", {"TIP0"}},
+        {"measure again", OperatingMode::Measure, 30001, 57, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {"report", "part", "feature"}, "report", "Measure", {}},
+    };
+    EnterProgramMode(); // makes the scratch program
+    const std::string scratch = window->CurrentPif();
+    ASSERT_FALSE(scratch.empty());
+    for (const ModeRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        controller->ClearQueue();
+        std::string title;
+        if (row.mode == OperatingMode::Measure) {
+            window->CommandSetMeasure();
+            title = Text(44196);
+        } else if (row.mode == OperatingMode::Program) {
+            window->CommandSetProgram(scratch);
+        } else {
+            std::string nothing;
+            window->CommandSetRun(nothing, false);
+            title = Text(44197);
+        }
+        ASSERT_EQ(window->Mode(), row.mode);
+        EXPECT_EQ(window->HelpContextId(), row.help);
+        EXPECT_EQ(window->ModePicture(), row.picture);
+        EXPECT_EQ(window->LatchedMainButton(), row.latched);
+        for (int i = 0; i < 9; ++i) {
+            const bool shown = std::find(row.shown.begin(), row.shown.end(), i) != row.shown.end();
+            EXPECT_EQ(window->MainButtonVisible(i), shown) << "main button " << i;
+        }
+        EXPECT_EQ(window->TabKeys(), row.tabs);
+        EXPECT_EQ(window->SelectedTab(), row.selectedTab);
+        if (row.mode != OperatingMode::Program) { // the scratch program's name is the project's
+            EXPECT_EQ(window->Title()->text().toStdString(), title);
+        } else {
+            EXPECT_FALSE(window->Title()->text().isEmpty());
+        }
+        RegEntry settings;
+        settings.OpenKey("Korvel\\Settings");
+        EXPECT_EQ(settings.GetString("LastMode"), row.lastMode);
+        std::vector<std::string> queued(controller->Queue().begin(), controller->Queue().end());
+        for (const std::string &command : row.posted)
+            EXPECT_NE(std::find(queued.begin(), queued.end(), command), queued.end()) << command;
+        EXPECT_TRUE(window->isVisible());
+        if (row.mode == OperatingMode::Run) {
+            // Buttons 4 and 6 take the places of 1 and 2.
+            EXPECT_EQ(window->MainButton(4)->x(), window->MainButton(1)->x());
+            EXPECT_EQ(window->MainButton(6)->x(), window->MainButton(2)->x());
+        } else {
+            EXPECT_LT(window->MainButton(3)->x(), window->MainButton(4)->x());
+        }
+        controller->ClearQueue();
+    }
+}
+
+TEST_F(FormMainTest, ProgramThatCannotStartFallsBackToMeasure)
+{
+    StartTeacher();
+    dialogs.AllowUnexpected(true); // the debugger reports the load failure in a box
+    window->CommandSetProgram(dir.Path() + "/missing/partinfo.ini");
+    EXPECT_EQ(window->Mode(), OperatingMode::Measure);
+    EXPECT_EQ(window->LatchedMainButton(), 1);
+    EXPECT_EQ(window->DebugObj(), nullptr);
+}
+
+TEST_F(FormMainTest, RunWithAMissingFileShowsTheNoteAndClearsTheFile)
+{
+    StartTeacher();
+    dialogs.AnswerMessageBox(kResultOk);
+    std::string pif = dir.Path() + "/nowhere/partinfo.ini";
+    window->CommandSetRun(pif, false);
+    ASSERT_FALSE(dialogs.Questions().empty());
+    EXPECT_EQ(dialogs.Questions().back().text, Text(44263));
+    EXPECT_EQ(pif, "");
+    EXPECT_EQ(window->CurrentPif(), "");
+    EXPECT_EQ(window->Title()->text().toStdString(), Text(44197));
+}
+
+TEST_F(FormMainTest, RunOfAUtilityRemembersItsName)
+{
+    StartTeacher();
+    std::string named = "!Fixture.Tasks[Clamp";
+    window->CommandSetRun(named, false);
+    EXPECT_EQ(window->Title()->text().toStdString(), GetResStringFormat(44198, std::string("Clamp")));
+    std::string plain = "!Fixture.Tasks";
+    window->CommandSetRun(plain, false);
+    EXPECT_EQ(window->Title()->text().toStdString(), GetResStringFormat(44198, std::string("Utility")));
+}
+
+TEST_F(FormMainTest, SwitchingFromProgramToRunRemovesTheEditTab)
+{
+    StartTeacher();
+    EnterProgramMode();
+    EXPECT_EQ(window->TabKeys().back(), "feature");
+    std::string nothing;
+    window->CommandSetRun(nothing, false);
+    EXPECT_EQ(window->TabKeys(), (std::vector<std::string> {"report", "part", "feature"}));
+}
+
+TEST_F(FormMainTest, PartChangedIsFalseWithoutADebugger)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    window->SignalPartChanged();
+    EXPECT_FALSE(window->PartChanged());
+    EnterProgramMode();
+    window->SignalPartChanged();
+    EXPECT_TRUE(window->PartChanged());
+    window->PartChangedClear();
+    EXPECT_FALSE(window->PartChanged());
+}
+
+TEST_F(FormMainTest, MainButtonsLatchUnlatchAndIgnoreADragOff)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    TapControl(window->MainButton(4));
+    EXPECT_EQ(window->LatchedMainButton(), 4);
+    EXPECT_TRUE(window->SidebarFrame()->isVisible());
+    // Dragging off before releasing changes nothing.
+    OwnerDrawnButton *button = window->MainButton(2);
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
+    EXPECT_EQ(window->LatchedMainButton(), 4);
+    // The latched button again closes the sidebar.
+    TapControl(window->MainButton(4));
+    EXPECT_EQ(window->LatchedMainButton(), -1);
+    EXPECT_FALSE(window->SidebarFrame()->isVisible());
+}
+
+// The lines of the visible sidebar, each posted by a real tap on its control.
+std::vector<std::string> TapEverySidebarButton(RecordingFormMain &window)
+{
+    window.posted.clear();
+    CommandBar &bar = window.Sidebar();
+    for (int i = 0; i < bar.Count(); ++i) {
+        EXPECT_TRUE(bar.Control(i)->isVisible());
+        QTest::mouseClick(bar.Control(i), Qt::LeftButton, Qt::NoModifier,
+                          bar.Control(i)->rect().center());
+    }
+    return window.posted;
+}
+
+struct MachineKind
+{
+    const char *name;
+    bool probeHead;
+    bool dcc;
+    bool onLine;
+};
+
+TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
+{
+    const MachineKind machines[] = {
+        {"manual, no head, off line", false, false, false},
+        {"DCC with head, on line", true, true, true},
+    };
+    for (const MachineKind &machine : machines) {
+        SCOPED_TRACE(machine.name);
+        host->SetMachineProperty("PH10Available", Variant(machine.probeHead));
+        host->SetMachineProperty("DCCAvailable", Variant(machine.dcc));
+        host->Controller().SetOnLine(machine.onLine);
+        StartTeacher();
+        dialogs.AllowUnexpected(true);
+        for (OperatingMode mode : {OperatingMode::Measure, OperatingMode::Program, OperatingMode::Run}) {
+            SCOPED_TRACE(static_cast<int>(mode));
+            if (mode == OperatingMode::Measure) {
+                window->CommandSetMeasure();
+            } else if (mode == OperatingMode::Program) {
+                EnterProgramMode();
+            } else {
+                std::string nothing;
+                window->CommandSetRun(nothing, false);
+            }
+            const CatalogueState state = window->CurrentCatalogueState();
+            EXPECT_EQ(state.probeHead, machine.probeHead);
+            EXPECT_EQ(state.dcc, machine.dcc);
+            EXPECT_EQ(state.onLine, machine.onLine);
+            for (int sidebar = 0; sidebar < 9; ++sidebar) {
+                SCOPED_TRACE(sidebar);
+                if (!window->MainButtonVisible(sidebar))
+                    continue;
+                if (window->LatchedMainButton() == sidebar)
+                    TapControl(window->MainButton(sidebar)); // unlatch first
+                TapControl(window->MainButton(sidebar));
+                ASSERT_EQ(window->LatchedMainButton(), sidebar);
+                const std::vector<CatalogueEntry> entries = SidebarEntries(sidebar, state);
+                ASSERT_EQ(window->Sidebar().Count(), static_cast<int>(entries.size()));
+                std::vector<std::string> expected;
+                for (size_t k = 0; k < entries.size(); ++k) {
+                    const CustomCommand *button = window->Sidebar().Button(static_cast<int>(k));
+                    EXPECT_EQ(button->sCaption, Text(entries[k].caption));
+                    EXPECT_EQ(button->sHelpTip, Text(entries[k].tip));
+                    EXPECT_EQ(button->nImage, entries[k].image);
+                    // Placed on the grid of its row and column, inside the frame.
+                    const QRect frame = window->SidebarFrame()->rect();
+                    EXPECT_TRUE(frame.contains(button->pic->geometry()))
+                        << entries[k].command;
+                    if (!entries[k].command.empty())
+                        expected.push_back(entries[k].command);
+                }
+                EXPECT_EQ(TapEverySidebarButton(*window), expected);
+            }
+            // The tab strips of every tab.
+            for (const std::string &key : window->TabKeys()) {
+                SCOPED_TRACE(key);
+                window->TabSet(key);
+                const TabPage page = key == "report" ? TabPage::Report
+                                     : key == "edit" ? TabPage::Edit
+                                     : key == "feature" ? TabPage::Features
+                                                        : TabPage::PartPage;
+                const std::vector<CatalogueEntry> entries
+                    = TabStripEntries(page, window->CurrentCatalogueState());
+                ASSERT_EQ(window->TabButtons().Count(), static_cast<int>(entries.size()));
+                window->posted.clear();
+                std::vector<std::string> expected;
+                for (size_t k = 0; k < entries.size(); ++k) {
+                    const CustomCommand *button = window->TabButtons().Button(static_cast<int>(k));
+                    EXPECT_EQ(button->nLeft, entries[k].column);
+                    EXPECT_EQ(button->iButtonType == ButtonKind::Toggle,
+                              entries[k].kind == CommandKind::Toggle);
+                    TapControl(button->pic);
+                    expected.push_back(entries[k].command);
+                }
+                EXPECT_EQ(window->posted, expected);
+            }
+        }
+        teacher->Terminate();
+        teacher.reset();
+        controller.reset();
+        Settle(50);
+    }
+}
+
+TEST_F(FormMainTest, LiteralLinesOfTheDefaultWizard)
+{
+    StartTeacher();
+    EnterProgramMode();
+    ASSERT_EQ(window->LatchedMainButton(), 1) << "Program mode opens the Measure sidebar";
+    window->posted.clear();
+    TapControl(window->Sidebar().Control(0));
+    EXPECT_EQ(window->posted, (std::vector<std::string> {"TEACHAUTODATUM MeasureTasks.Measure Point"}));
+    window->CommandSetMeasure();
+    window->posted.clear();
+    TapControl(window->Sidebar().Control(0));
+    EXPECT_EQ(window->posted, (std::vector<std::string> {
+                                  "TEACHAUTODATUM MeasureTasks.Measure Point /MEASUREONLY /ACTUALSONLY"}));
+    std::string nothing;
+    window->CommandSetRun(nothing, false);
+    TapControl(window->MainButton(4));
+    window->posted.clear();
+    TapControl(window->Sidebar().Control(0));
+    EXPECT_EQ(window->posted,
+              (std::vector<std::string> {"INTERRUPT TipSelectTasks.SelectTip /NOCODE"}));
+}
+
+TEST_F(FormMainTest, TeachingRefusedWith44190OnTheHeaderAndLastLines)
+{
+    StartTeacher();
+    EnterProgramMode();
+    window->forward = true;
+    EditorList &list = window->Editor()->List();
+    const int32_t count = list.Count();
+    ASSERT_GE(count, 3) << "the new program's Main";
+    struct Row
+    {
+        int32_t selected;
+        bool posted;
+    };
+    const Row rows[] = {{2, false}, {count, false}, {3, count > 3}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.selected);
+        controller->ClearQueue();
+        const size_t asked = dialogs.Questions().size();
+        if (!row.posted)
+            dialogs.AnswerMessageBox(kResultOk);
+        list.Select(row.selected);
+        window->PostCommand("TEACH MachineTasks.Agent PARK");
+        const bool queued = !controller->Queue().empty();
+        EXPECT_EQ(queued, row.posted);
+        if (!row.posted) {
+            ASSERT_EQ(dialogs.Questions().size(), asked + 1);
+            EXPECT_EQ(dialogs.Questions().back().text, Text(44190));
+            EXPECT_EQ(dialogs.Questions().back().title, Text(42050));
+        }
+    }
+    // Other commands pass whatever is selected.
+    controller->ClearQueue();
+    list.Select(1);
+    window->PostCommand("SAVE");
+    EXPECT_EQ(controller->Queue().size(), 1u);
+}
+
+TEST_F(FormMainTest, ErrorDisplayClearingAndPanelSwitching)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    window->ShowXYZ();
+    window->DisplayError(9999, "the source", "the description");
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
+    EXPECT_EQ(window->ErrorNumberLabel()->text(), "9999");
+    EXPECT_EQ(window->ErrorSourceLabel()->text(), "the source");
+    EXPECT_EQ(window->ErrorDescriptionLabel()->text(), "the description");
+
+    // A click cycles: errors -> probe -> position -> errors.
+    TapControl(window->ErrorPanel());
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
+    TapControl(window->ProbePanel());
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Position);
+    TapControl(window->PositionPanel());
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
+
+    int beeps = 0;
+    window->SetBeeper([&] { ++beeps; });
+    controller->ClearQueue();
+    window->ClearError(false);
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
+    EXPECT_EQ(window->ErrorNumberLabel()->text(), "");
+    EXPECT_EQ(window->ErrorSourceLabel()->text().toStdString(), Text(44023));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(controller->Queue().empty());
+
+    window->ClearError(true);
+    EXPECT_EQ(beeps, 5);
+    EXPECT_EQ(window->posted.back(), "TQB BZ 1,3");
+}
+
+TEST_F(FormMainTest, HelpTipsByRegion)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    Settle();
+    quint64 stamp = 1000;
+    auto tipAfterMove = [&](QWidget *widget, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        move.setTimestamp(++stamp);
+        QCoreApplication::sendEvent(widget, &move);
+        window->HelpTimer()->Fire();
+        return window->StatusBarPanels()->PanelText(1).toStdString();
+    };
+    EXPECT_EQ(tipAfterMove(window->MainButton(1), {10, 10}), Text(44289));
+    EXPECT_EQ(tipAfterMove(window->ReportPicture(), {10, 10}), Text(44207));
+    EXPECT_EQ(tipAfterMove(window->SidebarFrame(), {2, 2}), " ");
+    EXPECT_EQ(tipAfterMove(window->Sidebar().Control(0), {5, 5}),
+              window->Sidebar().Button(0)->sHelpTip);
+    EXPECT_EQ(tipAfterMove(window->ProbePanel(), {5, 5}), Text(44278));
+    QTabBar *tabs = window->Tabs();
+    // With three tabs the third header is the feature list.
+    EXPECT_EQ(tipAfterMove(tabs, tabs->tabRect(2).center()), Text(44413));
+    EXPECT_EQ(tipAfterMove(tabs, tabs->tabRect(0).center()), Text(44215));
+    StatusBar *status = window->StatusBarPanels();
+    EXPECT_EQ(tipAfterMove(status, status->Panel(2)->geometry().center()), Text(44398));
+    EXPECT_EQ(tipAfterMove(status, status->Panel(7)->geometry().center()), Text(44214));
+    EXPECT_EQ(tipAfterMove(window, {window->width() / 2, window->height() - 80}), "");
+
+    // The same element again does not restart the delay.
+    window->SetHelpTips("first");
+    EXPECT_TRUE(window->HelpTimer()->Active());
+    window->HelpTimer()->Fire();
+    window->SetHelpTips("first");
+    EXPECT_FALSE(window->HelpTimer()->Active());
+}
+
+TEST_F(FormMainTest, StatusTextsAndUnits)
+{
+    StartTeacher();
+    window->SetAlignmentStatus("Part");
+    window->SetTipName(Variant(int16_t(3)));
+    window->SetNoValidTips("no valid tips");
+    EXPECT_EQ(window->AlignmentStatus(), "Part");
+    EXPECT_EQ(window->TipName(), "3");
+    EXPECT_EQ(window->StatusBarPanels()->PanelText(4), "Part");
+    EXPECT_EQ(window->StatusBarPanels()->PanelText(5), "3");
+    EXPECT_EQ(window->NoValidTipsLabel()->text(), "no valid tips");
+    EXPECT_EQ(window->GetEngrUnits(), "MM");
+    window->ClockTimer()->setInterval(1);
+    QTest::qWait(30);
+    EXPECT_EQ(window->StatusBarPanels()->PanelText(2), "MM");
+    EXPECT_FALSE(window->StatusBarPanels()->PanelText(6).isEmpty());
+}
+
+TEST_F(FormMainTest, PartPageToolsAndMoreButton)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    window->TabSet("part");
+    EXPECT_EQ(window->PartTab().PartPage(), 1);
+    EXPECT_TRUE(window->PartDisplayHost()->isVisible());
+    window->TogglePartButtons();
+    EXPECT_EQ(window->PartTab().PartPage(), 2);
+    window->TogglePartButtons();
+    EXPECT_EQ(window->PartTab().PartPage(), 1);
+    // Latching the zoom window while the rotation centre is latched cancels the pick.
+    CustomCommand *centre = window->FindTabButton(Text(44344));
+    ASSERT_NE(centre, nullptr);
+    TapControl(centre->pic);
+    window->ToggleRotateCenterWindow();
+    EXPECT_TRUE(window->PartTab().RotateCentreActive());
+    CustomCommand *zoom = window->FindTabButton(Text(44334));
+    TapControl(zoom->pic);
+    window->CancelActiveCommand("PARTZOOMWINDOW");
+    window->ToggleZoomWindow();
+    EXPECT_FALSE(window->PartTab().RotateCentreActive());
+    EXPECT_FALSE(centre->bButtonState);
+    EXPECT_TRUE(window->PartTab().ZoomWindowActive());
+}
+
+TEST_F(FormMainTest, CloseThroughTheWindowManagerAsksTheControllerToClose)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    controller->ClearQueue();
+    EXPECT_FALSE(window->close()) << "the close is cancelled";
+    EXPECT_TRUE(window->isVisible());
+    std::vector<std::string> queued(controller->Queue().begin(), controller->Queue().end());
+    EXPECT_NE(std::find(queued.begin(), queued.end(), "MEASURE"), queued.end());
+}
+
+} // namespace
+
+namespace {
+
+using korvel::test::TeachWindowFixture;
+
+class ExportDialogSizingTest : public TeachWindowFixture
+{
+};
+
+TEST_F(ExportDialogSizingTest, ExportDialogRowsAndOptionsAreTouchSized)
+{
+    korvel::FormExportCAD dialog;
+    const int touchRow = TwipsToPixels(korvel::ScreenRes::Shared()->CmdButtonHeight() * 2 / 3, 15.0);
+    for (int16_t type = 1; type <= 3; ++type)
+        EXPECT_GE(dialog.FormatOption(type)->height(), touchRow) << type;
+    EXPECT_GE(dialog.FileNameBox()->height(), touchRow);
+    EXPECT_GE(dialog.OkButton()->height(),
+              TwipsToPixels(korvel::ScreenRes::Shared()->CmdButtonHeight(), 15.0));
+    dialog.Prepare(QString::fromStdString(dir.Path()));
+    QTreeWidgetItem *row = dialog.FolderBox()->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_GE(row->sizeHint(0).height(), touchRow);
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The window at 800, 1024 and 1920 pixels in English and German: every sidebar of every mode
+// fits its frame and the window, and with KORVEL_SHOTS set each is saved for a person to look at.
+#include "TeachWindowFixture.h"
+
+#include "support/qt/ModalHelpers.h"
+
+#include <QTabBar>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+struct ShotCase
+{
+    int width;
+    int height;
+    int32_t language;
+};
+
+class TeachWindowShotsTest : public TeachWindowFixture,
+                             public ::testing::WithParamInterface<ShotCase>
+{
+protected:
+    QSize ScreenSize() const override { return {GetParam().width, GetParam().height}; }
+    int32_t Language() const override { return GetParam().language; }
+};
+
+TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
+{
+    StartTeacher();
+    dialogs.AllowUnexpected(true);
+    const QString prefix = QStringLiteral("teach-%1-%2").arg(GetParam().width).arg(
+        GetParam().language == 1031 ? "de" : "en");
+    for (OperatingMode mode : {OperatingMode::Measure, OperatingMode::Program, OperatingMode::Run}) {
+        const char *modeName = mode == OperatingMode::Measure   ? "measure"
+                               : mode == OperatingMode::Program ? "program"
+                                                                : "run";
+        SCOPED_TRACE(modeName);
+        if (mode == OperatingMode::Measure) {
+            window->CommandSetMeasure();
+        } else if (mode == OperatingMode::Program) {
+            EnterProgramMode();
+        } else {
+            std::string nothing;
+            window->CommandSetRun(nothing, false);
+        }
+        Settle();
+        EXPECT_EQ(window->size(), ScreenSize());
+        for (int sidebar = 0; sidebar < 9; ++sidebar) {
+            if (!window->MainButtonVisible(sidebar))
+                continue;
+            if (window->LatchedMainButton() != sidebar)
+                window->SelectMainButton(sidebar);
+            const QRect frame = window->SidebarFrame()->geometry();
+            EXPECT_TRUE(window->rect().contains(frame)) << sidebar;
+            for (int i = 0; i < window->Sidebar().Count(); ++i)
+                EXPECT_TRUE(window->SidebarFrame()->rect().contains(
+                    window->Sidebar().Control(i)->geometry()))
+                    << "sidebar " << sidebar << " button " << i;
+            Settle();
+            SaveShot(window, QStringLiteral("%1-%2-sidebar%3").arg(prefix, modeName).arg(sidebar));
+        }
+        for (int i = 0; i < window->TabButtons().Count(); ++i)
+            EXPECT_TRUE(window->TabCommandStrip()->rect().contains(
+                window->TabButtons().Control(i)->geometry()));
+        EXPECT_GT(window->ProbePanel()->height(), 0) << "room for the panel under the sidebar";
+    }
+    window->DisplayError(9999, "[Intentionally Generated Error with a Long Source that will wrap into three lines",
+                         "Error Description: Software Generated Error with an Extra Long "
+                         "Description that will also wrap into three lines]");
+    Settle();
+    SaveShot(window, prefix + QStringLiteral("-error-panel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TeachWindowShotsTest,
+                         ::testing::Values(ShotCase {800, 600, 1033}, ShotCase {800, 600, 1031},
+                                           ShotCase {1024, 768, 1033},
+                                           ShotCase {1024, 768, 1031},
+                                           ShotCase {1920, 1080, 1033},
+                                           ShotCase {1920, 1080, 1031}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.width)
+                                    + (info.param.language == 1031 ? "German" : "English");
+                         });
+
+} // namespace
