@@ -1,5 +1,6 @@
 #include "sim/ControllerSim.h"
 
+#include "automation/FeatureKind.h"
 #include "automation/TextUtil.h"
 #include "services/StringRes.h"
 
@@ -182,24 +183,24 @@ int ControllerSim::NextFeatureNumber() const
     return next;
 }
 
-void ControllerSim::Post(int16_t id, Variant data)
+void ControllerSim::Post(MonitorEvent event, Variant data)
 {
     ControllerNotice notice;
     notice.kind = ControllerNotice::Kind::Event;
-    notice.eventId = id;
+    notice.event = event;
     notice.data = std::move(data);
     m_notices.push_back(std::move(notice));
 }
 
 void ControllerSim::PostError(int32_t number, const std::string &description)
 {
-    Post(9,
+    Post(MonitorEvent::Error,
          Variant::ArrayOf({Variant(number), Variant(GetResString(46001)), Variant(description)}));
 }
 
 void ControllerSim::PostReport(const std::string &line)
 {
-    Post(11, Variant::ArrayOf({Variant(line)}));
+    Post(MonitorEvent::ReportLine, Variant::ArrayOf({Variant(line)}));
 }
 
 void ControllerSim::MoveTo(Vec3 machine, bool touch)
@@ -245,7 +246,7 @@ void ControllerSim::AnswerVector(Vec3 v)
 
 void ControllerSim::AnnounceFrame()
 {
-    Post(7, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_activeFrame)}));
+    Post(MonitorEvent::RefFrame, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_activeFrame)}));
 }
 
 void ControllerSim::Dispatch(const std::string &code, const std::vector<std::string> &args,
@@ -323,23 +324,23 @@ void ControllerSim::Dispatch(const std::string &code, const std::vector<std::str
             return invalid();
         m_tip0Calibrated = true;
         m_tip = "0";
-        Post(6, Variant::ArrayOf({Variant(int16_t(1)), Variant(m_tip)}));
+        Post(MonitorEvent::Tip, Variant::ArrayOf({Variant(int16_t(1)), Variant(m_tip)}));
     } else if (code == "GT") {
         if (args.empty()) {
-            Post(6, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_tipSet)}));
-            Post(6, Variant::ArrayOf({Variant(int16_t(3)), Variant(m_tip)}));
+            Post(MonitorEvent::Tip, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_tipSet)}));
+            Post(MonitorEvent::Tip, Variant::ArrayOf({Variant(int16_t(3)), Variant(m_tip)}));
             return;
         }
         m_tip = Unquote(args[0]);
-        Post(6, Variant::ArrayOf({Variant(int16_t(1)), Variant(m_tip)}));
+        Post(MonitorEvent::Tip, Variant::ArrayOf({Variant(int16_t(1)), Variant(m_tip)}));
     } else if (code == "FP") {
         if (args.empty())
             return invalid();
         m_tipSet = Unquote(args[0]);
-        Post(6, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_tipSet)}));
+        Post(MonitorEvent::Tip, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_tipSet)}));
     } else if (code == "XY" || code == "YZ" || code == "ZX") {
         m_workPlane = code == "XY" ? 2 : code == "YZ" ? 3 : 4;
-        Post(15, Variant::ArrayOf({Variant(m_workPlane)}));
+        Post(MonitorEvent::WorkPlane, Variant::ArrayOf({Variant(m_workPlane)}));
     } else if (code == "AM" || code == "TC" || code == "VT") {
         Vec3 point;
         if (!ParsePoint(args, 0, point))
@@ -395,7 +396,7 @@ void ControllerSim::Dispatch(const std::string &code, const std::vector<std::str
         PostError(static_cast<int32_t>(number), GetResStringFormat(46003, failed));
     } else if (code == "IT") {
         std::string text = args.empty() ? GetResString(46007) : Unquote(args[0]);
-        Post(12, Variant::ArrayOf({Variant(text)}));
+        Post(MonitorEvent::TempComp, Variant::ArrayOf({Variant(text)}));
     } else if (code == "DF") {
         if (args.empty())
             return invalid();
@@ -404,7 +405,8 @@ void ControllerSim::Dispatch(const std::string &code, const std::vector<std::str
             return PostError(kErrorNoFeature, GetResStringFormat(46005, name));
         m_featureOrder.erase(std::remove(m_featureOrder.begin(), m_featureOrder.end(), name),
                              m_featureOrder.end());
-        Post(5, Variant::ArrayOf({Variant(int16_t(1)), Variant(name)}));
+        Post(MonitorEvent::Feature,
+             Variant::ArrayOf({Variant(ToId(FeatureEventKind::Removed)), Variant(name)}));
     } else if (code == "EX" || code == "EY" || code == "EZ") {
         if (args.empty())
             return invalid();
@@ -439,7 +441,7 @@ void ControllerSim::Dispatch(const std::string &code, const std::vector<std::str
             return invalid();
         SimFeature point;
         point.name = UpperAscii(Unquote(args[0]));
-        point.type = 1;
+        point.type = ToCode(FeatureKind::Point);
         point.position = m_position;
         StoreFeature(point, point, true);
     } else if (QuietCodes().count(code) != 0) {
@@ -512,7 +514,7 @@ void ControllerSim::ConstructFeature(const std::vector<std::string> &args)
     for (const SimFeature *source : sources)
         sum = sum + source->position;
     built.position = sum * (1.0 / static_cast<double>(sources.size()));
-    if (built.type == 3 && sources.size() >= 2)
+    if (built.type == ToCode(FeatureKind::Line) && sources.size() >= 2)
         built.direction = sources.back()->position - sources.front()->position;
     StoreFeature(built, built, true);
 }
@@ -535,13 +537,15 @@ void ControllerSim::ReportRelation(const std::vector<std::string> &args)
         value *= UnitScale();
     SimFeature relation;
     relation.name = name;
-    relation.type = 19;
+    relation.type = ToCode(FeatureKind::Distance);
     relation.position = b->position;
     relation.size1 = value;
     if (m_features.count(name) == 0)
         m_featureOrder.push_back(name);
     m_features[name] = relation;
-    Post(5, Variant::ArrayOf({Variant(int16_t(0)), Variant(name), Variant(int16_t(19))}));
+    Post(MonitorEvent::Feature,
+         Variant::ArrayOf({Variant(ToId(FeatureEventKind::Added)), Variant(name),
+                           Variant(ToCode(FeatureKind::Distance))}));
     PostReport("F|" + name + "|19");
     PostReport("R|" + name + "|" + characteristic + "||" + FormatFixed(value, ReportDecimals())
                + "||");
@@ -584,8 +588,10 @@ void ControllerSim::StoreFeature(const SimFeature &nominalMachine,
     m_features[name] = measuredMachine;
     SimFeature nominal = Transformed(nominalMachine, m_origin, UnitScale());
     SimFeature measured = Transformed(measuredMachine, m_origin, UnitScale());
-    Post(5, Variant::ArrayOf({Variant(int16_t(0)), Variant(name), Variant(measured.type)}));
-    Post(17, GeometryEventData(measured));
+    Post(MonitorEvent::Feature,
+         Variant::ArrayOf(
+             {Variant(ToId(FeatureEventKind::Added)), Variant(name), Variant(measured.type)}));
+    Post(MonitorEvent::Geometry, GeometryEventData(measured));
     for (const std::string &line :
          ReportLines(nominal, measured, UnitScale(), ReportDecimals(), actualsOnly))
         PostReport(line);
