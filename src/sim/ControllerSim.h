@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvel::sim {
@@ -148,8 +149,14 @@ private:
         Vec3 origin;
     };
 
+    struct Call;
+    using Handler = void (*)(ControllerSim &, const Call &);
+    // The handler of each command code the simulator models.
+    static const std::unordered_map<std::string, Handler> &Handlers();
     void Dispatch(const std::string &code, const std::vector<std::string> &args,
                   const std::string &command);
+    // "~7@text@" to the report, "~1@text@" to the screen.
+    void ScreenOrReportText(const Call &call);
     void Post(MonitorEvent event, Variant data);
     void PostError(int32_t number, const std::string &description);
     void PostReport(const std::string &line);
