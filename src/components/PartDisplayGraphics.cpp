@@ -1,6 +1,7 @@
 #include "components/PartDisplayGraphics.h"
 
 #include "automation/ComponentRegistry.h"
+#include "automation/GeometryRecord.h"
 #include "automation/NumberedError.h"
 #include "automation/TextUtil.h"
 #include "components/CadExport.h"
@@ -50,100 +51,91 @@ std::string LabelText(const Variant &label)
     return label.ToString();
 }
 
-// Element i of a record as a real; error 9 when the record is too short.
-double Real(const Variant &record, size_t index)
+Vec3 ToVec(const GeometryVector &v)
 {
-    return record.At(index).ToDouble();
+    return {v.x, v.y, v.z};
 }
 
-Vec3 RecordVec(const Variant &record, size_t first)
-{
-    return {Real(record, first), Real(record, first + 1), Real(record, first + 2)};
-}
-
-// The feature a geometry record draws (kind, then the elements of monitor event 17); nothing
-// for marker kinds, kinds that draw nothing and values that are not finite. Error 9 or 13
-// for a record that is too short or not numeric.
+// The feature a geometry record draws; nothing for marker kinds, kinds that draw nothing and
+// values that are not finite. Error 9 or 13 for a record that is too short or not numeric.
 std::optional<SceneFeature> FeatureFromRecord(const Variant &record)
 {
     if (!record.IsArray() || record.ArraySize() == 0)
         return std::nullopt;
-    const int32_t kind = record.At(0).ToLong();
+    switch (FeatureKindOf(record.At(0).ToLong()).layout) {
+    case GeometryLayout::None:
+    case GeometryLayout::ProbeMarker:
+    case GeometryLayout::TouchMarker:
+    case GeometryLayout::ClearMarkers:
+        return std::nullopt;
+    default:
+        break;
+    }
+    const GeometryRecord g = GeometryRecord::Decode(record);
     SceneFeature feature;
-    feature.label = record.ArraySize() > 4 ? LabelText(record.At(4)) : std::string();
-    switch (kind) {
-    case 1:
+    feature.label = LabelText(g.label);
+    switch (g.Layout()) {
+    case GeometryLayout::Point:
         feature.kind = SceneFeatureKind::Point;
         break;
-    case 2:
-    case 3:
-        feature.kind = kind == 2 ? SceneFeatureKind::Plane : SceneFeatureKind::Line;
-        feature.direction = RecordVec(record, 5);
+    case GeometryLayout::Plane:
+        feature.kind = SceneFeatureKind::Plane;
+        feature.direction = ToVec(g.direction);
         break;
-    case 4:
-    case 5:
-    case 6:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        feature.kind = kind <= 6
-            ? SceneFeatureKind::Circle
-            : (kind <= 12 ? SceneFeatureKind::Cylinder : SceneFeatureKind::Cone);
-        feature.direction = RecordVec(record, 5);
-        feature.size = Real(record, 8);
+    case GeometryLayout::Line:
+        feature.kind = SceneFeatureKind::Line;
+        feature.direction = ToVec(g.direction);
         break;
-    case 7:
-    case 8:
-    case 9:
+    case GeometryLayout::Circle:
+        feature.kind = SceneFeatureKind::Circle;
+        feature.direction = ToVec(g.direction);
+        feature.size = g.size;
+        break;
+    case GeometryLayout::Cylinder:
+        feature.kind = SceneFeatureKind::Cylinder;
+        feature.direction = ToVec(g.direction);
+        feature.size = g.size;
+        break;
+    case GeometryLayout::Cone:
+        feature.kind = SceneFeatureKind::Cone;
+        feature.direction = ToVec(g.direction);
+        feature.size = g.size;
+        break;
+    case GeometryLayout::Sphere:
         feature.kind = SceneFeatureKind::Sphere;
-        feature.size = Real(record, 5);
+        feature.size = g.size;
         break;
-    case 16:
-    case 17:
-    case 18:
+    case GeometryLayout::Ellipse:
         feature.kind = SceneFeatureKind::Ellipse;
-        feature.direction = RecordVec(record, 5);
-        feature.size = Real(record, 8);
-        feature.size2 = Real(record, 9);
-        feature.second = RecordVec(record, 10);
+        feature.direction = ToVec(g.direction);
+        feature.size = g.size;
+        feature.size2 = g.size2;
+        feature.second = ToVec(g.second);
         break;
-    case 20:
-    case 21:
-    case 22:
+    case GeometryLayout::Slot:
+    case GeometryLayout::SlotSkip9:
         feature.kind = SceneFeatureKind::Slot;
-        feature.direction = RecordVec(record, 5);
-        feature.second = RecordVec(record, 8);
-        feature.size = Real(record, 11);
+        feature.direction = ToVec(g.direction);
+        feature.second = ToVec(g.second);
+        feature.size = g.size;
         break;
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-        // These kinds carry something else in element 9: the long axis is 8, 10, 11.
-        feature.kind = SceneFeatureKind::Slot;
-        feature.direction = RecordVec(record, 5);
-        feature.second = {Real(record, 8), Real(record, 10), Real(record, 11)};
-        feature.size = Real(record, 12);
-        break;
-    case 99: {
+    case GeometryLayout::Outline: {
         feature.kind = SceneFeatureKind::Outline;
-        const Vec3 a = RecordVec(record, 1);
-        const Vec3 b = RecordVec(record, 5);
+        const Vec3 a = ToVec(g.position);
+        const Vec3 b = ToVec(g.direction);
         feature.direction = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
         feature.position = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
         return IsFinite(feature.position) && IsFinite(feature.direction)
             ? std::optional<SceneFeature>(std::move(feature))
             : std::nullopt;
     }
-    default:
+    case GeometryLayout::None:
+    case GeometryLayout::ProbeMarker:
+    case GeometryLayout::TouchMarker:
+    case GeometryLayout::ClearMarkers:
         return std::nullopt;
     }
-    feature.position = RecordVec(record, 1);
+    feature.position = ToVec(g.position);
     if (!IsFinite(feature.position) || !IsFinite(feature.direction) || !IsFinite(feature.second)
         || !std::isfinite(feature.size) || !std::isfinite(feature.size2))
         return std::nullopt;
@@ -302,19 +294,19 @@ void PartDisplayGraphics::RemoveFeature(Variant &name)
 
 bool PartDisplayGraphics::ApplyGeometryRecord(const Variant &record)
 {
-    const int32_t kind = record.At(0).ToLong();
-    if (kind >= 100 && kind <= 103) {
-        const Vec3 position = RecordVec(record, 1);
+    const GeometryLayout layout = FeatureKindOf(record.At(0).ToLong()).layout;
+    if (layout == GeometryLayout::ProbeMarker || layout == GeometryLayout::TouchMarker) {
+        const Vec3 position = ToVec(GeometryRecord::Decode(record).position);
         if (!IsFinite(position))
             return false;
-        if (kind <= 101)
+        if (layout == GeometryLayout::ProbeMarker)
             m_scene.SetProbePosition(position);
         else
             AddTouch(position);
         ViewChanged();
         return true;
     }
-    if (kind == 104 || kind == 105) {
+    if (layout == GeometryLayout::ClearMarkers) {
         m_scene.ClearProbeMarkers();
         GeometryChanged();
         return true;

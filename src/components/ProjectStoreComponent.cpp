@@ -5,6 +5,7 @@
 #include "services/AtomicFile.h"
 #include "services/IniFile.h"
 #include "services/StringRes.h"
+#include "services/TextEncoding.h"
 
 #include <cerrno>
 #include <cstring>

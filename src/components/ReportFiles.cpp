@@ -2,6 +2,7 @@
 
 #include "services/AtomicFile.h"
 #include "services/IniFile.h"
+#include "services/TextEncoding.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "language/ModuleText.h"
 
 #include "services/AtomicFile.h"
-#include "services/IniFile.h"
+#include "services/TextEncoding.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,7 @@
 #include "monitors/FeatureHandler.h"
 
+#include "automation/FeatureKind.h"
+#include "automation/MonitorEvent.h"
 #include "automation/TextUtil.h"
 #include "services/StringRes.h"
 
@@ -7,28 +9,10 @@ namespace korvel {
 
 namespace {
 
-struct FeatureType
+// The row of a type code; codes outside 0 to 28 (the geometry-only kinds too) are unknown.
+const FeatureKindInfo &TypeOf(int16_t type)
 {
-    const char *iconKey;
-    int32_t textId;
-};
-
-// Type codes 0 to 28.
-constexpr FeatureType kTypes[29] = {
-    {"blank", 40036},    {"point", 40037},    {"plane", 40038},    {"line", 40039},
-    {"circle", 40040},   {"circle", 40041},   {"circle", 40042},   {"sphere", 40043},
-    {"sphere", 40044},   {"sphere", 40045},   {"cylinder", 40046}, {"cylinder", 40047},
-    {"cylinder", 40048}, {"cone", 40049},     {"cone", 40050},     {"cone", 40051},
-    {"ellipse", 40052},  {"ellipse", 40053},  {"ellipse", 40054},  {"distance", 40055},
-    {"web", 40056},      {"slot", 40132},     {"slot", 40057},     {"cparlnfo", 40133},
-    {"cparlnfi", 40134}, {"cparlnfi", 40135}, {"cparlnro", 40136}, {"cparlnri", 40137},
-    {"cparlnri", 40138},
-};
-constexpr FeatureType kUnknownType = {"blank", 40035};
-
-const FeatureType &TypeOf(int16_t type)
-{
-    return type >= 0 && type <= 28 ? kTypes[type] : kUnknownType;
+    return IsFeatureType(type) ? FeatureKindOf(type) : kUnknownFeatureKind;
 }
 
 QString DisplayName(const std::string &name)
@@ -45,7 +29,7 @@ QString FeatureHandler::IconKey(int16_t type)
 
 int32_t FeatureHandler::TypeNameId(int16_t type)
 {
-    return TypeOf(type).textId;
+    return TypeOf(type).typeNameId;
 }
 
 QString FeatureHandler::RowKey(const std::string &name)
@@ -57,9 +41,9 @@ bool FeatureHandler::Initialize(FeatureListWindow *window)
 {
     m_window = window;
     try {
-        m_typeNames[0] = QString::fromStdString(GetResString(kUnknownType.textId));
-        for (int16_t type = 0; type <= 28; ++type)
-            m_typeNames[type + 1] = QString::fromStdString(GetResString(kTypes[type].textId));
+        m_typeNames[0] = QString::fromStdString(GetResString(kUnknownFeatureKind.typeNameId));
+        for (int16_t type = 0; type <= kLastFeatureType; ++type)
+            m_typeNames[type + 1] = QString::fromStdString(GetResString(TypeOf(type).typeNameId));
     } catch (...) {
         // Rows then show without a type name.
     }
@@ -78,27 +62,27 @@ QTreeWidget *FeatureHandler::List() const
 
 QString FeatureHandler::TypeName(int16_t type) const
 {
-    return type >= 0 && type <= 28 ? m_typeNames[type + 1] : m_typeNames[0];
+    return IsFeatureType(type) ? m_typeNames[type + 1] : m_typeNames[0];
 }
 
 void FeatureHandler::ProcessEvent(int16_t id, const Variant &data)
 {
-    switch (id) {
-    case 1:
-        if (data.At(0).ToInteger() == 3)
+    switch (static_cast<MonitorEvent>(id)) {
+    case MonitorEvent::Clear:
+        if (data.At(0).ToInteger() == kClearAllKind)
             RemoveAllFeatures();
         break;
-    case 2:
-        if (data.At(0).ToInteger() == 0)
+    case MonitorEvent::Run:
+        if (data.At(0).ToInteger() == ToId(RunKind::Start))
             RemoveAllFeatures();
         break;
-    case 5: {
+    case MonitorEvent::Feature: {
         const int16_t kind = data.At(0).ToInteger();
-        if (kind == 0)
+        if (kind == ToId(FeatureEventKind::Added))
             AddFeature(std::string(TrimSpaces(data.At(1).ToString())), data.At(2).ToInteger());
-        else if (kind == 1)
+        else if (kind == ToId(FeatureEventKind::Removed))
             RemoveFeature(std::string(TrimSpaces(data.At(1).ToString())));
-        else if (kind == 2)
+        else if (kind == ToId(FeatureEventKind::AllRemoved))
             RemoveAllFeatures();
         break;
     }

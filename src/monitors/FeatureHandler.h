@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/FeatureKind.h"
 #include "monitors/MonitorHandlers.h"
 
 #include <QIcon>
@@ -60,7 +61,7 @@ private:
     QString TypeName(int16_t type) const;
 
     FeatureListWindow *m_window = nullptr;
-    std::array<QString, 30> m_typeNames; // index type + 1; index 0 = out of range
+    std::array<QString, kLastFeatureType + 2> m_typeNames; // index type + 1; 0 = out of range
 };
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #include "monitors/GraphicHandler.h"
 
+#include "automation/GeometryRecord.h"
+#include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
 #include "services/Fields.h"
 #include "services/RegEntry.h"
@@ -62,32 +64,32 @@ void GraphicHandler::ProcessEvent(int16_t id, const Variant &data)
     PartDisplay *const display = Display();
     if (!display)
         return;
-    switch (id) {
-    case 1:
-        if (data.At(0).ToInteger() == 3)
+    switch (static_cast<MonitorEvent>(id)) {
+    case MonitorEvent::Clear:
+        if (data.At(0).ToInteger() == kClearAllKind)
             display->ClearDisplay();
         break;
-    case 2:
-        if (data.At(0).ToInteger() == 0) {
+    case MonitorEvent::Run:
+        if (data.At(0).ToInteger() == ToId(RunKind::Start)) {
             display->ClearDisplay();
             display->SetTransformation(kIdentity);
         }
         break;
-    case 5: {
+    case MonitorEvent::Feature: {
         const int16_t kind = data.At(0).ToInteger();
-        if (kind == 1) {
+        if (kind == ToId(FeatureEventKind::Removed)) {
             Variant name = data.At(1);
             display->RemoveFeature(name);
-        } else if (kind == 2) {
+        } else if (kind == ToId(FeatureEventKind::AllRemoved)) {
             display->ClearDisplay();
         }
         break;
     }
-    case 17:
+    case MonitorEvent::Geometry:
         ShowFeatureGeometry(*display, data);
         break;
-    case 18:
-        if (data.At(0).ToInteger() == 106) {
+    case MonitorEvent::ItemList:
+        if (data.At(0).ToInteger() == kItemListKind) {
             const int16_t count = data.At(1).ToInteger();
             if (count < 0)
                 throw NumberedError::Vb(VbError::SubscriptOutOfRange, "GraphicHandler");
@@ -98,7 +100,7 @@ void GraphicHandler::ProcessEvent(int16_t id, const Variant &data)
             display->SetItemList(count, Variant(std::move(items)));
         }
         break;
-    case 21: {
+    case MonitorEvent::Transformation: {
         std::array<double, 12> transformation {};
         for (size_t i = 0; i < transformation.size(); ++i)
             transformation[i] = Real(data, i);
@@ -112,103 +114,52 @@ void GraphicHandler::ProcessEvent(int16_t id, const Variant &data)
 
 void GraphicHandler::ShowFeatureGeometry(PartDisplay &display, const Variant &data)
 {
-    const int16_t kind = data.At(0).ToInteger();
-    auto r = [&](size_t index) {
-        return Real(data, index);
-    };
-    // Element (4) is the feature's label, handed over as it came.
-    auto label = [&] {
-        return data.At(4);
-    };
-    switch (kind) {
-    case 100:
-    case 101:
-        display.ProbePosition(r(1), r(2), r(3));
+    GeometryRecord g = GeometryRecord::Decode(data);
+    const GeometryVector &p = g.position;
+    const GeometryVector &d = g.direction;
+    const GeometryVector &s = g.second;
+    switch (g.Layout()) {
+    case GeometryLayout::ProbeMarker:
+        display.ProbePosition(p.x, p.y, p.z);
         break;
-    case 102:
-    case 103:
-        display.TouchPoint(r(1), r(2), r(3));
+    case GeometryLayout::TouchMarker:
+        display.TouchPoint(p.x, p.y, p.z);
         break;
-    case 104:
-    case 105:
+    case GeometryLayout::ClearMarkers:
         display.ClearProbeMarkers();
         break;
-    case 1: {
-        Variant name = label();
-        display.DrawPoint(r(1), r(2), r(3), name);
+    case GeometryLayout::Point:
+        display.DrawPoint(p.x, p.y, p.z, g.label);
         break;
-    }
-    case 2: {
-        Variant name = label();
-        display.DrawPlane(r(1), r(2), r(3), name, r(5), r(6), r(7));
+    case GeometryLayout::Plane:
+        display.DrawPlane(p.x, p.y, p.z, g.label, d.x, d.y, d.z);
         break;
-    }
-    case 3: {
-        Variant name = label();
-        display.DrawLine(r(1), r(2), r(3), name, r(5), r(6), r(7));
+    case GeometryLayout::Line:
+        display.DrawLine(p.x, p.y, p.z, g.label, d.x, d.y, d.z);
         break;
-    }
-    case 4:
-    case 5:
-    case 6: {
-        Variant name = label();
-        display.DrawCircle(r(1), r(2), r(3), name, r(5), r(6), r(7), r(8));
+    case GeometryLayout::Circle:
+        display.DrawCircle(p.x, p.y, p.z, g.label, d.x, d.y, d.z, g.size);
         break;
-    }
-    case 7:
-    case 8:
-    case 9: {
-        Variant name = label();
-        display.DrawSphere(r(1), r(2), r(3), name, r(5));
+    case GeometryLayout::Sphere:
+        display.DrawSphere(p.x, p.y, p.z, g.label, g.size);
         break;
-    }
-    case 10:
-    case 11:
-    case 12: {
-        Variant name = label();
-        display.DrawCylinder(r(1), r(2), r(3), name, r(5), r(6), r(7), r(8));
+    case GeometryLayout::Cylinder:
+        display.DrawCylinder(p.x, p.y, p.z, g.label, d.x, d.y, d.z, g.size);
         break;
-    }
-    case 13:
-    case 14:
-    case 15: {
-        Variant name = label();
-        display.DrawCone(r(1), r(2), r(3), name, r(5), r(6), r(7), r(8));
+    case GeometryLayout::Cone:
+        display.DrawCone(p.x, p.y, p.z, g.label, d.x, d.y, d.z, g.size);
         break;
-    }
-    case 16:
-    case 17:
-    case 18: {
-        Variant name = label();
-        display.DrawEllipse(r(1), r(2), r(3), name, r(5), r(6), r(7), r(8), r(9), r(10), r(11),
-                            r(12));
+    case GeometryLayout::Ellipse:
+        display.DrawEllipse(p.x, p.y, p.z, g.label, d.x, d.y, d.z, g.size, g.size2, s.x, s.y, s.z);
         break;
-    }
-    case 20:
-    case 21:
-    case 22: {
-        Variant name = label();
-        display.DrawSlot(r(1), r(2), r(3), name, r(5), r(6), r(7), r(8), r(9), r(10), r(11));
+    case GeometryLayout::Slot:
+    case GeometryLayout::SlotSkip9:
+        display.DrawSlot(p.x, p.y, p.z, g.label, d.x, d.y, d.z, s.x, s.y, s.z, g.size);
         break;
-    }
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28: {
-        // These kinds carry no element (9).
-        Variant name = label();
-        display.DrawSlot(r(1), r(2), r(3), name, r(5), r(6), r(7), r(8), r(10), r(11), r(12));
+    case GeometryLayout::Outline:
+        display.DrawOutline(p.x, p.y, p.z, g.label, d.x, d.y, d.z, g.reserved);
         break;
-    }
-    case 99: {
-        Variant name = label();
-        const std::array<double, 5> reserved = {r(8), r(9), r(10), r(11), r(12)};
-        display.DrawOutline(r(1), r(2), r(3), name, r(5), r(6), r(7), reserved);
-        break;
-    }
-    default:
+    case GeometryLayout::None:
         // Distances (19) and unknown kinds have no picture.
         break;
     }

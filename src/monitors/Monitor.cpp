@@ -1,6 +1,7 @@
 #include "monitors/Monitor.h"
 
 #include "automation/ComponentRegistry.h"
+#include "automation/MonitorEvent.h"
 
 namespace korvel {
 
@@ -20,11 +21,16 @@ void Guarded(Call &&call)
 
 Variant Monitor::AttachmentList()
 {
-    static const int16_t ids[]
-        = {2, 11, 12, 4, 15, 6, 9, 10, 7, 13, 14, 16, 17, 18, 19, 20, 21, 1, 5};
+    using E = MonitorEvent;
+    static const MonitorEvent ids[] = {
+        E::Run,        E::ReportLine,     E::TempComp,   E::Position, E::WorkPlane,
+        E::Tip,        E::Error,          E::Unrouted10, E::RefFrame, E::Unrouted13,
+        E::ReportLog,  E::Unrouted16,     E::Geometry,   E::ItemList, E::Unrouted19,
+        E::Unrouted20, E::Transformation, E::Clear,      E::Feature,
+    };
     Variant list = Variant::MakeArray(22);
     for (size_t i = 0; i < std::size(ids); ++i)
-        list.At(i) = Variant(ids[i]);
+        list.At(i) = Variant(ToId(ids[i]));
     return list;
 }
 
@@ -40,7 +46,7 @@ void Monitor::SignalError(int16_t number, const std::string &source, const std::
         if (!m_context)
             return;
         Variant error = Variant::ArrayOf({Variant(number), Variant(source), Variant(description)});
-        m_context->MonitorEventPost(9, error);
+        m_context->MonitorEventPost(ToId(MonitorEvent::Error), error);
     });
 }
 
@@ -56,15 +62,15 @@ void Monitor::ProcessEvent(int16_t id, const Variant &data)
     auto report = m_report;
     auto graphic = m_graphic;
     auto feature = m_feature;
-    switch (id) {
-    case 1:
-    case 5:
+    switch (static_cast<MonitorEvent>(id)) {
+    case MonitorEvent::Clear:
+    case MonitorEvent::Feature:
         if (graphic)
             Guarded([&] { graphic->ProcessEvent(id, data); });
         if (feature)
             Guarded([&] { feature->ProcessEvent(id, data); });
         break;
-    case 2:
+    case MonitorEvent::Run:
         if (report)
             Guarded([&] { report->ProcessAgentEvent(data); });
         if (graphic)
@@ -72,42 +78,50 @@ void Monitor::ProcessEvent(int16_t id, const Variant &data)
         if (feature)
             Guarded([&] { feature->ProcessEvent(id, data); });
         break;
-    case 4:
+    case MonitorEvent::Position:
         if (auto position = m_position)
             Guarded([&] { position->ProcessData(data.ToString()); });
         break;
-    case 6:
+    case MonitorEvent::Tip:
         if (auto tip = m_tip)
             Guarded([&] { tip->ProcessData(data); });
         break;
-    case 7:
+    case MonitorEvent::RefFrame:
         if (auto refFrame = m_refFrame)
             Guarded([&] { refFrame->ProcessData(data); });
         break;
-    case 9:
+    case MonitorEvent::Error:
         if (auto error = m_error)
             Guarded([&] { error->ProcessData(data); });
         break;
-    case 11:
+    case MonitorEvent::ReportLine:
         if (report)
             Guarded([&] { report->ProcessReportEvent(data); });
         break;
-    case 12:
+    case MonitorEvent::TempComp:
         if (report)
             Guarded([&] { report->ProcessTempCompEvent(data); });
         break;
-    case 15:
+    case MonitorEvent::WorkPlane:
         if (auto plane = m_plane)
             Guarded([&] { plane->ProcessData(data.At(0).ToInteger()); });
         break;
-    case 17:
-    case 18:
-    case 21:
+    case MonitorEvent::Geometry:
+    case MonitorEvent::ItemList:
+    case MonitorEvent::Transformation:
         if (graphic)
             Guarded([&] { graphic->ProcessEvent(id, data); });
         break;
+    case MonitorEvent::HostShown:
+    case MonitorEvent::Unrouted10:
+    case MonitorEvent::Unrouted13:
+    case MonitorEvent::ReportLog:
+    case MonitorEvent::Unrouted16:
+    case MonitorEvent::Unrouted19:
+    case MonitorEvent::Unrouted20:
+        break;
     default:
-        // 8, 10, 13, 14, 16, 19, 20 and unknown ids are not routed.
+        // Ids no event uses are not routed either.
         break;
     }
 }

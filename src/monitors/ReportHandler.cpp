@@ -2,6 +2,7 @@
 #include "automation/TextUtil.h"
 
 #include "automation/ComponentRegistry.h"
+#include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
 #include "monitors/ReportWriter.h"
 #include "services/Fields.h"
@@ -26,8 +27,8 @@ namespace korvel {
 namespace {
 
 constexpr int32_t kReportTextBlock = 105000;
-constexpr int16_t kErrorEvent = 9;
-constexpr int16_t kLogEvent = 14;
+constexpr int16_t kErrorEvent = ToId(MonitorEvent::Error);
+constexpr int16_t kLogEvent = ToId(MonitorEvent::ReportLog);
 
 std::string UpperPrefix(const std::string &line, size_t length)
 {

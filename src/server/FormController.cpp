@@ -2,6 +2,7 @@
 
 #include "automation/ComponentRegistry.h"
 #include "automation/HostContext.h"
+#include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
 #include "automation/ProjectStore.h"
 #include "automation/TextUtil.h"
@@ -226,7 +227,8 @@ void FormController::SignalError(int16_t number, const std::string &source,
     try {
         Host("FormController.SignalError")
             .MonitorEventPost(
-                9, Variant::ArrayOf({Variant(number), Variant(source), Variant(description)}));
+                ToId(MonitorEvent::Error),
+                Variant::ArrayOf({Variant(number), Variant(source), Variant(description)}));
     } catch (...) {
     }
 }

@@ -1,6 +1,7 @@
 #include "server/Teacher.h"
 
 #include "automation/ComponentRegistry.h"
+#include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
 #include "server/FormController.h"
 #include "services/ErrorReport.h"
@@ -160,7 +161,8 @@ void Teacher::SignalShellShow()
         if (!m_context)
             throw NumberedError(kGeneralError, "Teacher.SignalShellShow",
                                 "The teacher has no host context.");
-        m_context->MonitorEventPost(8, Variant::ArrayOf({Variant(int16_t(4))}));
+        m_context->MonitorEventPost(ToId(MonitorEvent::HostShown),
+                                    Variant::ArrayOf({Variant(kHostShownKind)}));
     } catch (const std::exception &error) {
         ShowErrorReport(error);
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+// Text helpers (IsValidUtf8, DecodeLegacyText) come with the INI routines, which use them.
+#include "services/TextEncoding.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,10 +94,5 @@ int16_t ReadIniKeys(const std::string &file, const std::string &section,
 // missing or holds no key (true). False when a file cannot be read or the target cannot be written.
 bool CopyIniFile(const std::string &source, const std::string &target,
                  std::string *error = nullptr);
-
-// Bytes as UTF-8: unchanged when they are valid UTF-8, otherwise converted from Windows-1252.
-std::string DecodeLegacyText(std::string_view bytes, bool *converted = nullptr);
-// True when bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
 
 } // namespace korvel

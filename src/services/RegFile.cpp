@@ -1,5 +1,6 @@
 #include "services/RegFile.h"
 #include "automation/TextUtil.h"
+#include "services/TextEncoding.h"
 
 #include <cctype>
 #include <cstdio>
@@ -9,25 +10,6 @@
 namespace korvel {
 
 namespace {
-
-void AppendUtf8(std::string &out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // UTF-16LE bytes to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16LeToUtf8(const std::string &bytes)

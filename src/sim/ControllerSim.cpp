@@ -1,5 +1,6 @@
 #include "sim/ControllerSim.h"
 
+#include "automation/FeatureKind.h"
 #include "automation/TextUtil.h"
 #include "services/StringRes.h"
 
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 namespace korvel::sim {
 
@@ -182,24 +184,24 @@ int ControllerSim::NextFeatureNumber() const
     return next;
 }
 
-void ControllerSim::Post(int16_t id, Variant data)
+void ControllerSim::Post(MonitorEvent event, Variant data)
 {
     ControllerNotice notice;
     notice.kind = ControllerNotice::Kind::Event;
-    notice.eventId = id;
+    notice.event = event;
     notice.data = std::move(data);
     m_notices.push_back(std::move(notice));
 }
 
 void ControllerSim::PostError(int32_t number, const std::string &description)
 {
-    Post(9,
+    Post(MonitorEvent::Error,
          Variant::ArrayOf({Variant(number), Variant(GetResString(46001)), Variant(description)}));
 }
 
 void ControllerSim::PostReport(const std::string &line)
 {
-    Post(11, Variant::ArrayOf({Variant(line)}));
+    Post(MonitorEvent::ReportLine, Variant::ArrayOf({Variant(line)}));
 }
 
 void ControllerSim::MoveTo(Vec3 machine, bool touch)
@@ -245,208 +247,298 @@ void ControllerSim::AnswerVector(Vec3 v)
 
 void ControllerSim::AnnounceFrame()
 {
-    Post(7, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_activeFrame)}));
+    Post(MonitorEvent::RefFrame, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_activeFrame)}));
 }
+
+// One received command: its code, its arguments and the whole line.
+struct ControllerSim::Call
+{
+    const std::string &code;
+    const std::vector<std::string> &args;
+    const std::string &command;
+};
 
 void ControllerSim::Dispatch(const std::string &code, const std::vector<std::string> &args,
                              const std::string &command)
 {
-    auto invalid = [&] {
-        PostError(kErrorInvalidArguments, GetResStringFormat(46006, command));
+    const Call call {code, args, command};
+    const auto &handlers = Handlers();
+    if (auto found = handlers.find(code); found != handlers.end())
+        found->second(*this, call);
+    else if (code.rfind("~7", 0) == 0 || code.rfind("~1", 0) == 0)
+        ScreenOrReportText(call); // "~7@text@" is written without a blank after the code
+    else if (QuietCodes().count(code) == 0) // quiet codes are accepted and change nothing
+        PostError(kErrorUnknownCommand, GetResStringFormat(46002, command));
+}
+
+void ControllerSim::ScreenOrReportText(const Call &c)
+{
+    std::string_view text = TrimSpaces(c.command);
+    std::string rest(TrimSpaces(text.substr(2)));
+    std::string line = Unquote(rest);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    if (c.code.rfind("~7", 0) == 0) {
+        PostReport("T|" + std::string(TrimSpaces(line)));
+    } else {
+        ControllerNotice notice;
+        notice.kind = ControllerNotice::Kind::Prompt;
+        notice.text = std::string(TrimSpaces(line));
+        m_notices.push_back(notice);
+    }
+}
+
+const std::unordered_map<std::string, ControllerSim::Handler> &ControllerSim::Handlers()
+{
+    using S = ControllerSim;
+    static constexpr auto invalid = [](S &s, const Call &c) {
+        s.PostError(kErrorInvalidArguments, GetResStringFormat(46006, c.command));
     };
-    auto frameNumber = [&](int32_t &frame) {
+    static constexpr auto frameNumber = [](const Call &c, int32_t &frame) {
         double value = 0;
-        if (args.empty() || !ParseNumber(args[0], value) || value != std::floor(value)
+        if (c.args.empty() || !ParseNumber(c.args[0], value) || value != std::floor(value)
             || std::fabs(value) > 1e6)
             return false;
         frame = static_cast<int32_t>(value);
         return true;
     };
-
-    if (code == "S1") {
-        m_skipping = true;
-    } else if (code == "S0") {
-        // not skipping: nothing to end
-    } else if (code == "IN" || code == "ME") {
-        m_inches = code == "IN";
-    } else if (code == "TU" || code == "TV") {
-        Vec3 &tolerance = code == "TU" ? m_moveTolerance : m_touchTolerance;
-        if (args.empty())
-            AnswerVector(tolerance);
-        else if (!SetTolerance(args, tolerance))
-            invalid();
-    } else if (code == "SR") {
-        int32_t frame = 0;
-        if (!frameNumber(frame) || frame <= 0)
-            return invalid();
-        m_frames[frame] = Frame {args.size() > 1 ? Unquote(args[1]) : std::string(), m_origin};
-        m_activeFrame = frame;
-        AnnounceFrame();
-    } else if (code == "RT") {
-        int32_t frame = 0;
-        if (!frameNumber(frame))
-            return invalid();
-        m_s7 = FrameExists(frame) ? 1 : 0;
-    } else if (code == "RR") {
-        int32_t frame = 0;
-        if (!frameNumber(frame))
-            return invalid();
-        if (frame == 0) {
-            m_origin = {};
-        } else {
-            auto found = m_frames.find(frame);
-            if (found == m_frames.end())
-                return PostError(kErrorNoFrame, GetResStringFormat(46004, frame));
-            m_origin = found->second.origin;
-        }
-        m_activeFrame = frame;
-        AnnounceFrame();
-    } else if (code == "DR") {
-        int32_t frame = 0;
-        if (!frameNumber(frame))
-            return invalid();
-        if (m_frames.erase(frame) == 0)
-            return PostError(kErrorNoFrame, GetResStringFormat(46004, frame));
-        if (m_activeFrame == frame) {
-            m_activeFrame = 0;
-            m_origin = {};
-            AnnounceFrame();
-        }
-    } else if (code == "CF") {
-        if (args.empty()) {
-            m_s7 = m_tip0Calibrated ? 1 : 0;
-            return;
-        }
-        double diameter = 0;
-        if (args.size() < 2 || !EqualsNoCase(args[0], "FX") || !ParseNumber(args[1], diameter)
-            || diameter <= 0)
-            return invalid();
-        m_tip0Calibrated = true;
-        m_tip = "0";
-        Post(6, Variant::ArrayOf({Variant(int16_t(1)), Variant(m_tip)}));
-    } else if (code == "GT") {
-        if (args.empty()) {
-            Post(6, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_tipSet)}));
-            Post(6, Variant::ArrayOf({Variant(int16_t(3)), Variant(m_tip)}));
-            return;
-        }
-        m_tip = Unquote(args[0]);
-        Post(6, Variant::ArrayOf({Variant(int16_t(1)), Variant(m_tip)}));
-    } else if (code == "FP") {
-        if (args.empty())
-            return invalid();
-        m_tipSet = Unquote(args[0]);
-        Post(6, Variant::ArrayOf({Variant(int16_t(0)), Variant(m_tipSet)}));
-    } else if (code == "XY" || code == "YZ" || code == "ZX") {
-        m_workPlane = code == "XY" ? 2 : code == "YZ" ? 3 : 4;
-        Post(15, Variant::ArrayOf({Variant(m_workPlane)}));
-    } else if (code == "AM" || code == "TC" || code == "VT") {
+    static constexpr Handler units = [](S &s, const Call &c) {
+        s.m_inches = c.code == "IN";
+    };
+    static constexpr Handler tolerance = [](S &s, const Call &c) {
+        Vec3 &tolerance = c.code == "TU" ? s.m_moveTolerance : s.m_touchTolerance;
+        if (c.args.empty())
+            s.AnswerVector(tolerance);
+        else if (!s.SetTolerance(c.args, tolerance))
+            invalid(s, c);
+    };
+    static constexpr Handler plane = [](S &s, const Call &c) {
+        s.m_workPlane = c.code == "XY" ? 2 : c.code == "YZ" ? 3 : 4;
+        s.Post(MonitorEvent::WorkPlane, Variant::ArrayOf({Variant(s.m_workPlane)}));
+    };
+    static constexpr Handler move = [](S &s, const Call &c) {
         Vec3 point;
-        if (!ParsePoint(args, 0, point))
-            return invalid();
-        MoveTo(ToMachine(point), code != "AM");
-    } else if (code == "PK") {
-        Vec3 point;
-        if (args.empty())
-            MoveTo(ParkPosition(), false);
-        else if (ParsePoint(args, 0, point))
-            MoveTo(ToMachine(point), false);
-        else
-            invalid();
-    } else if (code == "PM" || code == "OW" || code == "~1") {
+        if (!s.ParsePoint(c.args, 0, point))
+            return invalid(s, c);
+        s.MoveTo(s.ToMachine(point), c.code != "AM");
+    };
+    static constexpr Handler prompt = [](S &s, const Call &c) {
         ControllerNotice notice;
-        notice.kind
-            = code == "OW" ? ControllerNotice::Kind::OperatorWait : ControllerNotice::Kind::Prompt;
-        std::string_view text = TrimSpaces(command);
+        notice.kind = c.code == "OW" ? ControllerNotice::Kind::OperatorWait
+                                     : ControllerNotice::Kind::Prompt;
+        std::string_view text = TrimSpaces(c.command);
         size_t blank = text.find(' ');
         std::string all
             = blank == std::string_view::npos ? std::string() : std::string(text.substr(blank + 1));
-        if (code == "~1" && blank == std::string_view::npos && text.size() > 2)
+        if (c.code == "~1" && blank == std::string_view::npos && text.size() > 2)
             all = std::string(text.substr(2)); // "~1@text@" written without a blank
         notice.text = Unquote(std::string(TrimSpaces(all)));
-        m_notices.push_back(notice);
-    } else if (code.rfind("~7", 0) == 0 || code.rfind("~1", 0) == 0) {
-        // "~7@text@" is written without a blank after the code
-        std::string_view text = TrimSpaces(command);
-        std::string rest(TrimSpaces(text.substr(2)));
-        std::string line = Unquote(rest);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        if (code.rfind("~7", 0) == 0) {
-            PostReport("T|" + std::string(TrimSpaces(line)));
-        } else {
-            ControllerNotice notice;
-            notice.kind = ControllerNotice::Kind::Prompt;
-            notice.text = std::string(TrimSpaces(line));
-            m_notices.push_back(notice);
-        }
-    } else if (code == "ID") {
-        if (!args.empty() && args[0] != "~F")
-            PostReport("T|" + Unquote(args[0]));
-    } else if (code == "~E") {
-        double number = 0;
-        if (args.empty() || !ParseNumber(args[0], number))
-            return PostError(kErrorInvalidArguments, GetResStringFormat(46006, command));
-        std::string failed;
-        std::string_view text = TrimSpaces(command);
-        size_t comma = text.find(',');
-        if (comma != std::string_view::npos)
-            failed = std::string(text.substr(comma + 1));
-        PostError(static_cast<int32_t>(number), GetResStringFormat(46003, failed));
-    } else if (code == "IT") {
-        std::string text = args.empty() ? GetResString(46007) : Unquote(args[0]);
-        Post(12, Variant::ArrayOf({Variant(text)}));
-    } else if (code == "DF") {
-        if (args.empty())
-            return invalid();
-        std::string name = UpperAscii(std::string(TrimSpaces(Unquote(args[0]))));
-        if (m_features.erase(name) == 0)
-            return PostError(kErrorNoFeature, GetResStringFormat(46005, name));
-        m_featureOrder.erase(std::remove(m_featureOrder.begin(), m_featureOrder.end(), name),
-                             m_featureOrder.end());
-        Post(5, Variant::ArrayOf({Variant(int16_t(1)), Variant(name)}));
-    } else if (code == "EX" || code == "EY" || code == "EZ") {
-        if (args.empty())
-            return invalid();
-        SetOriginAxis(code == "EX" ? 0 : code == "EY" ? 1 : 2, args[0]);
-    } else if (code == "ES") {
-        if (args.size() == 1) {
-            for (int axis = 0; axis < 3; ++axis)
-                SetOriginAxis(axis, args[0]);
-        } else if (args.size() >= 3) {
-            for (int axis = 0; axis < 3; ++axis)
-                SetOriginAxis(axis, args[axis]);
-        } else {
-            invalid();
-        }
-    } else if (code == "EO") {
-        Vec3 offset;
-        if (!ParsePoint(args, 0, offset))
-            return invalid();
-        m_origin = m_origin + offset * (1.0 / UnitScale());
-    } else if (code == "MF" || code == "MA") {
-        MeasureFeature(args, code == "MA");
-    } else if (code == "MC") {
-        ConstructFeature(args);
-    } else if (code == "MD") {
-        ReportRelation(args);
-    } else if (code == "ZZ") {
-        m_zerosSet = true;
-    } else if (code == "IM") {
-        // the position is latched by the following "SF"
-    } else if (code == "SF") {
-        if (args.empty())
-            return invalid();
-        SimFeature point;
-        point.name = UpperAscii(Unquote(args[0]));
-        point.type = 1;
-        point.position = m_position;
-        StoreFeature(point, point, true);
-    } else if (QuietCodes().count(code) != 0) {
-        // accepted; the simulator models nothing of it
-    } else {
-        PostError(kErrorUnknownCommand, GetResStringFormat(46002, command));
-    }
+        s.m_notices.push_back(notice);
+    };
+    static constexpr Handler originAxis = [](S &s, const Call &c) {
+        if (c.args.empty())
+            return invalid(s, c);
+        s.SetOriginAxis(c.code == "EX" ? 0 : c.code == "EY" ? 1 : 2, c.args[0]);
+    };
+    static constexpr Handler measure = [](S &s, const Call &c) {
+        s.MeasureFeature(c.args, c.code == "MA");
+    };
+    static constexpr Handler nothing = [](S &, const Call &) {
+    };
+
+    static const std::unordered_map<std::string, Handler> table = {
+        {"S1",
+         [](S &s, const Call &) {
+             s.m_skipping = true;
+         }},
+        {"S0", nothing}, // not skipping: nothing to end
+        {"IN", units},
+        {"ME", units},
+        {"TU", tolerance},
+        {"TV", tolerance},
+        {"SR",
+         [](S &s, const Call &c) {
+             int32_t frame = 0;
+             if (!frameNumber(c, frame) || frame <= 0)
+                 return invalid(s, c);
+             s.m_frames[frame]
+                 = Frame {c.args.size() > 1 ? Unquote(c.args[1]) : std::string(), s.m_origin};
+             s.m_activeFrame = frame;
+             s.AnnounceFrame();
+         }},
+        {"RT",
+         [](S &s, const Call &c) {
+             int32_t frame = 0;
+             if (!frameNumber(c, frame))
+                 return invalid(s, c);
+             s.m_s7 = s.FrameExists(frame) ? 1 : 0;
+         }},
+        {"RR",
+         [](S &s, const Call &c) {
+             int32_t frame = 0;
+             if (!frameNumber(c, frame))
+                 return invalid(s, c);
+             if (frame == 0) {
+                 s.m_origin = {};
+             } else {
+                 auto found = s.m_frames.find(frame);
+                 if (found == s.m_frames.end())
+                     return s.PostError(kErrorNoFrame, GetResStringFormat(46004, frame));
+                 s.m_origin = found->second.origin;
+             }
+             s.m_activeFrame = frame;
+             s.AnnounceFrame();
+         }},
+        {"DR",
+         [](S &s, const Call &c) {
+             int32_t frame = 0;
+             if (!frameNumber(c, frame))
+                 return invalid(s, c);
+             if (s.m_frames.erase(frame) == 0)
+                 return s.PostError(kErrorNoFrame, GetResStringFormat(46004, frame));
+             if (s.m_activeFrame == frame) {
+                 s.m_activeFrame = 0;
+                 s.m_origin = {};
+                 s.AnnounceFrame();
+             }
+         }},
+        {"CF",
+         [](S &s, const Call &c) {
+             if (c.args.empty()) {
+                 s.m_s7 = s.m_tip0Calibrated ? 1 : 0;
+                 return;
+             }
+             double diameter = 0;
+             if (c.args.size() < 2 || !EqualsNoCase(c.args[0], "FX")
+                 || !ParseNumber(c.args[1], diameter) || diameter <= 0)
+                 return invalid(s, c);
+             s.m_tip0Calibrated = true;
+             s.m_tip = "0";
+             s.Post(MonitorEvent::Tip, Variant::ArrayOf({Variant(int16_t(1)), Variant(s.m_tip)}));
+         }},
+        {"GT",
+         [](S &s, const Call &c) {
+             if (c.args.empty()) {
+                 s.Post(MonitorEvent::Tip,
+                        Variant::ArrayOf({Variant(int16_t(0)), Variant(s.m_tipSet)}));
+                 s.Post(MonitorEvent::Tip,
+                        Variant::ArrayOf({Variant(int16_t(3)), Variant(s.m_tip)}));
+                 return;
+             }
+             s.m_tip = Unquote(c.args[0]);
+             s.Post(MonitorEvent::Tip, Variant::ArrayOf({Variant(int16_t(1)), Variant(s.m_tip)}));
+         }},
+        {"FP",
+         [](S &s, const Call &c) {
+             if (c.args.empty())
+                 return invalid(s, c);
+             s.m_tipSet = Unquote(c.args[0]);
+             s.Post(MonitorEvent::Tip,
+                    Variant::ArrayOf({Variant(int16_t(0)), Variant(s.m_tipSet)}));
+         }},
+        {"XY", plane},
+        {"YZ", plane},
+        {"ZX", plane},
+        {"AM", move},
+        {"TC", move},
+        {"VT", move},
+        {"PK",
+         [](S &s, const Call &c) {
+             Vec3 point;
+             if (c.args.empty())
+                 s.MoveTo(ParkPosition(), false);
+             else if (s.ParsePoint(c.args, 0, point))
+                 s.MoveTo(s.ToMachine(point), false);
+             else
+                 invalid(s, c);
+         }},
+        {"PM", prompt},
+        {"OW", prompt},
+        {"~1", prompt},
+        {"ID",
+         [](S &s, const Call &c) {
+             if (!c.args.empty() && c.args[0] != "~F")
+                 s.PostReport("T|" + Unquote(c.args[0]));
+         }},
+        {"~E",
+         [](S &s, const Call &c) {
+             double number = 0;
+             if (c.args.empty() || !ParseNumber(c.args[0], number))
+                 return s.PostError(kErrorInvalidArguments, GetResStringFormat(46006, c.command));
+             std::string failed;
+             std::string_view text = TrimSpaces(c.command);
+             size_t comma = text.find(',');
+             if (comma != std::string_view::npos)
+                 failed = std::string(text.substr(comma + 1));
+             s.PostError(static_cast<int32_t>(number), GetResStringFormat(46003, failed));
+         }},
+        {"IT",
+         [](S &s, const Call &c) {
+             std::string text = c.args.empty() ? GetResString(46007) : Unquote(c.args[0]);
+             s.Post(MonitorEvent::TempComp, Variant::ArrayOf({Variant(text)}));
+         }},
+        {"DF",
+         [](S &s, const Call &c) {
+             if (c.args.empty())
+                 return invalid(s, c);
+             std::string name = UpperAscii(std::string(TrimSpaces(Unquote(c.args[0]))));
+             if (s.m_features.erase(name) == 0)
+                 return s.PostError(kErrorNoFeature, GetResStringFormat(46005, name));
+             s.m_featureOrder.erase(
+                 std::remove(s.m_featureOrder.begin(), s.m_featureOrder.end(), name),
+                 s.m_featureOrder.end());
+             s.Post(MonitorEvent::Feature,
+                    Variant::ArrayOf({Variant(ToId(FeatureEventKind::Removed)), Variant(name)}));
+         }},
+        {"EX", originAxis},
+        {"EY", originAxis},
+        {"EZ", originAxis},
+        {"ES",
+         [](S &s, const Call &c) {
+             if (c.args.size() == 1) {
+                 for (int axis = 0; axis < 3; ++axis)
+                     s.SetOriginAxis(axis, c.args[0]);
+             } else if (c.args.size() >= 3) {
+                 for (int axis = 0; axis < 3; ++axis)
+                     s.SetOriginAxis(axis, c.args[axis]);
+             } else {
+                 invalid(s, c);
+             }
+         }},
+        {"EO",
+         [](S &s, const Call &c) {
+             Vec3 offset;
+             if (!s.ParsePoint(c.args, 0, offset))
+                 return invalid(s, c);
+             s.m_origin = s.m_origin + offset * (1.0 / s.UnitScale());
+         }},
+        {"MF", measure},
+        {"MA", measure},
+        {"MC",
+         [](S &s, const Call &c) {
+             s.ConstructFeature(c.args);
+         }},
+        {"MD",
+         [](S &s, const Call &c) {
+             s.ReportRelation(c.args);
+         }},
+        {"ZZ",
+         [](S &s, const Call &) {
+             s.m_zerosSet = true;
+         }},
+        {"IM", nothing}, // the position is latched by the following "SF"
+        {"SF",
+         [](S &s, const Call &c) {
+             if (c.args.empty())
+                 return invalid(s, c);
+             SimFeature point;
+             point.name = UpperAscii(Unquote(c.args[0]));
+             point.type = ToCode(FeatureKind::Point);
+             point.position = s.m_position;
+             s.StoreFeature(point, point, true);
+         }},
+    };
+    return table;
 }
 
 void ControllerSim::SetOriginAxis(int axis, const std::string &arg)
@@ -512,7 +604,7 @@ void ControllerSim::ConstructFeature(const std::vector<std::string> &args)
     for (const SimFeature *source : sources)
         sum = sum + source->position;
     built.position = sum * (1.0 / static_cast<double>(sources.size()));
-    if (built.type == 3 && sources.size() >= 2)
+    if (built.type == ToCode(FeatureKind::Line) && sources.size() >= 2)
         built.direction = sources.back()->position - sources.front()->position;
     StoreFeature(built, built, true);
 }
@@ -535,13 +627,15 @@ void ControllerSim::ReportRelation(const std::vector<std::string> &args)
         value *= UnitScale();
     SimFeature relation;
     relation.name = name;
-    relation.type = 19;
+    relation.type = ToCode(FeatureKind::Distance);
     relation.position = b->position;
     relation.size1 = value;
     if (m_features.count(name) == 0)
         m_featureOrder.push_back(name);
     m_features[name] = relation;
-    Post(5, Variant::ArrayOf({Variant(int16_t(0)), Variant(name), Variant(int16_t(19))}));
+    Post(MonitorEvent::Feature,
+         Variant::ArrayOf({Variant(ToId(FeatureEventKind::Added)), Variant(name),
+                           Variant(ToCode(FeatureKind::Distance))}));
     PostReport("F|" + name + "|19");
     PostReport("R|" + name + "|" + characteristic + "||" + FormatFixed(value, ReportDecimals())
                + "||");
@@ -584,8 +678,10 @@ void ControllerSim::StoreFeature(const SimFeature &nominalMachine,
     m_features[name] = measuredMachine;
     SimFeature nominal = Transformed(nominalMachine, m_origin, UnitScale());
     SimFeature measured = Transformed(measuredMachine, m_origin, UnitScale());
-    Post(5, Variant::ArrayOf({Variant(int16_t(0)), Variant(name), Variant(measured.type)}));
-    Post(17, GeometryEventData(measured));
+    Post(MonitorEvent::Feature,
+         Variant::ArrayOf(
+             {Variant(ToId(FeatureEventKind::Added)), Variant(name), Variant(measured.type)}));
+    Post(MonitorEvent::Geometry, GeometryEventData(measured));
     for (const std::string &line :
          ReportLines(nominal, measured, UnitScale(), ReportDecimals(), actualsOnly))
         PostReport(line);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "automation/MonitorEvent.h"
 #include "automation/Variant.h"
 #include "sim/SimFeature.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvel::sim {
@@ -15,13 +17,13 @@ namespace korvel::sim {
 struct ControllerNotice
 {
     enum class Kind {
-        Event, // monitor event: eventId, data
+        Event, // monitor event: event, data
         Move, // the probe moved from `from` to `to` (machine millimetres); touch: it touched
         Prompt, // "PM": text shown to the operator, no wait
         OperatorWait, // "OW": text shown; the command completes when the operator confirms
     };
     Kind kind = Kind::Event;
-    int16_t eventId = 0;
+    MonitorEvent event = MonitorEvent::Error;
     Variant data;
     Vec3 from, to;
     bool touch = false;
@@ -147,9 +149,15 @@ private:
         Vec3 origin;
     };
 
+    struct Call;
+    using Handler = void (*)(ControllerSim &, const Call &);
+    // The handler of each command code the simulator models.
+    static const std::unordered_map<std::string, Handler> &Handlers();
     void Dispatch(const std::string &code, const std::vector<std::string> &args,
                   const std::string &command);
-    void Post(int16_t id, Variant data);
+    // "~7@text@" to the report, "~1@text@" to the screen.
+    void ScreenOrReportText(const Call &call);
+    void Post(MonitorEvent event, Variant data);
     void PostError(int32_t number, const std::string &description);
     void PostReport(const std::string &line);
     void MoveTo(Vec3 machine, bool touch);

@@ -1,5 +1,7 @@
 #include "sim/SimFeature.h"
 
+#include "automation/GeometryRecord.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +13,23 @@ double Length(Vec3 v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+namespace {
+
+GeometryLayout LayoutOf(int16_t type)
+{
+    return FeatureKindOf(type).layout;
+}
+
+bool IsSlot(int16_t type)
+{
+    return LayoutOf(type) == GeometryLayout::Slot || LayoutOf(type) == GeometryLayout::SlotSkip9;
+}
+
+} // namespace
+
 bool IsKnownFeatureType(int16_t type)
 {
-    return type >= 1 && type <= 28 && type != 19;
+    return HasFeatureGeometry(type);
 }
 
 SimFeature FeatureFromValues(const std::string &name, int16_t type,
@@ -74,7 +90,9 @@ double Deviation(uint64_t seed, int n, double limit)
 
 bool HasDiameter(int16_t type)
 {
-    return (type >= 4 && type <= 12);
+    const GeometryLayout layout = LayoutOf(type);
+    return layout == GeometryLayout::Circle || layout == GeometryLayout::Sphere
+        || layout == GeometryLayout::Cylinder;
 }
 
 } // namespace
@@ -87,7 +105,7 @@ SimFeature WithDeviations(const SimFeature &nominal, double scale)
     measured.position.y += Deviation(seed, 1, 0.012) * scale;
     measured.position.z += Deviation(seed, 2, 0.008) * scale;
     if (nominal.size1 != 0) {
-        if (nominal.type >= 13 && nominal.type <= 15)
+        if (LayoutOf(nominal.type) == GeometryLayout::Cone)
             measured.size1 += Deviation(seed, 3, 0.05); // cone angle in degrees
         else
             measured.size1 += Deviation(seed, 3, 0.01) * scale;
@@ -102,15 +120,17 @@ namespace {
 // Whether the direction and the second direction carry a length.
 bool DirectionHasLength(int16_t t)
 {
-    return t == 3 || (t >= 10 && t <= 15);
+    const GeometryLayout layout = LayoutOf(t);
+    return layout == GeometryLayout::Line || layout == GeometryLayout::Cylinder
+        || layout == GeometryLayout::Cone;
 }
 bool SecondHasLength(int16_t t)
 {
-    return t >= 20 && t <= 28;
+    return IsSlot(t);
 }
 bool SizeIsLength(int16_t t)
 {
-    return !(t >= 13 && t <= 15);
+    return LayoutOf(t) != GeometryLayout::Cone;
 }
 
 } // namespace
@@ -146,42 +166,15 @@ SimFeature Untransformed(const SimFeature &f, Vec3 origin, double scale)
 
 Variant GeometryEventData(const SimFeature &f)
 {
-    VariantArray data;
-    auto num = [&](double value) {
-        data.emplace_back(value);
-    };
-    data.emplace_back(static_cast<int16_t>(f.type));
-    num(f.position.x);
-    num(f.position.y);
-    num(f.position.z);
-    data.emplace_back(f.name);
-    int16_t t = f.type;
-    if (t == 1) {
-        // a point has nothing more
-    } else if (t == 7 || t == 8 || t == 9) {
-        num(f.size1);
-    } else {
-        num(f.direction.x);
-        num(f.direction.y);
-        num(f.direction.z);
-        if (t >= 4 && t <= 12) {
-            num(f.size1);
-        } else if (t >= 13 && t <= 15) {
-            num(f.size1); // full angle, degrees
-        } else if (t >= 16 && t <= 18) {
-            num(f.size1);
-            num(f.size2);
-            num(f.second.x);
-            num(f.second.y);
-            num(f.second.z);
-        } else if (t >= 20 && t <= 28) {
-            num(f.second.x);
-            num(f.second.y);
-            num(f.second.z);
-            num(f.size1);
-        }
-    }
-    return Variant(std::move(data));
+    GeometryRecord record;
+    record.kind = f.type;
+    record.position = {f.position.x, f.position.y, f.position.z};
+    record.label = Variant(f.name);
+    record.direction = {f.direction.x, f.direction.y, f.direction.z};
+    record.second = {f.second.x, f.second.y, f.second.z};
+    record.size = f.size1;
+    record.size2 = f.size2;
+    return record.Encode();
 }
 
 std::vector<Characteristic> Characteristics(const SimFeature &n, const SimFeature &m, double scale)
@@ -193,14 +186,14 @@ std::vector<Characteristic> Characteristics(const SimFeature &n, const SimFeatur
     list.push_back({"Y", n.position.y, m.position.y, positionTolerance});
     list.push_back({"Z", n.position.z, m.position.z, positionTolerance});
     int16_t t = n.type;
-    if (HasDiameter(t) || (t >= 7 && t <= 9))
+    if (HasDiameter(t))
         list.push_back({"D", n.size1, m.size1, sizeTolerance});
-    else if (t >= 13 && t <= 15)
+    else if (LayoutOf(t) == GeometryLayout::Cone)
         list.push_back({"A", n.size1, m.size1, 0.5});
-    else if (t >= 16 && t <= 18) {
+    else if (LayoutOf(t) == GeometryLayout::Ellipse) {
         list.push_back({"MAJ", n.size1, m.size1, sizeTolerance});
         list.push_back({"MIN", n.size2, m.size2, sizeTolerance});
-    } else if (t >= 20 && t <= 28) {
+    } else if (IsSlot(t)) {
         list.push_back({"W", n.size1, m.size1, sizeTolerance});
         double length = Length(n.second);
         if (length > 0)

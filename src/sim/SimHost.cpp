@@ -1,4 +1,6 @@
 #include "sim/SimHost.h"
+#include "automation/GeometryRecord.h"
+#include "automation/MonitorEvent.h"
 
 #include "automation/ComponentRegistry.h"
 #include "automation/TextUtil.h"
@@ -231,7 +233,8 @@ void SimHost::AddInstruction(const Variant &record)
 
 void SimHost::PostError(int32_t number, const std::string &description)
 {
-    MonitorEventPost(9, Variant::ArrayOf({Variant(number), Variant(Name()), Variant(description)}));
+    MonitorEventPost(ToId(MonitorEvent::Error),
+                     Variant::ArrayOf({Variant(number), Variant(Name()), Variant(description)}));
 }
 
 // ---------------------------------------------------------------- commands
@@ -319,25 +322,26 @@ void SimHost::ProcessCommands()
 bool SimHost::HandleAgentLine(const Command &command, const std::string &text)
 {
     if (EqualsNoCase(text, "/START")) {
-        MonitorEventPost(2,
-                         Variant::ArrayOf({Variant(int16_t(0)), Variant(ProgramName()),
+        MonitorEventPost(ToId(MonitorEvent::Run),
+                         Variant::ArrayOf({Variant(ToId(RunKind::Start)), Variant(ProgramName()),
                                            Variant(m_programInformationFile)}));
         m_runOpen = true;
         m_runAgent = command.agent;
         // the cleared part display shows the block's outline again
         Vec3 low = m_controller->ToCurrent(SimPart::Placement() + SimPart::BlockMinimum());
         Vec3 high = m_controller->ToCurrent(SimPart::Placement() + SimPart::BlockMaximum());
-        MonitorEventPost(
-            17,
-            Variant::ArrayOf({Variant(int16_t(99)), Variant(low.x), Variant(low.y), Variant(low.z),
-                              Variant("PART"), Variant(high.x), Variant(high.y), Variant(high.z),
-                              Variant(0.0), Variant(0.0), Variant(0.0), Variant(0.0),
-                              Variant(0.0)}));
+        GeometryRecord outline;
+        outline.kind = ToCode(FeatureKind::Outline);
+        outline.position = {low.x, low.y, low.z};
+        outline.label = Variant("PART");
+        outline.direction = {high.x, high.y, high.z};
+        MonitorEventPost(ToId(MonitorEvent::Geometry), outline.Encode());
     } else if (EqualsNoCase(text, "/STOP")) {
         // Only a run that began ends: the teacher's first "/STOP" after its agent starts has
         // no run to close, and the report must not be finished (or printed) empty.
         if (m_runOpen)
-            MonitorEventPost(2, Variant::ArrayOf({Variant(int16_t(1))}));
+            MonitorEventPost(ToId(MonitorEvent::Run),
+                             Variant::ArrayOf({Variant(ToId(RunKind::End))}));
         m_runOpen = false;
     } else {
         // Recording tasks run one after the other: the next one plans on what the previous
@@ -381,7 +385,7 @@ bool SimHost::HandleNotices()
     for (ControllerNotice &notice : m_controller->TakeNotices()) {
         switch (notice.kind) {
         case ControllerNotice::Kind::Event:
-            MonitorEventPost(notice.eventId, notice.data);
+            MonitorEventPost(ToId(notice.event), notice.data);
             break;
         case ControllerNotice::Kind::Prompt:
             emit PromptShown(QString::fromStdString(notice.text), false);
@@ -413,9 +417,7 @@ bool SimHost::HandleNotices()
             if (!waiting && notice.touch) {
                 Vec3 p = m_controller->ToCurrent(notice.to);
                 if (interactive)
-                    MonitorEventPost(17,
-                                     Variant::ArrayOf({Variant(int16_t(102)), Variant(p.x),
-                                                       Variant(p.y), Variant(p.z)}));
+                    PostTouch(p);
             }
             break;
         }
@@ -441,9 +443,17 @@ void SimHost::PostReadoutAt(Vec3 p)
         text = m_readout.EncodeTexts({set, set, set}, status, inches);
     }
     if (!text.empty()) {
-        MonitorEventPost(4, Variant(text));
+        MonitorEventPost(ToId(MonitorEvent::Position), Variant(text));
         emit PositionChanged(p.x, p.y, p.z, inches);
     }
+}
+
+void SimHost::PostTouch(Vec3 p)
+{
+    GeometryRecord touch;
+    touch.kind = ToCode(FeatureKind::TouchPoint);
+    touch.position = {p.x, p.y, p.z};
+    MonitorEventPost(ToId(MonitorEvent::Geometry), touch.Encode());
 }
 
 void SimHost::MotionTick()
@@ -465,9 +475,7 @@ void SimHost::EndMotion()
     m_wait = Wait::None;
     if (m_motionTouch) {
         Vec3 p = m_controller->ToCurrent(m_motionTo);
-        MonitorEventPost(
-            17,
-            Variant::ArrayOf({Variant(int16_t(102)), Variant(p.x), Variant(p.y), Variant(p.z)}));
+        PostTouch(p);
     }
     PostReadout();
     ContinueBatch();

@@ -187,6 +187,8 @@ private:
     int32_t PrimaryAgent() const;
     void PostReadout();
     void PostReadoutAt(Vec3 current);
+    // A touch point marker on the part display (event 17), at the point in current coordinates.
+    void PostTouch(Vec3 current);
     void MotionTick();
     void EndMotion();
     std::string ProgramName() const;

@@ -1,6 +1,7 @@
 #include "sim/SimHost.h"
 
 #include "automation/ComponentRegistry.h"
+#include "automation/MonitorEvent.h"
 #include "automation/TextUtil.h"
 #include "services/StringRes.h"
 #include "sim/SimAgentContext.h"
@@ -176,7 +177,8 @@ void SimHost::EndAgent(int32_t number, bool terminate)
     // monitors do not keep an unfinished report.
     if (m_runOpen && ended.number == m_runAgent) {
         m_runOpen = false;
-        MonitorEventPost(2, Variant::ArrayOf({Variant(int16_t(2))}));
+        MonitorEventPost(ToId(MonitorEvent::Run),
+                         Variant::ArrayOf({Variant(ToId(RunKind::Abort))}));
     }
     if (m_waitingTask && ended.agent
         && std::dynamic_pointer_cast<SimTask>(ended.agent).get() == m_waitingTask)
@@ -266,7 +268,8 @@ void SimHost::AgentAbort()
     // an open run ends as aborted
     if (m_runOpen) {
         m_runOpen = false;
-        MonitorEventPost(2, Variant::ArrayOf({Variant(int16_t(2))}));
+        MonitorEventPost(ToId(MonitorEvent::Run),
+                         Variant::ArrayOf({Variant(ToId(RunKind::Abort))}));
     }
     m_commands.clear();
     if (m_executing)

@@ -1,5 +1,7 @@
 #include "sim/SimPart.h"
 
+#include "automation/FeatureKind.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -8,30 +10,36 @@ namespace korvel::sim {
 
 namespace {
 
-SimFeature F(int16_t type, std::vector<double> values)
+using K = FeatureKind;
+
+SimFeature F(FeatureKind kind, std::vector<double> values)
 {
-    return FeatureFromValues("", type, values);
+    return FeatureFromValues("", ToCode(kind), values);
 }
 
 const std::map<std::string, std::vector<SimFeature>> &Table()
 {
     static const std::map<std::string, std::vector<SimFeature>> table = {
-        {"POINT", {F(1, {0, 75, -10}), F(1, {100, 0, -10}), F(1, {200, 75, -10})}},
-        {"LINE", {F(3, {10, 0, -10, 180, 0, 0}), F(3, {0, 10, -10, 0, 130, 0})}},
+        {"POINT",
+         {F(K::Point, {0, 75, -10}), F(K::Point, {100, 0, -10}), F(K::Point, {200, 75, -10})}},
+        {"LINE", {F(K::Line, {10, 0, -10, 180, 0, 0}), F(K::Line, {0, 10, -10, 0, 130, 0})}},
         {"CIRCLE",
-         {F(5, {55, 75, 0, 0, 0, 1, 12}), F(5, {145, 75, 0, 0, 0, 1, 12}),
-          F(5, {100, 120, 0, 0, 0, 1, 12}), F(6, {100, 75, 20, 0, 0, 1, 30})}},
+         {F(K::CircleInner, {55, 75, 0, 0, 0, 1, 12}), F(K::CircleInner, {145, 75, 0, 0, 0, 1, 12}),
+          F(K::CircleInner, {100, 120, 0, 0, 0, 1, 12}),
+          F(K::CircleOuter, {100, 75, 20, 0, 0, 1, 30})}},
         {"PLANE",
-         {F(2, {100, 75, 0, 0, 0, 1}), F(2, {100, 0, -25, 0, -1, 0}),
-          F(2, {0, 75, -25, -1, 0, 0})}},
-        {"CONE", {F(14, {30, 30, -6, 0, 0, 6, 90})}},
-        {"CYLINDER", {F(11, {55, 75, 0, 0, 0, -50, 12}), F(12, {100, 75, 0, 0, 0, 20, 30})}},
-        {"WIDTH", {F(22, {160, 125, 0, 0, 0, 1, 10, 0, 30, 0, 0})}},
-        {"SPHERE", {F(9, {-80, 200, -30, 0, 0, 1, 19.05})}},
-        {"ELLIPSE", {F(17, {40, 125, 0, 0, 0, 1, 20, 12, 1, 0, 0})}},
-        {"OFFSETPLANE", {F(2, {200, 75, -25, 1, 0, 0})}},
-        {"STEPCYLINDER", {F(12, {100, 75, 0, 0, 0, 20, 30})}},
-        {"BOLTCIRCLE", {F(4, {100, 75, 0, 0, 0, 1, 90})}},
+         {F(K::Plane, {100, 75, 0, 0, 0, 1}), F(K::Plane, {100, 0, -25, 0, -1, 0}),
+          F(K::Plane, {0, 75, -25, -1, 0, 0})}},
+        {"CONE", {F(K::ConeInner, {30, 30, -6, 0, 0, 6, 90})}},
+        {"CYLINDER",
+         {F(K::CylinderInner, {55, 75, 0, 0, 0, -50, 12}),
+          F(K::CylinderOuter, {100, 75, 0, 0, 0, 20, 30})}},
+        {"WIDTH", {F(K::Slot, {160, 125, 0, 0, 0, 1, 10, 0, 30, 0, 0})}},
+        {"SPHERE", {F(K::SphereOuter, {-80, 200, -30, 0, 0, 1, 19.05})}},
+        {"ELLIPSE", {F(K::EllipseInner, {40, 125, 0, 0, 0, 1, 20, 12, 1, 0, 0})}},
+        {"OFFSETPLANE", {F(K::Plane, {200, 75, -25, 1, 0, 0})}},
+        {"STEPCYLINDER", {F(K::CylinderOuter, {100, 75, 0, 0, 0, 20, 30})}},
+        {"BOLTCIRCLE", {F(K::Circle, {100, 75, 0, 0, 0, 1, 90})}},
     };
     return table;
 }
@@ -85,20 +93,22 @@ std::vector<Vec3> TouchPoints(const SimFeature &f)
 {
     std::vector<Vec3> points;
     Vec3 u, v;
-    int16_t t = f.type;
+    const GeometryLayout layout = FeatureKindOf(f.type).layout;
+    const bool slot = layout == GeometryLayout::Slot || layout == GeometryLayout::SlotSkip9;
     Vec3 axis = f.direction;
-    if (t == 1)
+    if (layout == GeometryLayout::Point)
         return {f.position};
-    if (t == 3)
+    if (layout == GeometryLayout::Line)
         return {f.position, f.position + f.direction};
-    if (t == 2) {
+    if (layout == GeometryLayout::Plane) {
         Perpendiculars(axis, u, v);
         return {f.position + u * 20, f.position + v * 20, f.position - u * 20 - v * 10};
     }
     double radius = 5;
-    if ((t >= 4 && t <= 12) || (t >= 16 && t <= 28))
+    if (layout == GeometryLayout::Circle || layout == GeometryLayout::Sphere
+        || layout == GeometryLayout::Cylinder || layout == GeometryLayout::Ellipse || slot)
         radius = f.size1 / 2;
-    if (t >= 20)
+    if (slot)
         axis = {0, 0, 1};
     Perpendiculars(axis, u, v);
     for (int i = 0; i < 4; ++i) {
@@ -113,7 +123,8 @@ Vec3 ClearancePoint(const SimFeature &f)
 {
     double top = f.position.z;
     // a cylinder or cone stands on its axis: clear its upper end
-    if (f.type >= 10 && f.type <= 15)
+    const GeometryLayout layout = FeatureKindOf(f.type).layout;
+    if (layout == GeometryLayout::Cylinder || layout == GeometryLayout::Cone)
         top = std::max(top, f.position.z + f.direction.z);
     return {f.position.x, f.position.y, top + 25};
 }

@@ -1,5 +1,6 @@
 #include "sim/TaskPlanner.h"
 
+#include "automation/FeatureKind.h"
 #include "automation/TextUtil.h"
 #include "services/StringRes.h"
 #include "sim/ControllerSim.h"
@@ -15,38 +16,21 @@ namespace {
 // The word that names features of a type code.
 std::string TypeWord(int16_t type)
 {
-    if (type == 1)
-        return "POINT";
-    if (type == 2)
-        return "PLANE";
-    if (type == 3)
-        return "LINE";
-    if (type >= 4 && type <= 6)
-        return "CIRCLE";
-    if (type >= 7 && type <= 9)
-        return "SPHERE";
-    if (type >= 10 && type <= 12)
-        return "CYLINDER";
-    if (type >= 13 && type <= 15)
-        return "CONE";
-    if (type >= 16 && type <= 18)
-        return "ELLIPSE";
-    if (type == 20)
-        return "WEB";
-    if (type >= 21 && type <= 28)
-        return "SLOT";
-    return "FEATURE";
+    return FeatureKindOf(type).word;
 }
 
 struct ConstructKind
 {
     const char *agent;
-    int16_t type;
+    FeatureKind kind;
+    int16_t Type() const { return ToCode(kind); }
 };
 const ConstructKind kConstructs[] = {
-    {"PointAgent", 1},  {"CircleAgent", 4},   {"PlaneAgent", 2},
-    {"LineAgent", 3},   {"ConeAgent", 13},    {"CylinderAgent", 10},
-    {"SphereAgent", 7}, {"EllipseAgent", 16}, {"WidthAgent", 20},
+    {"PointAgent", FeatureKind::Point},   {"CircleAgent", FeatureKind::Circle},
+    {"PlaneAgent", FeatureKind::Plane},   {"LineAgent", FeatureKind::Line},
+    {"ConeAgent", FeatureKind::Cone},     {"CylinderAgent", FeatureKind::Cylinder},
+    {"SphereAgent", FeatureKind::Sphere}, {"EllipseAgent", FeatureKind::Ellipse},
+    {"WidthAgent", FeatureKind::Web},
 };
 
 struct RelationKind
@@ -302,7 +286,7 @@ std::vector<std::string> TaskPlanner::Sources(size_t count, Flags wizard, TaskPl
     std::vector<std::string> usable;
     for (const std::string &name : existing) {
         const SimFeature *feature = m_controller.FindFeature(name);
-        if (feature && feature->type != 19)
+        if (feature && feature->type != ToCode(FeatureKind::Distance))
             usable.push_back(name);
     }
     size_t have = std::min(usable.size(), count);
@@ -340,10 +324,10 @@ void TaskPlanner::ConstructTask(const SimTaskLine &line, TaskPlan &plan)
         return;
     }
     std::vector<std::string> sources = Sources(2, WizardFlags(line), plan);
-    std::string name = NewName(TypeWord(kind->type));
+    std::string name = NewName(TypeWord(kind->Type()));
     m_planned.push_back(name);
     OneCommandFeature(plan, name,
-                      "MC " + name + "," + std::to_string(kind->type) + "," + sources[0] + ","
+                      "MC " + name + "," + std::to_string(kind->Type()) + "," + sources[0] + ","
                           + sources[1],
                       OwnFlags(line).code, 46016);
 }

@@ -12,12 +12,12 @@ using namespace korvel::sim;
 namespace {
 
 // The events among the notices, as (id, data).
-std::vector<std::pair<int16_t, Variant>> Events(ControllerSim &sim)
+std::vector<std::pair<MonitorEvent, Variant>> Events(ControllerSim &sim)
 {
-    std::vector<std::pair<int16_t, Variant>> events;
+    std::vector<std::pair<MonitorEvent, Variant>> events;
     for (const ControllerNotice &notice : sim.TakeNotices())
         if (notice.kind == ControllerNotice::Kind::Event)
-            events.emplace_back(notice.eventId, notice.data);
+            events.emplace_back(notice.event, notice.data);
     return events;
 }
 
@@ -25,7 +25,7 @@ std::vector<std::string> ReportTexts(ControllerSim &sim)
 {
     std::vector<std::string> lines;
     for (auto &[id, data] : Events(sim))
-        if (id == 11)
+        if (id == MonitorEvent::ReportLine)
             lines.push_back(data.At(0).ToString());
     return lines;
 }
@@ -74,7 +74,7 @@ TEST(ControllerSimTest, ToleranceCommandsSetAndAnswer)
     sim.Execute("TU 1,x,1");
     auto events = Events(sim);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].first, 9);
+    EXPECT_EQ(events[0].first, MonitorEvent::Error);
     sim.Execute("TU");
     EXPECT_DOUBLE_EQ(sim.s7(), 0.5);
 }
@@ -107,7 +107,7 @@ TEST(ControllerSimTest, ReferenceFramesSaveTestRecallDelete)
     sim.Execute("RR 16");
     auto events = Events(sim);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].first, 7);
+    EXPECT_EQ(events[0].first, MonitorEvent::RefFrame);
     EXPECT_EQ(events[0].second.At(0).ToLong(), 0);
     EXPECT_EQ(events[0].second.At(1).ToLong(), 16);
     sim.Execute("DR 16");
@@ -118,7 +118,7 @@ TEST(ControllerSimTest, ReferenceFramesSaveTestRecallDelete)
     sim.Execute("RR 5");
     events = Events(sim);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].first, 9);
+    EXPECT_EQ(events[0].first, MonitorEvent::Error);
     EXPECT_EQ(sim.ActiveFrame(), 0);
 }
 
@@ -182,7 +182,7 @@ TEST(ControllerSimTest, UnknownAndErrorCommandsPostErrorEvents)
         sim.Execute(row.command);
         auto events = Events(sim);
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].first, 9);
+        EXPECT_EQ(events[0].first, MonitorEvent::Error);
         EXPECT_EQ(events[0].second.At(0).ToLong(), row.number);
         EXPECT_EQ(events[0].second.ArraySize(), 3u);
     }
@@ -197,19 +197,19 @@ TEST(ControllerSimTest, StateChangesAnnounceTheirEvents)
     struct Row
     {
         const char *command;
-        int16_t id;
+        MonitorEvent id;
         int32_t kind;
         const char *value;
     };
     const Row rows[] = {
-        {"YZ", 15, 3, nullptr},
-        {"ZX", 15, 4, nullptr},
-        {"GT 2", 6, 1, "2"},
-        {"FP @MYTIPS@", 6, 0, "MYTIPS"},
-        {"~7@Result@", 11, -1, "T|Result"},
-        {"~7@ Result\r@", 11, -1, "T|Result"},
-        {"ID @Part 4711@", 11, -1, "T|Part 4711"},
-        {"IT", 12, -1, nullptr},
+        {"YZ", MonitorEvent::WorkPlane, 3, nullptr},
+        {"ZX", MonitorEvent::WorkPlane, 4, nullptr},
+        {"GT 2", MonitorEvent::Tip, 1, "2"},
+        {"FP @MYTIPS@", MonitorEvent::Tip, 0, "MYTIPS"},
+        {"~7@Result@", MonitorEvent::ReportLine, -1, "T|Result"},
+        {"~7@ Result\r@", MonitorEvent::ReportLine, -1, "T|Result"},
+        {"ID @Part 4711@", MonitorEvent::ReportLine, -1, "T|Part 4711"},
+        {"IT", MonitorEvent::TempComp, -1, nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.command);
@@ -267,10 +267,10 @@ TEST(ControllerSimTest, MeasuredFeatureIsAnnouncedAndReportedReproducibly)
     auto first = measure();
     auto second = measure();
     ASSERT_GE(first.size(), 7u);
-    EXPECT_EQ(first[0].eventId, 5);
+    EXPECT_EQ(first[0].event, MonitorEvent::Feature);
     EXPECT_EQ(first[0].data.At(1).ToString(), "CIRCLE1");
     EXPECT_EQ(first[0].data.At(2).ToLong(), 4);
-    EXPECT_EQ(first[1].eventId, 17);
+    EXPECT_EQ(first[1].event, MonitorEvent::Geometry);
     EXPECT_EQ(first[1].data.At(0).ToLong(), 4);
     EXPECT_EQ(first[1].data.At(4).ToString(), "CIRCLE1");
     EXPECT_EQ(first[1].data.ArraySize(), 9u);
@@ -317,14 +317,14 @@ TEST(ControllerSimTest, DeleteFeatureRemovesAndAnnounces)
     sim.Execute("DF point1");
     auto events = Events(sim);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].first, 5);
+    EXPECT_EQ(events[0].first, MonitorEvent::Feature);
     EXPECT_EQ(events[0].second.At(0).ToLong(), 1);
     EXPECT_EQ(events[0].second.At(1).ToString(), "POINT1");
     EXPECT_EQ(sim.FindFeature("POINT1"), nullptr);
     sim.Execute("DF POINT1");
     events = Events(sim);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].first, 9);
+    EXPECT_EQ(events[0].first, MonitorEvent::Error);
 }
 
 TEST(ControllerSimTest, OriginFromFeatureMovesTheReadout)

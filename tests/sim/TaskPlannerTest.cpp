@@ -47,7 +47,7 @@ std::vector<std::string> Execute(ControllerSim &controller, const TaskPlan &plan
     for (const auto &batch : plan.batches) {
         controller.ExecuteBatch(batch);
         for (const ControllerNotice &notice : controller.TakeNotices())
-            if (notice.kind == ControllerNotice::Kind::Event && notice.eventId == 9)
+            if (notice.kind == ControllerNotice::Kind::Event && notice.event == MonitorEvent::Error)
                 errors.push_back(notice.data.At(2).ToString());
     }
     return errors;
@@ -195,7 +195,8 @@ TEST(TaskPlannerTest, TaughtProcedureReproducesTheReportLines)
         controller.ExecuteBatch(commands);
         std::vector<std::string> lines;
         for (const ControllerNotice &notice : controller.TakeNotices())
-            if (notice.kind == ControllerNotice::Kind::Event && notice.eventId == 11)
+            if (notice.kind == ControllerNotice::Kind::Event
+                && notice.event == MonitorEvent::ReportLine)
                 lines.push_back(notice.data.At(0).ToString());
         return lines;
     };
