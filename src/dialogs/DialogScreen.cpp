@@ -1,6 +1,7 @@
 #include "dialogs/DialogScreen.h"
 
 #include "services/ScreenRes.h"
+#include "services/ui/FingerScrollBars.h"
 #include "services/ui/ScreenResWidgets.h"
 #include "services/ui/Twips.h"
 
@@ -48,6 +49,11 @@ DialogScreenSize DialogScreen()
 void SetDialogScreen(std::optional<DialogScreenSize> size)
 {
     g_override = size;
+    // Scroll bars are sized for the same screen as the boxes.
+    if (size)
+        SetFingerScreen(FingerScreen {size->widthPixels, size->twipsPerPixel, 0});
+    else
+        SetFingerScreen(std::nullopt);
 }
 
 void PrepareScreenRes(ScreenRes &screenRes)

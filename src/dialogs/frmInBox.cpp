@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ frmInBox::frmInBox(QWidget *parent)
     m_field->setGeometry(DialogPixels(720), DialogPixels(kTextTop), DialogPixels(4575),
                          DialogPixels(kFieldOwnHeight));
     m_field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // every line wraps
     m_field->setTabChangesFocus(true);
     m_field->installEventFilter(this);
 }
@@ -64,13 +66,24 @@ void frmInBox::Prepare(const std::string &text, int16_t iOptions, const std::str
     const int padding
         = 2 * (m_field->frameWidth() + static_cast<int>(m_field->document()->documentMargin()));
     BoxInput input = LayoutInput(font, qtext);
+    input.singleLineWidth += DialogTwips(padding); // a line that fits stays one line in the field
     const BoxGeometry box
         = FitInputBox(input, DialogTwips(metrics.lineSpacing() + padding), input.buttonHeight);
 
     // The field grows with the text, but the box never grows past the screen: the field
-    // scrolls instead.
+    // scrolls instead. The rule above counts lines by the widest line, so a text with line
+    // breaks, or one that wraps short of the width, gets the height its wrapped lines need.
     int fieldHeight = DialogPixels(box.text.height);
     int clientHeight = DialogPixels(box.height - kBoxFrameTwips);
+    // The lines are counted as wrapped beside the scroll bar: the field may lay its text out
+    // with the bar shown before it finds that it does not need it. (It scrolls when its lines
+    // leave less than one pixel below the bottom margin.)
+    const int bar = m_field->verticalScrollBar()->sizeHint().width();
+    const int wrapped
+        = WrappedTextHeight(font, qtext, DialogPixels(box.text.width) - padding - bar);
+    const int grow = std::max(0, wrapped + padding + 1 - fieldHeight);
+    fieldHeight += grow;
+    clientHeight += grow;
     const int maxClient = DialogScreen().heightPixels - DialogPixels(kBoxFrameTwips) - 16;
     int excess = std::max(0, clientHeight - maxClient);
     excess = std::min(excess, fieldHeight - (metrics.lineSpacing() + padding));

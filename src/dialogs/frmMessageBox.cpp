@@ -67,8 +67,10 @@ void frmMessageBox::Prepare(const std::string &text, int16_t iOptions, const std
         visibleText = buttonTop - DialogPixels(kTextTop) - 8;
     }
 
+    // A scrolling text keeps a gap to its (finger-wide) scroll bar.
     const int scrollBar = textHeight > visibleText
-        ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
+        ? m_scroll->verticalScrollBar()->sizeHint().width() + DialogPixels(120)
+        : 0;
     m_label->resize(DialogPixels(box.text.width) - scrollBar, 1);
     m_label->resize(m_label->width(), m_label->NeededHeight());
     m_scroll->setGeometry(DialogPixels(box.text.left), DialogPixels(box.text.top),
@@ -91,6 +93,11 @@ void frmMessageBox::Prepare(const std::string &text, int16_t iOptions, const std
 bool frmMessageBox::TextScrolls() const
 {
     return m_label->height() > m_scroll->height();
+}
+
+QScrollBar *frmMessageBox::TextScrollBar() const
+{
+    return m_scroll->verticalScrollBar();
 }
 
 int16_t frmMessageBox::Initialize(const std::string &text, int16_t iOptions,

@@ -5,6 +5,7 @@
 #include <string>
 
 class QScrollArea;
+class QScrollBar;
 
 namespace korvel {
 
@@ -33,6 +34,8 @@ public:
     WrappedLabel *Label() const { return m_label; }
     // True when the text is taller than the screen allows and scrolls inside the box.
     bool TextScrolls() const;
+    // The scroll bar beside the text (shown only while the text scrolls).
+    QScrollBar *TextScrollBar() const;
 
 private:
     WrappedLabel *m_label = nullptr;

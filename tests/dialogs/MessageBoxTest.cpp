@@ -6,13 +6,16 @@
 #include "dialogs/frmMessageBox.h"
 #include "dialogs/modMessageBox.h"
 #include "services/StringRes.h"
+#include "services/ui/FingerScrollBars.h"
 #include "support/qt/ModalHelpers.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 
@@ -186,8 +189,12 @@ TEST_F(MessageBoxTest, LongTextWrapsInsideTheBoxAtEveryScreenWidth)
         SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
         frmMessageBox box;
         box.Prepare(longText, 48, "Teach", true);
+        box.show();
+        QApplication::processEvents();
         const int maxTextWidth = DialogPixels(width * 15 - 3000 - 840 - 150);
-        EXPECT_LE(std::abs(box.Label()->width() - maxTextWidth), 25);
+        // The text and, while it scrolls, its scroll bar share the widest text area.
+        const int bar = box.TextScrolls() ? box.TextScrollBar()->width() : 0;
+        EXPECT_LE(std::abs(box.Label()->width() + bar - maxTextWidth), 25);
         EXPECT_LE(box.width(), width);
         EXPECT_LE(box.height(), width * 3 / 4);
         // Every line fits the label: the wrapped height at its width is what it shows.
@@ -257,8 +264,9 @@ TEST_F(MessageBoxTest, ShotsInBothLanguages)
         for (int width : {800, 1024, 1920}) {
             SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
             frmMessageBox box;
-            box.Prepare(GetResString(40006) + "? The program has changed. Save the changes?", 35,
-                        "KorvelTeacher", true);
+            box.Prepare(GetResStringFormat(44008, "Teil_4711"), 35, "KorvelTeacher", true);
+            EXPECT_EQ(box.Label()->Text().contains(QStringLiteral("existiert bereits")),
+                      language == 1031);
             for (QPushButton *button : box.Buttons()) {
                 const QFontMetrics metrics(button->font());
                 EXPECT_LE(metrics.horizontalAdvance(button->text()), button->width());
@@ -268,6 +276,163 @@ TEST_F(MessageBoxTest, ShotsInBothLanguages)
             input.Prepare("Part 4711 / fixture B", 1, "KorvelTeacher", true);
             SaveShot(&input, QStringLiteral("inputbox-%1-%2").arg(language).arg(width));
         }
+    }
+}
+
+// Texts of the string tables in the current language.
+class RealTextsTest : public MessageBoxTest
+{
+protected:
+    // Every message of the 44000 block at least 40 characters long, one a line, placeholders
+    // filled: as long as the list of warnings before a run can get.
+    static std::string LongTableText()
+    {
+        const int32_t handle = FindResLibrary(44000);
+        EXPECT_GT(handle, 0);
+        QStringList lines;
+        for (int32_t id = 44001; id < 45000; ++id) {
+            std::string text;
+            if (LookupResLibrary(handle, id, text) && text.size() >= 40)
+                lines << QString::fromStdString(text).replace(
+                    QRegularExpression(QStringLiteral("%\\d%")), QStringLiteral("Bohrung_12"));
+        }
+        EXPECT_GT(lines.size(), 50);
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // What an operator must be able to read: every button caption fits its button, no word of
+    // the text is broken (each fits the text width), the whole text is shown or scrolls, the
+    // box fits the screen, and a scrolling text has a finger-wide scroll bar beside it.
+    static void ExpectReadable(frmMessageBox &box, int width)
+    {
+        for (QPushButton *button : box.Buttons()) {
+            const QFontMetrics metrics(button->font());
+            EXPECT_LE(metrics.horizontalAdvance(button->text()), button->width())
+                << button->text().toStdString();
+            EXPECT_LE(button->geometry().right(), box.width());
+            EXPECT_LE(button->geometry().bottom(), box.height());
+        }
+        const QFontMetrics metrics(box.Label()->font());
+        const QStringList words = box.Label()->Text().split(
+            QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString &word : words)
+            EXPECT_LE(metrics.horizontalAdvance(word), box.Label()->width()) << word.toStdString();
+        EXPECT_EQ(box.Label()->height(), box.Label()->NeededHeight());
+        EXPECT_LE(box.width(), width);
+        EXPECT_LE(box.height(), width * 3 / 4);
+        QScrollBar *bar = box.TextScrollBar();
+        EXPECT_EQ(bar->isVisible(), box.TextScrolls());
+        if (box.TextScrolls()) {
+            EXPECT_GE(bar->width(), FingerScrollBarExtent(FingerScreen {width, 15, 0}));
+            EXPECT_GE(bar->width() * 25.4 / 96, 9.0) << "millimetres at 96 dpi";
+            // The bar is beside the text, not over it, and reaches the last line.
+            const QWidget *area = bar->parentWidget();
+            EXPECT_LE(box.Label()->width() + bar->width(), area->x() + area->width());
+            EXPECT_EQ(bar->maximum(), box.Label()->height() - bar->pageStep());
+        }
+    }
+};
+
+TEST_F(RealTextsTest, LongTextScrollsWithAFingerWideBarAtEveryScreenWidth)
+{
+    for (int32_t language : {1033, 1031}) {
+        SetResLanguage(language);
+        const std::string text = LongTableText();
+        for (int width : {800, 1024, 1920}) {
+            SCOPED_TRACE(::testing::Message() << language << " at " << width);
+            SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
+            frmMessageBox box;
+            box.Prepare(text, 16, GetResString(40004), true);
+            box.show();
+            QApplication::processEvents();
+            ASSERT_TRUE(box.TextScrolls());
+            ASSERT_TRUE(box.TextScrollBar()->isVisible());
+            ExpectReadable(box, width);
+            SaveShot(&box, QStringLiteral("messagebox-scroll-%1-%2").arg(language).arg(width));
+        }
+    }
+}
+
+TEST_F(RealTextsTest, ShortAndLongMessagesReadWellInEnglishAndGerman)
+{
+    struct Row
+    {
+        const char *name;
+        std::string (*text)();
+        int16_t style;
+    };
+    const Row rows[] = {
+        // Yes/No with the longest German compound of the short questions.
+        {"short", [] { return GetResString(44225); }, 4 + 32},
+        // Line breaks, three buttons.
+        {"lines", [] { return GetResString(44199); }, 3 + 32},
+        // Long words and a long path, Abort/Retry/Ignore ("Wiederholen", "Ignorieren").
+        {"long",
+         [] {
+             return GetResStringFormat(40124,
+                                       std::string("/opt/korvel/vorrichtungen/"
+                                                   "Spannvorrichtung_Getriebegehaeuse"));
+         },
+         2 + 16},
+        // Several sentences with a placeholder's reason, Retry/Cancel.
+        {"reason",
+         [] {
+             return GetResStringFormat(44905, std::string("/home/bediener"), GetResString(44907));
+         },
+         5 + 48},
+    };
+    for (int32_t language : {1033, 1031}) {
+        SetResLanguage(language);
+        for (const Row &row : rows) {
+            for (int width : {800, 1024, 1920}) {
+                SCOPED_TRACE(::testing::Message()
+                             << language << " " << row.name << " at " << width);
+                SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
+                frmMessageBox box;
+                box.Prepare(row.text(), row.style, "KorvelTeacher", true);
+                box.show();
+                QApplication::processEvents();
+                EXPECT_FALSE(box.TextScrolls());
+                ExpectReadable(box, width);
+                SaveShot(&box,
+                         QStringLiteral("messagebox-%1-%2-%3")
+                             .arg(QLatin1String(row.name))
+                             .arg(language)
+                             .arg(width));
+            }
+        }
+    }
+}
+
+TEST_F(RealTextsTest, InputTextShowsItsLinesOrScrollsWithAFingerWideBar)
+{
+    SetResLanguage(1031);
+    const std::string text = LongTableText();
+    for (int width : {800, 1024, 1920}) {
+        SCOPED_TRACE(width);
+        SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
+        frmInBox box;
+        box.Prepare(text, 1 + 32, GetResString(40004), true);
+        box.show();
+        QApplication::processEvents();
+        QScrollBar *bar = box.Field()->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const int finger = FingerScrollBarExtent(FingerScreen {width, 15, 0});
+        EXPECT_GE(bar->width(), finger);
+        // Tall enough for both arrows and a slider a finger can hold: the field takes the
+        // screen's height before it scrolls.
+        EXPECT_GE(bar->height(), 3 * finger);
+        EXPECT_LE(box.height(), width * 3 / 4);
+        SaveShot(&box, QStringLiteral("inputbox-scroll-1031-%1").arg(width));
+
+        // A text with line breaks shows every line without scrolling.
+        frmInBox lines;
+        lines.Prepare(GetResString(44199), 1, GetResString(40004), true);
+        lines.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(lines.Field()->verticalScrollBar()->isVisible());
+        EXPECT_EQ(lines.Field()->blockCount(), 4);
+        SaveShot(&lines, QStringLiteral("inputbox-lines-1031-%1").arg(width));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "services/ui/FormHelpers.h"
 
+#include "services/ui/FingerScrollBars.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
@@ -137,6 +139,7 @@ void SetFormFont(QWidget *form, int32_t localeId)
 {
     if (!form)
         return;
+    UseFingerScrollBars();
     if (localeId == 0)
         localeId = UserLocaleId();
     const QString family = GuiFontFamily();

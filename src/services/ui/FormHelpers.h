@@ -18,7 +18,8 @@ int32_t UserLocaleId();
 // The set-up every form runs when it loads: the form takes the family of the system's general
 // GUI font; every widget on it takes that family too but keeps its own weight, italic flag and
 // size, raised to a minimum of 9 points for the Chinese, Japanese and Korean locales (1028,
-// 1041, 1042, 2052) and 8 points for all others. localeId 0 means UserLocaleId().
+// 1041, 1042, 2052) and 8 points for all others. localeId 0 means UserLocaleId(). It also
+// gives the application finger-sized scroll bars (UseFingerScrollBars).
 void SetFormFont(QWidget *form, int32_t localeId = 0);
 
 // Moves the form so that its frame is centred on the available area of the screen it is on.
