@@ -15,6 +15,7 @@
 #include "services/ConfigStore.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
+#include "services/ui/FingerScrollBars.h"
 #include "services/ui/Twips.h"
 #include "sim/SimTeacherCallback.h"
 #include "sim/ui/SimWindow.h"
@@ -138,6 +139,7 @@ int main(int argc, char *argv[])
         ApplyStartupLanguage(languageId);
     InstallQtOperatorDialogs();
     InstallRepositoryDialogs();
+    UseFingerScrollBars();
 
     RegisterServerComponents();
     RegisterMonitorComponent();
