@@ -5,6 +5,7 @@
 #include "automation/ComponentRegistry.h"
 #include "automation/NumberedError.h"
 #include "language/Disassembler.h"
+#include "language/ErrorPlace.h"
 #include "language/MachineAgent.h"
 #include "language/VBMachine.h"
 #include "language/VBPartProgram.h"
@@ -43,8 +44,9 @@ const char *const kRunUsage
       "  --trace                  print each executed source line on standard error\n"
       "\n"
       "Exit status: 0 the program ran to its end, 1 it could not be loaded (the reason on\n"
-      "standard error), 2 a run-time error (\"error NUMBER (SOURCE): DESCRIPTION\" on standard\n"
-      "error) or a usage error.\n";
+      "standard error), 2 a run-time error or a usage error. A run-time error is reported on\n"
+      "standard error as \"error NUMBER (SOURCE): DESCRIPTION\" and, on the next line, where\n"
+      "it happened: \"FILE:LINE: in PROCEDURE: STATEMENT (failing name: NAME)\".\n";
 
 const char *const kCheckUsage
     = "usage: korvel check [--disassemble] PROGRAM\n"
@@ -100,7 +102,7 @@ bool Load(const std::string &command, const std::string &program, VBPartProgram 
         if (error[at] != '\r')
             shown += error[at];
         else if (at + 1 < error.size() && error[at + 1] == '\n')
-            continue;   // the "\n" that follows is the line break
+            continue; // the "\n" that follows is the line break
         else
             shown += '\n';
     }
@@ -184,7 +186,10 @@ public:
         }
         std::fflush(stdout);
         m_controller->ExecuteBatch(commands);
-        m_controller->TakeNotices(); // nobody animates or prompts in a headless run
+        // Nobody animates or prompts in a headless run, and nobody reads the simulator's
+        // transcript: a long run keeps no memory of what it sent.
+        m_controller->TakeNotices();
+        m_controller->ClearTranscript();
     }
     std::shared_ptr<korvel::CommonData> CommonData() override { return m_data; }
 
@@ -223,6 +228,7 @@ int RunProgram(const RunOptions &options)
     SimulatorAgent agent(controller, options.quiet);
     VBMachine machine;
     machine.Initialize(&program.Library(), &agent);
+    machine.SetCallDepthLimit(ConfiguredCallDepthLimit());
     if (options.trace) {
         machine.SetTraceHook([last = std::pair<const VBProcedure *, int32_t>()](
                                  const VBProcedure &procedure, int32_t ip) mutable {
@@ -244,6 +250,9 @@ int RunProgram(const RunOptions &options)
         std::fflush(stdout);
         std::fprintf(stderr, "error %d (%s): %s\n", error.Number(), error.Source().c_str(),
                      error.Description().c_str());
+        ErrorPlace place;
+        if (LastErrorPlace(machine, place))
+            std::fprintf(stderr, "%s\n", FormatErrorPlace(place).c_str());
         return kRunFailed;
     } catch (const std::exception &error) {
         std::fflush(stdout);
