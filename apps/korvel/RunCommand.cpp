@@ -7,6 +7,7 @@
 #include "language/Disassembler.h"
 #include "language/ErrorPlace.h"
 #include "language/MachineAgent.h"
+#include "language/ProgramCheck.h"
 #include "language/VBMachine.h"
 #include "language/VBPartProgram.h"
 #include "language/VBScan.h"
@@ -49,15 +50,21 @@ const char *const kRunUsage
       "it happened: \"FILE:LINE: in PROCEDURE: STATEMENT (failing name: NAME)\".\n";
 
 const char *const kCheckUsage
-    = "usage: korvel check [--disassemble] PROGRAM\n"
+    = "usage: korvel check [--disassemble] [--werror] PROGRAM\n"
       "\n"
       "Loads the part program PROGRAM (its partinfo.ini or its folder) and reports whether it\n"
-      "compiles; nothing is run.\n"
+      "compiles; nothing is run. Then it warns about what runs otherwise than it reads, one\n"
+      "line each on standard error: \"FILE:LINE: warning: TEXT\". It warns about FOR loops\n"
+      "whose constant bounds or step lie outside -32768 to 32767 (the body runs once), Step 0\n"
+      "and negative steps, calls of procedures that do not exist, procedures that call\n"
+      "themselves (directly or through others), BeginBlock and EndBlock out of balance, and\n"
+      "keywords called with the wrong number of arguments.\n"
       "\n"
       "  --disassemble   print the opcodes of every procedure\n"
+      "  --werror        the warnings are errors (\"FILE:LINE: error: TEXT\", exit status 1)\n"
       "\n"
-      "Exit status: 0 loaded, 1 it could not be loaded (the reason on standard error),\n"
-      "2 usage error.\n";
+      "Exit status: 0 loaded (warnings do not change it), 1 it could not be loaded (the reason\n"
+      "on standard error) or --werror and something was found, 2 usage error.\n";
 
 // The program information file of PROGRAM: the file itself, or partinfo.ini in the folder.
 std::string InformationFile(const std::string &program)
@@ -305,10 +312,13 @@ int RunCheck(const std::vector<std::string> &args)
         return kSuccess;
     }
     bool disassemble = false;
+    bool werror = false;
     std::vector<std::string> programs;
     for (const auto &arg : args) {
         if (arg == "--disassemble")
             disassemble = true;
+        else if (arg == "--werror")
+            werror = true;
         else if (arg.size() > 1 && arg[0] == '-')
             return UsageError("check", "unknown option '" + arg + "'", kCheckUsage);
         else
@@ -322,7 +332,11 @@ int RunCheck(const std::vector<std::string> &args)
         return kLoadFailed;
     if (disassemble)
         std::fputs(Disassemble(program.Library()).c_str(), stdout);
-    return kSuccess;
+    const std::vector<ProgramWarning> warnings = ProgramCheck().Check(program.Library());
+    for (const ProgramWarning &warning : warnings)
+        std::fprintf(stderr, "%s\n",
+                     FormatProgramWarning(warning, werror ? "error" : "warning").c_str());
+    return werror && !warnings.empty() ? kLoadFailed : kSuccess;
 }
 
 } // namespace korvel::cli

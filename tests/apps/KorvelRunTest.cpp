@@ -253,6 +253,44 @@ TEST_F(KorvelRun, CheckLoadsWithoutRunning)
     EXPECT_EQ(RunKorvel({"check", kSample}).exitCode, 0);
 }
 
+TEST_F(KorvelRun, CheckWarnsWithoutChangingTheExitStatus)
+{
+    // ModMain.bas: line 6 "Sub Main()", the body from line 7.
+    const std::string folder
+        = Program({"For I = 1 To 40000", "Next I", "Speed 1, 2", "Nowhere", "BeginBlock \"R\""});
+    const std::string main = folder + "/ModMain.bas";
+    const std::string expected = main
+        + ":7: warning: loop end value 40000 is outside -32768 to 32767: the loop is not set up "
+          "and its body runs once\n"
+        + main
+        + ":9: warning: SPEED takes 1 argument, not 2 (error 5000 \"Invalid argument count\" "
+          "when it runs)\n"
+        + main
+        + ":10: warning: call of NOWHERE: no such procedure (error 5 \"Invalid procedure call "
+          "or argument\" when it runs)\n"
+        + main + ":11: warning: block R is not closed by an EndBlock\n";
+    ProgramResult result = RunKorvel({"check", folder});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, expected);
+
+    result = RunKorvel({"check", "--werror", folder});
+    EXPECT_EQ(result.exitCode, 1);
+    std::string asErrors = expected;
+    for (size_t at = 0; (at = asErrors.find(": warning: ", at)) != std::string::npos;)
+        asErrors.replace(at, 11, ": error: ");
+    EXPECT_EQ(result.err, asErrors);
+
+    // A clean program gives nothing, --werror or not.
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string> {"check", kSample},
+          std::vector<std::string> {"check", "--werror", kSample}}) {
+        result = RunKorvel(args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 TEST_F(KorvelRun, HelpAndUsage)
 {
     for (const char *command : {"run", "check"}) {
