@@ -5,7 +5,9 @@
 #include "automation/ComponentRegistry.h"
 #include "automation/NumberedError.h"
 #include "language/Disassembler.h"
+#include "language/ErrorPlace.h"
 #include "language/MachineAgent.h"
+#include "language/ProgramCheck.h"
 #include "language/VBMachine.h"
 #include "language/VBPartProgram.h"
 #include "language/VBScan.h"
@@ -43,19 +45,26 @@ const char *const kRunUsage
       "  --trace                  print each executed source line on standard error\n"
       "\n"
       "Exit status: 0 the program ran to its end, 1 it could not be loaded (the reason on\n"
-      "standard error), 2 a run-time error (\"error NUMBER (SOURCE): DESCRIPTION\" on standard\n"
-      "error) or a usage error.\n";
+      "standard error), 2 a run-time error or a usage error. A run-time error is reported on\n"
+      "standard error as \"error NUMBER (SOURCE): DESCRIPTION\" and, on the next line, where\n"
+      "it happened: \"FILE:LINE: in PROCEDURE: STATEMENT (failing name: NAME)\".\n";
 
 const char *const kCheckUsage
-    = "usage: korvel check [--disassemble] PROGRAM\n"
+    = "usage: korvel check [--disassemble] [--werror] PROGRAM\n"
       "\n"
       "Loads the part program PROGRAM (its partinfo.ini or its folder) and reports whether it\n"
-      "compiles; nothing is run.\n"
+      "compiles; nothing is run. Then it warns about what runs otherwise than it reads, one\n"
+      "line each on standard error: \"FILE:LINE: warning: TEXT\". It warns about FOR loops\n"
+      "whose constant bounds or step lie outside -32768 to 32767 (the body runs once), Step 0\n"
+      "and negative steps, calls of procedures that do not exist, procedures that call\n"
+      "themselves (directly or through others), BeginBlock and EndBlock out of balance, and\n"
+      "keywords called with the wrong number of arguments.\n"
       "\n"
       "  --disassemble   print the opcodes of every procedure\n"
+      "  --werror        the warnings are errors (\"FILE:LINE: error: TEXT\", exit status 1)\n"
       "\n"
-      "Exit status: 0 loaded, 1 it could not be loaded (the reason on standard error),\n"
-      "2 usage error.\n";
+      "Exit status: 0 loaded (warnings do not change it), 1 it could not be loaded (the reason\n"
+      "on standard error) or --werror and something was found, 2 usage error.\n";
 
 // The program information file of PROGRAM: the file itself, or partinfo.ini in the folder.
 std::string InformationFile(const std::string &program)
@@ -100,7 +109,7 @@ bool Load(const std::string &command, const std::string &program, VBPartProgram 
         if (error[at] != '\r')
             shown += error[at];
         else if (at + 1 < error.size() && error[at + 1] == '\n')
-            continue;   // the "\n" that follows is the line break
+            continue; // the "\n" that follows is the line break
         else
             shown += '\n';
     }
@@ -184,7 +193,10 @@ public:
         }
         std::fflush(stdout);
         m_controller->ExecuteBatch(commands);
-        m_controller->TakeNotices(); // nobody animates or prompts in a headless run
+        // Nobody animates or prompts in a headless run, and nobody reads the simulator's
+        // transcript: a long run keeps no memory of what it sent.
+        m_controller->TakeNotices();
+        m_controller->ClearTranscript();
     }
     std::shared_ptr<korvel::CommonData> CommonData() override { return m_data; }
 
@@ -223,6 +235,7 @@ int RunProgram(const RunOptions &options)
     SimulatorAgent agent(controller, options.quiet);
     VBMachine machine;
     machine.Initialize(&program.Library(), &agent);
+    machine.SetCallDepthLimit(ConfiguredCallDepthLimit());
     if (options.trace) {
         machine.SetTraceHook([last = std::pair<const VBProcedure *, int32_t>()](
                                  const VBProcedure &procedure, int32_t ip) mutable {
@@ -244,6 +257,9 @@ int RunProgram(const RunOptions &options)
         std::fflush(stdout);
         std::fprintf(stderr, "error %d (%s): %s\n", error.Number(), error.Source().c_str(),
                      error.Description().c_str());
+        ErrorPlace place;
+        if (LastErrorPlace(machine, place))
+            std::fprintf(stderr, "%s\n", FormatErrorPlace(place).c_str());
         return kRunFailed;
     } catch (const std::exception &error) {
         std::fflush(stdout);
@@ -296,10 +312,13 @@ int RunCheck(const std::vector<std::string> &args)
         return kSuccess;
     }
     bool disassemble = false;
+    bool werror = false;
     std::vector<std::string> programs;
     for (const auto &arg : args) {
         if (arg == "--disassemble")
             disassemble = true;
+        else if (arg == "--werror")
+            werror = true;
         else if (arg.size() > 1 && arg[0] == '-')
             return UsageError("check", "unknown option '" + arg + "'", kCheckUsage);
         else
@@ -313,7 +332,11 @@ int RunCheck(const std::vector<std::string> &args)
         return kLoadFailed;
     if (disassemble)
         std::fputs(Disassemble(program.Library()).c_str(), stdout);
-    return kSuccess;
+    const std::vector<ProgramWarning> warnings = ProgramCheck().Check(program.Library());
+    for (const ProgramWarning &warning : warnings)
+        std::fprintf(stderr, "%s\n",
+                     FormatProgramWarning(warning, werror ? "error" : "warning").c_str());
+    return werror && !warnings.empty() ? kLoadFailed : kSuccess;
 }
 
 } // namespace korvel::cli

@@ -5,6 +5,15 @@
 
 namespace korvel {
 
+size_t CharacterCount(std::string_view text)
+{
+    size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
 void VBBatch::AddCommand(std::string_view text, bool blockOnMove)
 {
     std::string_view rest = text;
@@ -129,7 +138,7 @@ bool VBBatch::BlockMarker(std::string_view command, bool blockOnMove)
             DisplayFcsError(command, kBadMarkerArgument);
         else if (!m_openBlock.empty())
             DisplayFcsError(command, kBlockAlreadyOpen);
-        else if (tail.size() > kMaxBlockName)
+        else if (CharacterCount(tail) > kMaxBlockName)
             DisplayFcsError(command, kBadMarkerArgument);
         else {
             m_openBlock = tail;

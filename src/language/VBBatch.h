@@ -17,6 +17,9 @@ class MachineAgent;
 // queued command passes through: named blocks ("BB name" ... "EB") that can be suppressed in a
 // run, their skip sections ("BQ" ... "EQ"), and "~E" error commands for malformed markers.
 //
+// Number of characters of UTF-8 text (bytes that do not continue a character).
+size_t CharacterCount(std::string_view text);
+
 // Invariant: the open block name is "" or at most 10 upper-case characters; skip open and
 // block suppressed only mean something while a block is open.
 class VBBatch

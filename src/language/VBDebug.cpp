@@ -10,6 +10,8 @@
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
 
+#include <cassert>
+
 namespace korvel {
 
 namespace {
@@ -24,12 +26,67 @@ bool Parse(VBProcedure &procedure, const std::string &line, VBScan &scan, std::s
     return procedure.ParseLine(line, scan, error);
 }
 
+// Words that begin a line of module structure rather than a statement.
+bool IsStructureWord(const std::string &symbol)
+{
+    for (const char *word :
+         {"FUNCTION", "PROPERTY", "PRIVATE", "PUBLIC", "FRIEND", "STATIC", "DECLARE", "EXIT"})
+        if (symbol == word)
+            return true;
+    return false;
+}
+
+// Taught text is one line of a module: a line break in it would split the saved line.
+bool HoldsLineBreak(const std::string &text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// A taught program line that would change the module's structure: the saved program would end
+// Main early or no longer load. False with nothing in error for a statement.
+bool RefusedProgramLine(const std::string &line, VBScan &scan, std::string &error)
+{
+    if (HoldsLineBreak(line)) {
+        error = "Taught code cannot hold a line break: " + line;
+        return true;
+    }
+    scan.Source(line);
+    const VBToken first = scan.GetToken();
+    bool structure = first == VBToken::Sub || first == VBToken::End || first == VBToken::Attribute
+        || first == VBToken::Option;
+    if (!structure && (first == VBToken::Identifier || first == VBToken::Reserved))
+        structure = IsStructureWord(scan.Symbol());
+    if (!structure)
+        return false;
+    error = "Taught code cannot hold the structure line \"" + line
+        + "\": only statements can be inserted.";
+    return true;
+}
+
+// The name of a taught procedure is one plain identifier.
+bool RefusedProcedureName(const std::string &name, VBScan &scan, std::string &error)
+{
+    bool refused = HoldsLineBreak(name);
+    if (!refused) {
+        scan.Source(name);
+        const VBToken first = scan.GetToken();
+        refused = first != VBToken::Identifier || IsStructureWord(scan.Symbol())
+            || scan.GetToken() != VBToken::EndOfLine;
+    }
+    if (refused)
+        error = "\"" + name + "\" cannot name a taught procedure.";
+    return refused;
+}
+
 } // namespace
 
 VBDebug::VBDebug() = default;
 
 VBDebug::~VBDebug()
 {
+    // The owner releases the debugger only after the tick that uses it (ReleaseLater).
+    assert(m_tickDepth == 0);
+    m_afterTick.clear();
     Terminate();
 }
 
@@ -41,14 +98,15 @@ void VBDebug::Initialize(EditorList *lv1)
 
 void VBDebug::Terminate()
 {
+    // The view goes now; the machine and the program stay until the running tick ends.
     m_list = nullptr;
     m_marked = 0;
+    if (DeferDuringTick([this] { Terminate(); }))
+        return;
     if (m_program)
         m_program->Terminate();
     m_program.reset();
-    if (m_machine)
-        m_machine->Terminate();
-    m_machine.reset();
+    ReleaseMachine();
     m_main.reset();
     if (m_scanner)
         m_scanner->Terminate();
@@ -61,13 +119,15 @@ void VBDebug::BlockOnMove()
         m_machine->bBlockOnMove = true;
 }
 
-void VBDebug::Save(const std::string &sPif)
+bool VBDebug::Save(const std::string &sPif)
 {
     if (!m_program)
-        return;
+        return true;
     std::string error;
-    if (!m_program->SaveProject(sPif, error))
-        Dialogs().MessageBox(error, kOkOnly, ProgramTitle());
+    if (m_program->SaveProject(sPif, error))
+        return true;
+    Dialogs().MessageBox(error, kOkOnly, ProgramTitle());
+    return false;
 }
 
 void VBDebug::ResetView()
@@ -101,12 +161,57 @@ void VBDebug::ShowCurrentLine(bool select)
         m_list->Select(m_marked);
 }
 
-void VBDebug::DebugStop()
+void VBDebug::ReleaseMachine()
 {
-    ResetView();
     if (m_machine)
         m_machine->Terminate();
     m_machine.reset();
+}
+
+bool VBDebug::DeferDuringTick(std::function<void()> action)
+{
+    if (m_tickDepth == 0)
+        return false;
+    m_afterTick.push_back(std::move(action));
+    return true;
+}
+
+bool VBDebug::RunDeferred()
+{
+    if (m_afterTick.empty())
+        return false;
+    // Actions run in the order they were asked for; one may ask for more.
+    while (!m_afterTick.empty()) {
+        std::vector<std::function<void()>> actions;
+        actions.swap(m_afterTick);
+        for (auto &action : actions)
+            action();
+    }
+    return true;
+}
+
+bool VBDebug::Tick()
+{
+    ++m_tickDepth;
+    bool result = false;
+    try {
+        result = m_machine->ClockTick();
+    } catch (...) {
+        if (--m_tickDepth == 0)
+            RunDeferred();
+        throw;
+    }
+    if (--m_tickDepth == 0 && RunDeferred())
+        return false;
+    return result;
+}
+
+void VBDebug::DebugStop()
+{
+    if (DeferDuringTick([this] { DebugStop(); }))
+        return;
+    ResetView();
+    ReleaseMachine();
     if (m_program)
         m_program->Terminate();
     m_program.reset();
@@ -124,9 +229,11 @@ VBScan &VBDebug::Scanner()
 
 void VBDebug::DebugClear()
 {
+    if (DeferDuringTick([this] { DebugClear(); }))
+        return;
     ResetView();
     if (!m_program)
-        m_program = std::make_unique<VBPartProgram>();
+        m_program = std::make_shared<VBPartProgram>();
     m_program->Library().Clear();
     VBScan &scan = Scanner();
 
@@ -142,28 +249,47 @@ void VBDebug::DebugClear()
     if (!m_machine) {
         m_machine = std::make_unique<VBMachine>();
         m_machine->Initialize(&m_program->Library(), m_agent);
+        m_machine->SetCallDepthLimit(ConfiguredCallDepthLimit());
     }
     DebugStartMain();
 }
 
 bool VBDebug::DebugStart(const std::string &sPif, MachineAgent *objAgent)
 {
+    // The program is read at once (that touches nothing in use); it replaces the one in hand
+    // when no tick runs.
+    auto program = std::make_shared<VBPartProgram>();
+    bool loaded = false;
+    try {
+        std::string error;
+        loaded = program->LoadProject(sPif, error);
+        // A program in another language has been refused with its own box already.
+        if (!loaded && !error.empty())
+            Dialogs().MessageBox(error, kInformation | kOkOnly, GetResString(kTitleNotice));
+    } catch (const NumberedError &error) {
+        Dialogs().MessageBox(error.Description(), kInformation, "Error at " + error.Source());
+    } catch (const std::exception &error) {
+        Dialogs().MessageBox(error.what(), kInformation, "Error at VBDebug.DebugStart");
+    }
+    if (DeferDuringTick(
+            [this, program, objAgent, loaded] { StartProgram(program, objAgent, loaded); }))
+        return loaded;
+    return StartProgram(std::move(program), objAgent, loaded);
+}
+
+bool VBDebug::StartProgram(std::shared_ptr<VBPartProgram> program, MachineAgent *objAgent,
+                           bool loaded)
+{
     try {
         ResetView();
-        if (m_machine)
-            m_machine->Terminate();
-        m_machine.reset();
-        m_program = std::make_unique<VBPartProgram>();
+        ReleaseMachine();
+        m_program = std::move(program);
         m_agent = objAgent;
-        std::string error;
-        if (!m_program->LoadProject(sPif, error)) {
-            // A program in another language has been refused with its own box already.
-            if (!error.empty())
-                Dialogs().MessageBox(error, kInformation | kOkOnly, GetResString(kTitleNotice));
+        if (!loaded)
             return false;
-        }
         m_machine = std::make_unique<VBMachine>();
         m_machine->Initialize(&m_program->Library(), objAgent);
+        m_machine->SetCallDepthLimit(ConfiguredCallDepthLimit());
         DebugStartMain();
         return true;
     } catch (const NumberedError &error) {
@@ -176,6 +302,8 @@ bool VBDebug::DebugStart(const std::string &sPif, MachineAgent *objAgent)
 
 void VBDebug::DebugStartMain()
 {
+    if (DeferDuringTick([this] { DebugStartMain(); }))
+        return;
     if (!m_program || !m_machine)
         return;
     m_main = m_program->Library().Item("MAIN");
@@ -199,7 +327,7 @@ bool VBDebug::DebugStep()
     const bool startedInMain = m_machine->CurrentProcedure() == m_main;
     bool result = false;
     for (;;) {
-        if (!m_machine->ClockTick())
+        if (!Tick())
             break;
         if (m_machine->CurrentProcedure() == m_main && (!startedInMain || CurrentLine() > start)) {
             result = true;
@@ -214,7 +342,7 @@ void VBDebug::DebugRun()
 {
     if (!m_machine)
         return;
-    while (m_machine->ClockTick()) { }
+    while (Tick()) { }
     ShowCurrentLine(true);
 }
 
@@ -272,11 +400,18 @@ bool VBDebug::InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std
         const int16_t kind = vCode.At(0).ToInteger();
         const size_t size = vCode.ArraySize();
         if (kind == kProgramLines) {
-            for (size_t i = 1; i < size; ++i)
-                if (!Parse(inserted, kIndent + vCode.At(i).ToString(), scan, sError))
+            for (size_t i = 1; i < size; ++i) {
+                const std::string line = vCode.At(i).ToString();
+                if (RefusedProgramLine(line, scan, sError)
+                    || !Parse(inserted, kIndent + line, scan, sError))
                     return false;
+            }
         } else if (kind == kControllerCommands) {
             for (size_t i = 1; i < size; ++i) {
+                if (HoldsLineBreak(vCode.At(i).ToString())) {
+                    sError = "Taught code cannot hold a line break: " + vCode.At(i).ToString();
+                    return false;
+                }
                 const std::string text
                     = std::string(kIndent) + "TQString \"" + vCode.At(i).ToString() + "\"";
                 if (!Parse(inserted, text, scan, sError))
@@ -284,11 +419,16 @@ bool VBDebug::InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std
             }
         } else if (kind == kNewProcedure && size > 1) {
             const std::string name = vCode.At(1).ToString();
-            if (!Parse(inserted, kIndent + name, scan, sError))
+            if (RefusedProcedureName(name, scan, sError)
+                || !Parse(inserted, kIndent + name, scan, sError))
                 return false;
             procedure = std::make_shared<VBProcedure>();
             procedure->LineAdd("Sub " + name + "()");
             for (size_t i = 2; i < size; ++i) {
+                if (HoldsLineBreak(vCode.At(i).ToString())) {
+                    sError = "Taught code cannot hold a line break: " + vCode.At(i).ToString();
+                    return false;
+                }
                 const std::string text
                     = std::string(kIndent) + "AddCommand \"" + vCode.At(i).ToString() + "\"";
                 if (!Parse(*procedure, text, scan, sError))
@@ -303,8 +443,7 @@ bool VBDebug::InsertCodeAt(const Variant &vCode, int32_t nLine, bool select, std
         m_main->Merge(inserted, pos);
         if (procedure)
             m_program->Library().Add(procedure);
-        if (m_machine->CurrentIP() >= pos)
-            m_machine->AdvanceIP(inserted.OpcodeCount());
+        m_machine->OpcodesInserted(*m_main, pos, inserted.OpcodeCount());
 
         ClearMark();
         if (m_list)
@@ -333,13 +472,8 @@ bool VBDebug::RemoveCode(std::string &sSource, std::string &sError)
         int32_t first = -1, last = -1;
         m_main->LineRemove(selected, sSource, first, last);
         m_list->Remove(selected);
-        if (first != -1) {
-            const int32_t ip = m_machine->CurrentIP();
-            if (ip >= first && ip <= last)
-                m_machine->SetCurrentIP(first);
-            else if (ip > last)
-                m_machine->SetCurrentIP(ip - (last - first + 1));
-        }
+        if (first != -1)
+            m_machine->OpcodesRemoved(*m_main, first, last);
         ShowCurrentLine(false);
         sError.clear();
         return true;

@@ -4,8 +4,10 @@
 #include "language/VBLibrary.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvel {
 
@@ -21,7 +23,12 @@ class VBScan;
 //
 // A code record is an array: element 0 the kind (1 program lines, 2 controller commands that
 // become TQString lines, 3 a procedure name and its controller commands), then texts without
-// indentation.
+// indentation. Program lines are statements: a line that would change the structure of the
+// module (Sub, End Sub, Function, ...) or hold a line break is refused, and nothing is inserted.
+//
+// A tick of the machine may let the user interface run (a batch waits for the controller, SLEEP
+// waits). A stop, restart or new program asked for meanwhile takes effect when the tick ends,
+// so that the machine and the program outlive the tick that uses them.
 class VBDebug
 {
 public:
@@ -37,8 +44,9 @@ public:
 
     // Teaching: a lone move is sent with "WM XI0" (see VBMachine::bBlockOnMove).
     void BlockOnMove();
-    // Saves both module files; a failure is shown in a message box.
-    void Save(const std::string &sPif);
+    // Saves both module files. False when they could not be written: the reason has been shown
+    // in a message box and the old files are unchanged. True without a program (nothing to save).
+    bool Save(const std::string &sPif);
     VBPartProgram *PartProgram() const { return m_program.get(); }
     VBMachine *Machine() const { return m_machine.get(); }
 
@@ -57,6 +65,8 @@ public:
     bool DebugStep();
     // Runs ticks until one returns false.
     void DebugRun();
+    // True while a tick of the machine runs (from DebugStep or DebugRun).
+    bool InTick() const { return m_tickDepth > 0; }
 
     bool IsRunning() const;
     // The line of the opcode where the machine stands in its current procedure; -1 when that
@@ -77,6 +87,16 @@ public:
     const VBProcedureRef &Main() const { return m_main; }
 
 private:
+    // One tick of the machine. Stops and restarts asked for during it are carried out when it
+    // ends (also when it raises); the result is then false, so that the caller's loop ends.
+    bool Tick();
+    // During a tick: keeps the action for the end of the tick and returns true. Otherwise false.
+    bool DeferDuringTick(std::function<void()> action);
+    // Carries out the actions kept during a tick; true when there were any.
+    bool RunDeferred();
+    // Makes program the program in hand (the old machine released) and starts it when loaded.
+    bool StartProgram(std::shared_ptr<VBPartProgram> program, MachineAgent *objAgent, bool loaded);
+    void ReleaseMachine();
     // True when a machine runs and stands in Main, where code can be inserted and removed;
     // otherwise false with the reason in sError.
     bool StoppedInMain(std::string &sError) const;
@@ -90,9 +110,11 @@ private:
     int32_t m_marked = 0;
     VBProcedureRef m_main;
     std::unique_ptr<VBMachine> m_machine;
-    std::unique_ptr<VBPartProgram> m_program;
+    std::shared_ptr<VBPartProgram> m_program;
     std::unique_ptr<VBScan> m_scanner;
     MachineAgent *m_agent = nullptr;
+    int32_t m_tickDepth = 0;
+    std::vector<std::function<void()>> m_afterTick;
 };
 
 } // namespace korvel

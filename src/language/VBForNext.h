@@ -8,6 +8,8 @@
 
 namespace korvel {
 
+class VBProcedure;
+
 // One active FOR loop of a running part program.
 class VBForNext
 {
@@ -20,6 +22,8 @@ public:
     Variant EndCount;
     Variant StartCount;
     Variant StepBy;
+    // The procedure whose opcodes IP counts; code merged into it or removed from it moves IP.
+    std::weak_ptr<VBProcedure> Procedure;
 };
 
 } // namespace korvel

@@ -161,12 +161,14 @@ bool VBLibrary::LoadModule(const std::string &sFile, VBScan &objScan, std::strin
         sErr = "Error at " + error.Source() + ",  " + error.Description();
         return false;
     }
-    return LoadModuleText(reader, objScan, sErr);
+    return LoadModuleText(reader, objScan, sErr, sFile);
 }
 
-bool VBLibrary::LoadModuleText(ModuleReader &reader, VBScan &objScan, std::string &sErr)
+bool VBLibrary::LoadModuleText(ModuleReader &reader, VBScan &objScan, std::string &sErr,
+                               const std::string &sFile)
 {
     sErr.clear();
+    const auto file = sFile.empty() ? nullptr : std::make_shared<const std::string>(sFile);
     try {
         std::string line;
         while (!reader.AtEnd()) {
@@ -175,6 +177,7 @@ bool VBLibrary::LoadModuleText(ModuleReader &reader, VBScan &objScan, std::strin
                 continue;
             auto procedure = std::make_shared<VBProcedure>();
             if (procedure->ParseDeclaration(line, objScan)) {
+                procedure->SetModule(file, static_cast<int32_t>(reader.LinesRead()));
                 std::string bodyError;
                 if (!procedure->ParseBody(reader, objScan, bodyError)) {
                     sErr = "Error in '" + procedure->Name() + "'.  " + bodyError;

@@ -40,8 +40,9 @@ public:
     // compile, or on any error (a missing file, a procedure name already present: "Error at
     // SOURCE,  DESCRIPTION"). Procedures compiled before the failure stay in the library.
     bool LoadModule(const std::string &sFile, VBScan &objScan, std::string &sErr);
-    // The same for module text already in memory (sFile only names it in messages).
-    bool LoadModuleText(ModuleReader &reader, VBScan &objScan, std::string &sErr);
+    // The same for module text already in memory; sFile is kept as each procedure's module file.
+    bool LoadModuleText(ModuleReader &reader, VBScan &objScan, std::string &sErr,
+                        const std::string &sFile = {});
 
     const std::vector<VBProcedureRef> &Procedures() const { return m_procedures; }
 

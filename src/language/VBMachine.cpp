@@ -1,11 +1,16 @@
 #include "language/VBMachine.h"
 
 #include "automation/NumberedError.h"
+#include "automation/TextUtil.h"
 #include "language/MachineAgent.h"
 #include "language/ProgramTitle.h"
 #include "language/VBCommands.h"
 #include "services/OperatorDialogs.h"
+#include "services/RegEntry.h"
 #include "services/StringRes.h"
+
+#include <algorithm>
+#include <charconv>
 
 namespace korvel {
 
@@ -15,8 +20,29 @@ constexpr int32_t kObjectNotSet = 91;
 constexpr int32_t kTextFirstOpcode = 44384;
 constexpr int32_t kTextStartDuringTick = 44385;
 constexpr size_t kFrameSize = 3;
+constexpr int32_t kOutOfStackSpace = 28;
 
 } // namespace
+
+int32_t ConfiguredCallDepthLimit()
+{
+    std::string text;
+    try {
+        RegEntry settings;
+        if (settings.TestKey("Korvel\\Settings")) {
+            settings.OpenKey("Korvel\\Settings");
+            text = std::string(TrimSpaces(settings.GetString("CallDepthLimit")));
+        }
+    } catch (const NumberedError &) {
+        // An unreadable store leaves the default.
+    }
+    int32_t limit = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || limit < 1
+        || limit > kMaxCallDepthLimit)
+        return kDefaultCallDepthLimit;
+    return limit;
+}
 
 VBMachine::VBMachine() = default;
 VBMachine::~VBMachine() = default;
@@ -28,10 +54,13 @@ void VBMachine::Initialize(VBLibrary *library, MachineAgent *objAg)
     m_running = false;
     m_inTick = false;
     m_stack.clear();
+    m_callDepth = 0;
     m_current.reset();
     m_ip = 0;
     m_result = Variant();
     m_lastCall = Variant();
+    m_errorProcedure.reset();
+    m_errorIP = 0;
     m_batch = VBBatch();
     bBlockOnMove = false;
     m_variables.clear();
@@ -43,7 +72,9 @@ void VBMachine::Terminate()
     m_library = nullptr;
     m_agent = nullptr;
     m_stack.clear();
+    m_callDepth = 0;
     m_current.reset();
+    m_errorProcedure.reset();
     m_running = false;
 }
 
@@ -63,6 +94,64 @@ void VBMachine::AdvanceIP(int32_t n)
     const int32_t count = m_current ? m_current->OpcodeCount() : 0;
     if (m_ip > count)
         m_ip = count;
+}
+
+const VBProcedure *VBMachine::FrameProcedure(const Slot &slot)
+{
+    if (slot.borrowed || !slot.value.IsArray() || slot.value.ArraySize() != kFrameSize
+        || !slot.value.At(0).IsObject())
+        return nullptr;
+    return dynamic_cast<const VBProcedure *>(slot.value.At(0).ToObject().get());
+}
+
+void VBMachine::SetFrameIP(Slot &slot, int32_t ip)
+{
+    // A new array: the frame's array may be shared with a copy taken of the stack value.
+    slot.value = Variant::ArrayOf({slot.value.At(0), Variant(ip), slot.value.At(2)});
+}
+
+void VBMachine::OpcodesInserted(const VBProcedure &procedure, int32_t pos, int32_t count)
+{
+    if (count <= 0)
+        return;
+    if (m_current.get() == &procedure && m_ip >= pos)
+        AdvanceIP(count);
+    for (auto &[name, loop] : m_loops)
+        if (loop->IP > pos && loop->Procedure.lock().get() == &procedure)
+            loop->IP += count;
+    for (Slot &slot : m_stack)
+        if (FrameProcedure(slot) == &procedure) {
+            const int32_t ip = slot.value.At(1).ToLong();
+            if (ip > pos)
+                SetFrameIP(slot, ip + count);
+        }
+}
+
+void VBMachine::OpcodesRemoved(const VBProcedure &procedure, int32_t first, int32_t last)
+{
+    if (first < 1 || last < first)
+        return;
+    const auto moved = [&](int32_t ip) {
+        if (ip >= first && ip <= last)
+            return first;
+        return ip > last ? ip - (last - first + 1) : ip;
+    };
+    if (m_current.get() == &procedure && m_ip >= first)
+        SetCurrentIP(moved(m_ip));
+    for (auto &[name, loop] : m_loops)
+        if (loop->Procedure.lock().get() == &procedure)
+            loop->IP = moved(loop->IP);
+    for (Slot &slot : m_stack)
+        if (FrameProcedure(slot) == &procedure) {
+            const int32_t ip = slot.value.At(1).ToLong();
+            if (moved(ip) != ip)
+                SetFrameIP(slot, moved(ip));
+        }
+}
+
+void VBMachine::SetCallDepthLimit(int32_t limit)
+{
+    m_callDepthLimit = std::clamp(limit, int32_t(1), kMaxCallDepthLimit);
 }
 
 void VBMachine::FindFirstOpcode(int32_t nLine)
@@ -135,6 +224,10 @@ bool VBMachine::ClockTick()
         }
     } catch (...) {
         OwnBorrowedValues();
+        // CurrentIP has moved past the failing opcode; a failing call or return has not
+        // changed the current procedure.
+        m_errorProcedure = m_current;
+        m_errorIP = m_current ? m_ip - 1 : 0;
         m_inTick = false;
         throw;
     }
@@ -183,6 +276,8 @@ void VBMachine::ProcessReturn()
         return;
     }
     const Variant frame = StackPop();
+    if (m_callDepth > 0)
+        --m_callDepth;
     std::shared_ptr<VBProcedure> caller;
     if (frame.IsArray() && frame.ArraySize() == kFrameSize && frame.At(0).IsObject())
         caller = std::dynamic_pointer_cast<VBProcedure>(frame.At(0).ToObject());
@@ -208,6 +303,12 @@ void VBMachine::ProcessCall(const std::string &sName, int16_t nInputCount)
         // Procedures take no arguments: values pushed for them would otherwise stay on the
         // stack and be taken for the caller's frame at its return.
         Discard(nInputCount);
+        if (m_callDepth >= m_callDepthLimit)
+            throw NumberedError(kOutOfStackSpace, "VBMachine.ProcessCall",
+                                "Out of stack space: " + procedure->Name() + " called "
+                                    + std::to_string(m_callDepth + 1) + " levels deep (at most "
+                                    + std::to_string(m_callDepthLimit) + ")");
+        ++m_callDepth;
         Push(Variant::ArrayOf({Variant(ObjectRef(m_current)), Variant(m_ip), m_result}));
         m_current = std::move(procedure);
         m_ip = 1;
@@ -341,6 +442,7 @@ void VBMachine::ForLoop()
         loop->EndCount = Variant(end.ToInteger());
         loop->StepBy = Variant(step.ToInteger());
         loop->IP = m_ip;
+        loop->Procedure = m_current;
         // A loop already active on this variable stays; its variable has been reset all the same.
         m_loops.emplace(name, std::move(loop));
     } catch (const NumberedError &) {

@@ -18,6 +18,14 @@ namespace korvel {
 class MachineAgent;
 struct KeywordInfo;
 
+// Nesting of procedure calls a machine allows unless configured otherwise.
+inline constexpr int32_t kDefaultCallDepthLimit = 2000;
+// Largest call depth limit accepted from the configuration.
+inline constexpr int32_t kMaxCallDepthLimit = 100000;
+// The call depth limit configured as "CallDepthLimit" of "Korvel\Settings"; the default when
+// the value is missing or not a number from 1 to kMaxCallDepthLimit.
+int32_t ConfiguredCallDepthLimit();
+
 // The interpreter of part programs: executes the opcodes of the loaded library one per
 // ClockTick, with one value stack (arguments and call frames), a flat set of variables and
 // the active FOR loops. A call is a built-in keyword (looked up without regard to case, and
@@ -47,6 +55,28 @@ public:
     void SetCurrentIP(int32_t ip);
     // CurrentIP += n, but not beyond OpcodeCount.
     void AdvanceIP(int32_t n);
+
+    // count opcodes were merged into procedure before position pos. Every position the machine
+    // keeps in that procedure moves with the code it names: CurrentIP when at or after pos (the
+    // machine stays on the same instruction, the new code goes before it), loop bodies and
+    // return positions of call frames when after pos (code merged at the top of a loop body
+    // or right after a call belongs to what runs there).
+    void OpcodesInserted(const VBProcedure &procedure, int32_t pos, int32_t count);
+    // The opcodes first..last of procedure were removed: a kept position inside them moves to
+    // first (the code that followed), a later one moves up by their number.
+    void OpcodesRemoved(const VBProcedure &procedure, int32_t first, int32_t last);
+
+    // The deepest nesting of procedure calls; a call beyond it raises error 28 ("Out of stack
+    // space") naming the procedure, so that a run-away recursion cannot exhaust memory.
+    int32_t CallDepthLimit() const { return m_callDepthLimit; }
+    void SetCallDepthLimit(int32_t limit);
+    // Procedure calls now active (call frames on the value stack).
+    int32_t CallDepth() const { return m_callDepth; }
+
+    // Where the last error raised by ClockTick happened: the procedure and the position of the
+    // opcode that failed (nullptr and 0 before any error, or when that cannot be told).
+    const VBProcedureRef &ErrorProcedure() const { return m_errorProcedure; }
+    int32_t ErrorIP() const { return m_errorIP; }
     // Diagnostic: shows the first opcode of a line of the current procedure in a message box.
     void FindFirstOpcode(int32_t nLine);
 
@@ -99,6 +129,10 @@ private:
         const Variant &Get() const { return borrowed ? *borrowed : value; }
     };
     void Push(Variant value) { m_stack.push_back(Slot {nullptr, std::move(value)}); }
+    // The frame's procedure when the slot holds a call frame, otherwise nullptr.
+    static const VBProcedure *FrameProcedure(const Slot &slot);
+    // Replaces the return position of the call frame in slot.
+    static void SetFrameIP(Slot &slot, int32_t ip);
     void PushLiteral(const Variant &value) { m_stack.push_back(Slot {&value, Variant()}); }
     Slot PopSlot();
     void OwnBorrowedValues();
@@ -123,6 +157,10 @@ private:
     Variant m_lastCall;
     bool m_running = false;
     bool m_inTick = false;
+    int32_t m_callDepth = 0;
+    int32_t m_callDepthLimit = kDefaultCallDepthLimit;
+    VBProcedureRef m_errorProcedure;
+    int32_t m_errorIP = 0;
     VBBatch m_batch;
     std::unordered_map<std::string, std::shared_ptr<VBStorage>> m_variables; // by upper name
     std::unordered_map<std::string, std::shared_ptr<VBForNext>> m_loops; // by upper name

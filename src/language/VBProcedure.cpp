@@ -1,5 +1,5 @@
-#include "automation/TextUtil.h"
 #include "language/VBProcedure.h"
+#include "automation/TextUtil.h"
 
 #include "automation/NumberedError.h"
 #include "automation/Printer.h"
@@ -131,8 +131,8 @@ private:
 
     void Emit(VBOp op, PendingData data, std::string_view text, int16_t count)
     {
-        m_ops.push_back({m_number, op, count, data, static_cast<uint32_t>(text.size()),
-                         text.data()});
+        m_ops.push_back(
+            {m_number, op, count, data, static_cast<uint32_t>(text.size()), text.data()});
     }
 
     // statement -> name [argument {"," argument}]  |  FOR for-clause
@@ -273,7 +273,7 @@ constexpr size_t kWorkingBlock = 4096;
 
 // Room for needed elements: exactly that many the first time, so that a loaded procedure holds
 // its lines and opcodes in one block each; by doubling when a body is appended in parts.
-template <typename T>
+template<typename T>
 void Reserve(std::vector<T> &list, size_t needed)
 {
     if (list.capacity() < needed)
@@ -404,6 +404,18 @@ void VBProcedure::Rollback()
     m_marks.pop_back();
 }
 
+const std::string &VBProcedure::ModuleFile() const
+{
+    static const std::string none;
+    return m_moduleFile ? *m_moduleFile : none;
+}
+
+void VBProcedure::SetModule(std::shared_ptr<const std::string> file, int32_t line)
+{
+    m_moduleFile = std::move(file);
+    m_moduleLine = line;
+}
+
 void VBProcedure::Emit(VBOp op, Variant data, std::string name, int16_t count)
 {
     VBOpcode &opcode = m_opcodes.emplace_back();
@@ -421,7 +433,9 @@ bool VBProcedure::ParseDeclaration(const std::string &sLine, VBScan &objScan)
         // The same reading straight from the line.
         size_t pos = 0;
         VBTokenSpan span = ScanTokenAt(sLine, pos);
-        auto text = [&] { return std::string_view(sLine).substr(span.begin, span.end - span.begin); };
+        auto text = [&] {
+            return std::string_view(sLine).substr(span.begin, span.end - span.begin);
+        };
         if (span.token != VBToken::Identifier || VBScan::ClassifyIdentifier(text()) != VBToken::Sub)
             return false;
         span = ScanTokenAt(sLine, pos);
@@ -525,8 +539,9 @@ bool VBProcedure::ParseBodyFast(ModuleReader &fnum, VBScan &objScan, std::string
                 opcode.sName.assign(pending.text, pending.length);
                 MakeUpperAscii(opcode.sName);
             } else {
-                m_opcodes.emplace_back(pending.line, pending.op, pending.count,
-                                       PushedValue(pending), std::string());
+                // Braces: an aggregate, which not every compiler builds from parentheses.
+                m_opcodes.push_back(VBOpcode {pending.line, pending.op, pending.count,
+                                              PushedValue(pending), std::string()});
             }
         }
         lines.clear();

@@ -4,6 +4,7 @@
 #include "language/VBOpcode.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ public:
     void SetName(const std::string &name) { m_name = name; }
     // Always 0: procedures take no parameters.
     int16_t ArgCount() const { return 0; }
+
+    // The module file the procedure was loaded from ("" when it was made in memory) and the
+    // line of that file holding its declaration (0 then). Line n of the procedure is line
+    // ModuleLine() + n - 1 of the file as loaded.
+    const std::string &ModuleFile() const;
+    int32_t ModuleLine() const { return m_moduleLine; }
+    void SetModule(std::shared_ptr<const std::string> file, int32_t line);
 
     int32_t LineCount() const { return static_cast<int32_t>(m_lines.size()); }
     // Text of a line; error 9 (source "VBProcedure.LineSource") out of range.
@@ -99,6 +107,8 @@ private:
     void Emit(VBOp op, Variant data, std::string name, int16_t count);
 
     std::string m_name;
+    std::shared_ptr<const std::string> m_moduleFile; // shared by the procedures of one file
+    int32_t m_moduleLine = 0;
     std::vector<std::string> m_lines;
     std::vector<VBOpcode> m_opcodes;
     std::vector<size_t> m_marks;

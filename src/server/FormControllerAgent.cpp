@@ -126,7 +126,8 @@ void FormController::DrainInstructions()
     HostContext &host = Host("FormController.DrainInstructions");
     for (;;) {
         const Variant record = host.InstructionAccumulator();
-        if (record.IsNull())
+        // Hosts mark the end with Null; some answer Empty.
+        if (record.IsNull() || record.IsEmpty())
             break;
         std::string name;
         if (record.IsArray() && record.ArraySize() > 1)

@@ -7,6 +7,7 @@
 #include "automation/TextUtil.h"
 #include "server/MainWindow.h"
 #include "server/ProgramInformation.h"
+#include "server/TextCommand.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
@@ -15,6 +16,8 @@
 namespace korvel {
 
 namespace {
+
+constexpr int32_t kTextCloseStoppedUnsaved = 44980;
 
 // Restores the normal pointer when the operation ends, however it ends.
 class WaitPointer
@@ -70,9 +73,17 @@ bool FormController::PromptSaveChanges()
     if (answer != kResultYes)
         return false;
     const std::string current = window.CurrentPif();
-    if (IsScratch(current))
-        return SaveProgramAs();
-    return window.CommandSave(current);
+    const bool saved = IsScratch(current) ? SaveProgramAs() : window.CommandSave(current);
+    if (!saved && QueueHoldsTerminate()) {
+        // The operator wanted the work kept, and it has not been saved (the reason has been
+        // shown): the end of the work queued behind this prompt would throw it away.
+        std::erase_if(m_queue, [](const std::string &command) {
+            return SplitTextCommand(command).word == "TERMINATE";
+        });
+        Dialogs().MessageBox(GetResString(kTextCloseStoppedUnsaved), kOkOnly | kExclamation,
+                             GetResString(42178));
+    }
+    return saved;
 }
 
 bool FormController::OpenForEdit(const std::string &informationFile)

@@ -43,7 +43,9 @@ public:
     // Enters Run mode; partPif may be cleared (nothing to run).
     virtual void CommandSetRun(std::string &partPif, bool repeat) = 0;
     virtual void CommandReset() = 0;
-    // Saves the program's modules with partPif as information file; false when it fails.
+    // Saves the program's modules with partPif as information file. False when they could not
+    // be written (VBDebug::Save has shown the reason; the part stays changed and partPif does not
+    // become current): the save prompt then keeps the work open.
     virtual bool CommandSave(const std::string &partPif) = 0;
     // The loaded program differs from its saved state (false without a debugger).
     virtual bool PartChanged() = 0;

@@ -1,11 +1,18 @@
 // Runs the built korvel tool: korvel run and korvel check.
+#include "services/RegEntry.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using korvel::test::ProgramResult;
 using korvel::test::RunKorvel;
@@ -13,6 +20,37 @@ using korvel::test::RunKorvel;
 namespace {
 
 const std::string kSample = KORVEL_SOURCE_DIR "/resources/samples/bracket";
+
+// Runs korvel with its outputs discarded; returns its peak resident memory in kB (-1 when it
+// could not be run or failed).
+long PeakMemoryOfKorvel(const std::vector<std::string> &args)
+{
+    std::string asan = "ASAN_OPTIONS=";
+    if (const char *options = std::getenv("ASAN_OPTIONS"))
+        asan += std::string(options) + ":";
+    asan += "quarantine_size_mb=1"; // freed memory would count as resident otherwise
+    const std::string program = std::string(KORVEL_BIN_DIR) + "/korvel";
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        putenv(asan.data());
+        std::vector<char *> argv {const_cast<char *>(program.c_str())};
+        for (const auto &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
 
 std::string CrLf(const std::vector<std::string> &lines)
 {
@@ -121,10 +159,63 @@ TEST_F(KorvelRun, TraceShowsEachExecutedLineOnStandardError)
 
 TEST_F(KorvelRun, RunTimeErrorExitsWithTwo)
 {
-    const ProgramResult result = RunKorvel({"run", Program({"Speed 1", "Move 1, 2", "Speed 2"})});
+    const std::string folder = Program({"Speed 1", "Move 1, 2", "Speed 2"});
+    const ProgramResult result = RunKorvel({"run", folder});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "1\tSD 1\n");
-    EXPECT_EQ(result.err, "error 5000 (VBMachine.Execute): Invalid argument count for 'MOVE'.\n");
+    EXPECT_EQ(result.err,
+              "error 5000 (VBMachine.Execute): Invalid argument count for 'MOVE'.\n" + folder
+                  + "/ModMain.bas:8: in MAIN: Move 1, 2 (failing name: MOVE)\n");
+}
+
+TEST_F(KorvelRun, RunTimeErrorSaysWhereItHappened)
+{
+    // ModSupport.bas: 1 Attribute, 2 Option, 3 blank, 4 blank, 5 blank, 6 Sub Outer(), 7 Inch,
+    // 8 Nowhere "a", 2.
+    const std::string folder = Program(
+        {"Outer"}, CrLf({"", "", "Sub Outer()", "    Inch", "    Nowhere \"a\", 2", "End Sub"}));
+    const ProgramResult result = RunKorvel({"run", folder});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err,
+              "error 5 (VBLibrary.Item): Invalid procedure call or argument\n" + folder
+                  + "/ModSupport.bas:8: in OUTER: Nowhere \"a\", 2 (failing name: "
+                    "NOWHERE)\n");
+}
+
+TEST_F(KorvelRun, RunAwayRecursionEndsWithOutOfStackSpace)
+{
+    {
+        korvel::RegEntry settings;
+        settings.CreateKey("Korvel\\Settings");
+        settings.SetString("CallDepthLimit", "100");
+    }
+    const std::string folder
+        = Program({"Recur"}, CrLf({"", "", "Sub Recur()", "    Recur", "End Sub"}));
+    const ProgramResult result = RunKorvel({"run", folder});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err,
+              "error 28 (VBMachine.ProcessCall): Out of stack space: RECUR called 101 levels "
+              "deep (at most 100)\n"
+                  + folder + "/ModSupport.bas:7: in RECUR: Recur (failing name: RECUR)\n");
+}
+
+// However long a run is, korvel keeps nothing of what it sent: printing or quiet, the peak
+// memory of a run of 300,000 commands is that of a run of 3,000.
+TEST_F(KorvelRun, MemoryStaysFlatOverALongRun)
+{
+    const auto folderFor = [this](int outer) {
+        return Program({"For I = 1 To " + std::to_string(outer), "For J = 1 To 1000", "Speed 1",
+                        "Next J", "Next I"});
+    };
+    for (const char *mode : {"--quiet", "--repeat"}) {
+        SCOPED_TRACE(mode);
+        const long shortRun = PeakMemoryOfKorvel({"run", mode, folderFor(3)});
+        const long longRun = PeakMemoryOfKorvel({"run", mode, folderFor(300)});
+        ASSERT_GT(shortRun, 0);
+        ASSERT_GT(longRun, 0);
+        // 300,000 commands kept at about 50 bytes each would be 15 MB more.
+        EXPECT_LT(longRun - shortRun, 4 * 1024) << shortRun << " kB, then " << longRun << " kB";
+    }
 }
 
 TEST_F(KorvelRun, LoadErrorExitsWithOne)
@@ -160,6 +251,44 @@ TEST_F(KorvelRun, CheckLoadsWithoutRunning)
     EXPECT_NE(result.out.find("SUB MAIN"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("CALL SPEED/1"), std::string::npos) << result.out;
     EXPECT_EQ(RunKorvel({"check", kSample}).exitCode, 0);
+}
+
+TEST_F(KorvelRun, CheckWarnsWithoutChangingTheExitStatus)
+{
+    // ModMain.bas: line 6 "Sub Main()", the body from line 7.
+    const std::string folder
+        = Program({"For I = 1 To 40000", "Next I", "Speed 1, 2", "Nowhere", "BeginBlock \"R\""});
+    const std::string main = folder + "/ModMain.bas";
+    const std::string expected = main
+        + ":7: warning: loop end value 40000 is outside -32768 to 32767: the loop is not set up "
+          "and its body runs once\n"
+        + main
+        + ":9: warning: SPEED takes 1 argument, not 2 (error 5000 \"Invalid argument count\" "
+          "when it runs)\n"
+        + main
+        + ":10: warning: call of NOWHERE: no such procedure (error 5 \"Invalid procedure call "
+          "or argument\" when it runs)\n"
+        + main + ":11: warning: block R is not closed by an EndBlock\n";
+    ProgramResult result = RunKorvel({"check", folder});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, expected);
+
+    result = RunKorvel({"check", "--werror", folder});
+    EXPECT_EQ(result.exitCode, 1);
+    std::string asErrors = expected;
+    for (size_t at = 0; (at = asErrors.find(": warning: ", at)) != std::string::npos;)
+        asErrors.replace(at, 11, ": error: ");
+    EXPECT_EQ(result.err, asErrors);
+
+    // A clean program gives nothing, --werror or not.
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string> {"check", kSample},
+          std::vector<std::string> {"check", "--werror", kSample}}) {
+        result = RunKorvel(args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 TEST_F(KorvelRun, HelpAndUsage)

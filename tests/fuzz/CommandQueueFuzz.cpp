@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         queued += pending.size() - before;
 
         const std::string &open = batch.OpenBlock();
-        Check(open.size() <= korvel::VBBatch::kMaxBlockName, "block name too long");
+        Check(korvel::CharacterCount(open) <= korvel::VBBatch::kMaxBlockName,
+              "block name too long");
         Check(IsUpperAscii(open), "block name not upper case");
         if (line.size() % 3 == 0) {
             const size_t pendingCount = batch.Pending().size();

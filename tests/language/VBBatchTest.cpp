@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase {"StartWithBlankName", {}, {"BB   "}, {"~E -21,BB   "}},
         BlockCase {"NameOfTenCharacters", {}, {"BB ABCDEFGHIJ"}, {}},
         BlockCase {"NameOfElevenCharacters", {}, {"BB Abcdefghijk"}, {"~E -21,BB Abcdefghijk"}},
+        // Names are counted in characters: six umlauts are 12 bytes of UTF-8.
+        BlockCase {"NameWithUmlauts", {}, {"BB ÄÖÜäöü", "AM 1", "EB"}, {"AM 1", "S0"}},
+        BlockCase {"TenCharactersWithUmlauts", {}, {"BB ÄÖÜäöüßÄÖÜ"}, {}},
+        BlockCase {
+            "ElevenCharactersWithUmlauts", {}, {"BB ÄÖÜäöüßÄÖÜx"}, {"~E -21,BB ÄÖÜäöüßÄÖÜx"}},
+        BlockCase {"UmlautNameSuppressed",
+                   {"Prüfung"},
+                   {"BB Prüfung", "AM 1", "EB"},
+                   {"S1", "AM 1", "S0"}},
         BlockCase {"StartWhileOpen", {}, {"BB A", "BB B"}, {"~E -14,BB B"}},
         BlockCase {"EndWithoutBlock", {}, {"EB"}, {"~E -15,EB"}},
         BlockCase {"SkipWithoutBlock", {}, {"BQ"}, {"~E -15,BQ"}},
@@ -119,6 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"pm @Hello World@", "bbx 1", "  "},
                    {"pm @Hello World@", "bbx 1"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(VBBatch, CharacterCountOfUtf8Text)
+{
+    EXPECT_EQ(CharacterCount(""), 0u);
+    EXPECT_EQ(CharacterCount("REPEAT"), 6u);
+    EXPECT_EQ(CharacterCount("Größen"), 6u);
+    EXPECT_EQ(CharacterCount("€1"), 2u);
+    EXPECT_EQ(CharacterCount("\xF0\x9F\x94\xA7"), 1u); // one character of four bytes
+}
 
 TEST(VBBatch, SendMovesThePendingCommandsIntoOneBatch)
 {

@@ -2,8 +2,11 @@
 #include "MachineTestSupport.h"
 #include "language/VBMachine.h"
 #include "language/VBPartProgram.h"
+#include "services/RegEntry.h"
 #include "services/StringRes.h"
+#include "support/Raised.h"
 #include "support/ScriptedOperatorDialogs.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -267,7 +270,7 @@ TEST_F(VBDebugTest, SaveAfterTeachingWritesTheModules)
     ASSERT_TRUE(debug.DebugStep());
     std::string error;
     ASSERT_TRUE(debug.TeachCode(Variant::ArrayOf({3, "Pt1", "TC 1,2,3"}), error)) << error;
-    debug.Save(dir.File("partinfo.ini"));
+    EXPECT_TRUE(debug.Save(dir.File("partinfo.ini")));
     VBPartProgram reloaded;
     ASSERT_TRUE(reloaded.LoadProject(dir.File("partinfo.ini"), error)) << error;
     EXPECT_EQ(reloaded.Library().Item("MAIN")->Lines(), MainLines());
@@ -289,7 +292,7 @@ TEST(VBDebugDialogs, SaveOfAProgramNeverLoadedIsReported)
     VBDebug debug;
     debug.Initialize(nullptr);
     debug.DebugClear();
-    debug.Save(dir.File("partinfo.ini"));
+    EXPECT_FALSE(debug.Save(dir.File("partinfo.ini"))) << "a failed save is no success";
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_EQ(dialogs.Questions()[0].text, "Can not save a project that has not been loaded.");
     EXPECT_EQ(dialogs.Questions()[0].style, kOkOnly);
@@ -347,6 +350,276 @@ TEST(VBDebugDuringASend, CodeTaughtWhileABatchIsSentGoesBeforeTheNextLine)
     EXPECT_EQ(list.Marked(), std::vector<int32_t> {203}) << "standing on the Move line";
     while (debug.DebugStep()) { }
     EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 1"}, {"AM 1,2,3"}}));
+}
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+// A FOR loop of Main stopped on its last body line; the test edits the program there and runs
+// it to the end.
+class VBDebugLoopEditTest : public VBDebugTest
+{
+protected:
+    void SetUp() override
+    {
+        VBDebugTest::SetUp();
+        // Lines: 1 Sub Main(), 2 Speed 1, 3 For, 4 Speed 2, 5 Speed 3, 6 Next I, 7 End Sub.
+        Open({"Speed 1", "For I = 1 To 3", "Speed 2", "Speed 3", "Next I"});
+    }
+    void StepToLine(int32_t line)
+    {
+        for (int guard = 0; guard < 20 && debug.CurrentLine() != line; ++guard)
+            debug.DebugStep();
+        ASSERT_EQ(debug.CurrentLine(), line);
+    }
+    std::vector<Batch> RunToEnd()
+    {
+        for (int guard = 0; guard < 100 && debug.IsRunning(); ++guard)
+            debug.DebugStep();
+        EXPECT_FALSE(debug.IsRunning());
+        return agent.batches;
+    }
+    std::string error;
+};
+
+TEST_F(VBDebugLoopEditTest, RemovingALineBeforeTheLoopKeepsItsBody)
+{
+    StepToLine(5); // first pass, on Speed 3
+    list.Select(2);
+    std::string removed;
+    ASSERT_TRUE(debug.RemoveCode(removed, error)) << error;
+    EXPECT_EQ(removed, "    Speed 1");
+    EXPECT_EQ(RunToEnd(),
+              (std::vector<Batch> {
+                  {"SD 1"}, {"SD 2"}, {"SD 3"}, {"SD 2"}, {"SD 3"}, {"SD 2"}, {"SD 3"}}));
+}
+
+TEST_F(VBDebugLoopEditTest, InsertingBeforeTheLoopKeepsItsBody)
+{
+    // Records of one, three and five opcodes: NEXT must land on the body, never in the For line.
+    const std::vector<Variant> records {
+        Variant::ArrayOf({1, "Inch"}),
+        Variant::ArrayOf({1, "Speed 7", "Inch"}),
+        Variant::ArrayOf({1, "Speed 7", "Inch", "Speed 8"}),
+    };
+    for (const Variant &record : records) {
+        SCOPED_TRACE(record.ArraySize() - 1);
+        Open({"Speed 1", "For I = 1 To 3", "Speed 2", "Speed 3", "Next I"});
+        agent.batches.clear();
+        StepToLine(5);
+        list.Select(3); // the For line: the new lines go before it
+        ASSERT_TRUE(debug.InsertCode(record, error)) << error;
+        EXPECT_EQ(RunToEnd(),
+                  (std::vector<Batch> {
+                      {"SD 1"}, {"SD 2"}, {"SD 3"}, {"SD 2"}, {"SD 3"}, {"SD 2"}, {"SD 3"}}));
+    }
+}
+
+TEST_F(VBDebugLoopEditTest, CodeTaughtAtTheTopOfTheBodyRunsInTheLaterPasses)
+{
+    StepToLine(4); // first pass, on Speed 2
+    ASSERT_TRUE(debug.TeachCode(Variant::ArrayOf({1, "Inch"}), error)) << error;
+    EXPECT_EQ(debug.CurrentLine(), 5) << "still on Speed 2";
+    EXPECT_EQ(
+        RunToEnd(),
+        (std::vector<Batch> {
+            {"SD 1"}, {"SD 2"}, {"SD 3"}, {"IN"}, {"SD 2"}, {"SD 3"}, {"IN"}, {"SD 2"}, {"SD 3"}}));
+}
+
+TEST_F(VBDebugLoopEditTest, RemovingTheFirstBodyLineLeavesTheRestOfTheBody)
+{
+    StepToLine(5);
+    list.Select(4); // Speed 2
+    std::string removed;
+    ASSERT_TRUE(debug.RemoveCode(removed, error)) << error;
+    EXPECT_EQ(RunToEnd(), (std::vector<Batch> {{"SD 1"}, {"SD 2"}, {"SD 3"}, {"SD 3"}, {"SD 3"}}));
+}
+
+// Structure lines in taught program lines: refused with a reason, the program unchanged.
+class VBDebugStructureLineTest : public VBDebugTest,
+                                 public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(VBDebugStructureLineTest, IsRefusedAndNothingIsInserted)
+{
+    Open({"Startup", "Shutdown"});
+    ASSERT_TRUE(debug.DebugStep()); // on Shutdown
+    const std::vector<std::string> before = MainLines();
+    std::string error;
+    EXPECT_FALSE(debug.TeachCode(Variant::ArrayOf({1, "Speed 1", GetParam()}), error));
+    EXPECT_NE(error.find("Taught code cannot hold"), std::string::npos) << error;
+    EXPECT_EQ(MainLines(), before);
+    EXPECT_EQ(list.Texts(), before);
+    EXPECT_EQ(debug.CurrentLine(), 3);
+    // The program still saves and loads.
+    const std::string pif = dir.File("partinfo.ini");
+    ASSERT_TRUE(debug.Save(pif));
+    VBPartProgram reloaded;
+    ASSERT_TRUE(reloaded.LoadProject(pif, error)) << error;
+    EXPECT_EQ(reloaded.Library().Item("MAIN")->Lines(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, VBDebugStructureLineTest,
+                         ::testing::Values("End Sub", "end sub", "Sub Extra()", "End",
+                                           "End Function", "Function F()", "Private Sub P()",
+                                           "Public Sub P()", "Exit Sub",
+                                           "Attribute VB_Name = \"x\"", "Option Explicit",
+                                           "Speed 2\r\nEnd Sub", "Inch\nInch"));
+
+TEST_F(VBDebugTest, StatementsAndCommentsAreStillTaught)
+{
+    debug.DebugClear();
+    std::string error;
+    EXPECT_TRUE(debug.TeachCode(
+        Variant::ArrayOf({1, "' End Sub", "Dim Endless", "For Subs = 1 To 2", "Next Subs"}), error))
+        << error;
+}
+
+TEST_F(VBDebugTest, TaughtProcedureNeedsAPlainNameAndCommandsWithoutLineBreaks)
+{
+    debug.DebugClear();
+    const std::vector<std::string> before = MainLines();
+    std::string error;
+    EXPECT_FALSE(debug.TeachCode(Variant::ArrayOf({3, "End Sub", "TC 1"}), error));
+    EXPECT_NE(error.find("cannot name a taught procedure"), std::string::npos) << error;
+    EXPECT_FALSE(debug.TeachCode(Variant::ArrayOf({3, "Pt1", "TC 1\r\nEnd Sub"}), error));
+    EXPECT_FALSE(debug.TeachCode(Variant::ArrayOf({2, "TC 1\nEnd Sub"}), error));
+    EXPECT_EQ(MainLines(), before);
+    EXPECT_EQ(debug.PartProgram()->Library().GetSub("PT1"), nullptr);
+}
+
+// Stops and restarts asked for while a tick sends a batch take effect when the tick ends.
+class VBDebugDuringATickTest : public VBDebugTest
+{
+protected:
+    void SetUp() override
+    {
+        VBDebugTest::SetUp();
+        Open({"Speed 1", "Speed 2", "Shutdown"});
+    }
+    // Asks for work during the first batch; the step returns false.
+    void DuringFirstSend(std::function<void()> work)
+    {
+        agent.onSend = [this, work, done = false](const Batch &) mutable {
+            if (done)
+                return;
+            done = true;
+            ASSERT_TRUE(debug.InTick());
+            machineInside = debug.Machine();
+            work();
+            EXPECT_EQ(debug.Machine(), machineInside) << "the machine outlives its tick";
+        };
+        EXPECT_FALSE(debug.DebugStep());
+        EXPECT_FALSE(debug.InTick());
+    }
+    VBMachine *machineInside = nullptr;
+};
+
+TEST_F(VBDebugDuringATickTest, StopTakesEffectAfterTheTick)
+{
+    DuringFirstSend([this] { debug.DebugStop(); });
+    EXPECT_EQ(debug.Machine(), nullptr);
+    EXPECT_EQ(debug.PartProgram(), nullptr);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(debug.IsRunning());
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 1"}}));
+}
+
+TEST_F(VBDebugDuringATickTest, RestartOfMainTakesEffectAfterTheTick)
+{
+    DuringFirstSend([this] { debug.DebugStartMain(); });
+    EXPECT_TRUE(debug.IsRunning());
+    EXPECT_EQ(debug.CurrentLine(), 2) << "back on the first line";
+    EXPECT_EQ(list.Marked(), std::vector<int32_t> {2});
+    for (int guard = 0; guard < 10 && debug.IsRunning(); ++guard)
+        debug.DebugStep();
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 1"}, {"SD 1"}, {"SD 2"}}));
+}
+
+TEST_F(VBDebugDuringATickTest, ClearTakesEffectAfterTheTick)
+{
+    DuringFirstSend([this] { debug.DebugClear(); });
+    EXPECT_EQ(list.Texts(),
+              (std::vector<std::string> {"Sub Main()", "    Startup", "    Shutdown", "End Sub"}));
+    EXPECT_EQ(debug.CurrentLine(), 2);
+}
+
+TEST_F(VBDebugDuringATickTest, AnotherProgramIsLoadedAtOnceAndStartedAfterTheTick)
+{
+    TempDir other;
+    const std::string pif = WriteProgram(other, MainModule({"Inch"}), kSupportHeader);
+    bool started = false;
+    DuringFirstSend([&] {
+        started = debug.DebugStart(pif, &agent);
+        EXPECT_EQ(list.Count(), 5) << "the old program is shown until the tick ends";
+    });
+    EXPECT_TRUE(started);
+    EXPECT_EQ(list.Texts(), (std::vector<std::string> {"Sub Main()", "    Inch", "End Sub"}));
+    EXPECT_EQ(debug.Main()->Lines(), list.Texts());
+    while (debug.DebugStep()) { }
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 1"}, {"IN"}}));
+}
+
+TEST_F(VBDebugDuringATickTest, StopThenRestartRunInTheOrderAskedFor)
+{
+    DuringFirstSend([this] {
+        debug.DebugStop();
+        debug.DebugStartMain(); // nothing to start after the stop
+    });
+    EXPECT_EQ(debug.Machine(), nullptr);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(VBDebugDuringATickTest, TerminateReleasesTheViewAtOnceAndTheRestAfterTheTick)
+{
+    DuringFirstSend([this] {
+        debug.Terminate();
+        EXPECT_NE(debug.Machine(), nullptr);
+    });
+    EXPECT_EQ(debug.Machine(), nullptr);
+    EXPECT_EQ(debug.PartProgram(), nullptr);
+    EXPECT_EQ(list.Count(), 5) << "the list was released before it could be cleared";
+}
+
+TEST_F(VBDebugDuringATickTest, AStopDuringAFailingTickTakesEffectToo)
+{
+    agent.onSend = [this](const Batch &) {
+        debug.DebugStop();
+        throw NumberedError(kGeneralError, "Test.Send", "the host went away");
+    };
+    EXPECT_EQ(ErrorNumberOf([this] { debug.DebugStep(); }), kGeneralError);
+    EXPECT_EQ(debug.Machine(), nullptr);
+    EXPECT_FALSE(debug.InTick());
+}
+
+// A run-away recursion ends with error 28 at the configured depth; memory stays small.
+TEST(VBDebugRecursion, DeepRecursionRaisesOutOfStackSpaceNamingTheProcedure)
+{
+    RegisterTestScanner();
+    TempRegistry registry;
+    {
+        RegEntry settings;
+        settings.CreateKey("Korvel\\Settings");
+        settings.SetString("CallDepthLimit", "50");
+    }
+    TempDir dir;
+    RecordingAgent agent;
+    VBDebug debug;
+    debug.Initialize(nullptr);
+    ASSERT_TRUE(debug.DebugStart(
+        WriteProgram(dir, MainModule({"Recur"}), kSupportHeader + SupportSub("Recur", {"Recur"})),
+        &agent));
+    EXPECT_EQ(debug.Machine()->CallDepthLimit(), 50);
+    const Raised raised = RaisedBy([&] { debug.DebugStep(); });
+    EXPECT_EQ(raised.number, 28);
+    EXPECT_EQ(raised.source, "VBMachine.ProcessCall");
+    EXPECT_EQ(raised.description, "Out of stack space: RECUR called 51 levels deep (at most 50)");
+    EXPECT_EQ(debug.Machine()->CallDepth(), 50);
+    EXPECT_LE(debug.Machine()->StackSize(), 51u);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "MachineTestSupport.h"
 #include "support/Raised.h"
 
+#include "services/RegEntry.h"
 #include "services/StringRes.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +342,112 @@ TEST_F(VBMachineTest, StartOfAMissingProcedureRaises)
 TEST_F(VBMachineTest, StackPopOfAnEmptyStackRaises)
 {
     EXPECT_NE(ErrorNumberOf([&] { machine.StackPop(); }), 0);
+}
+
+TEST_F(VBMachineTest, EditsOfAProcedureMoveTheReturnPositionsOfItsFrames)
+{
+    // Main lines: 2 Speed 1, 3 Again, 4 Speed 3. Again calls Main again.
+    // Opcodes of Main: 1 push, 2 SPEED, 3 AGAIN, 4 push, 5 SPEED, 6 return.
+    Load({"Speed 1", "Again", "Speed 3"}, SupportSub("Again", {"Main"}));
+    for (int tick = 0; tick < 4; ++tick)
+        ASSERT_TRUE(machine.ClockTick());
+    const VBProcedureRef main = library.Item("MAIN");
+    ASSERT_EQ(machine.CurrentProcedure(), main);
+    ASSERT_EQ(machine.CallDepth(), 2) << "Main inside Again inside Main";
+
+    // Remove the line "Again" (opcode 3): the outer Main's frame returns to opcode 3 now.
+    std::string source;
+    int32_t first = 0, last = 0;
+    main->LineRemove(3, source, first, last);
+    ASSERT_EQ(first, 3);
+    machine.OpcodesRemoved(*main, first, last);
+    // Insert two opcodes before line 2 (position 1): both Mains move down by two.
+    VBProcedure inserted;
+    std::string error;
+    auto scan = MakeScan();
+    ASSERT_TRUE(inserted.ParseLine("    Speed 9", *scan, error)) << error;
+    main->Merge(inserted, 1);
+    machine.OpcodesInserted(*main, 1, inserted.OpcodeCount());
+    EXPECT_EQ(machine.CurrentIP(), 3) << "the inner Main stays on Speed 1";
+
+    RunToEnd();
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 1"}, {"SD 1"}, {"SD 3"}, {"SD 3"}}));
+    EXPECT_EQ(machine.StackSize(), 0u);
+}
+
+TEST_F(VBMachineTest, EditsOfAnotherProcedureLeaveTheLoopsAndFramesAlone)
+{
+    Load({"For I = 1 To 2", "Foo", "Next I"}, SupportSub("Foo", {"Speed 1"}));
+    while (machine.CurrentProcedure()->Name() != "FOO")
+        ASSERT_TRUE(machine.ClockTick());
+    const int32_t loopIP = machine.Loop("I")->IP;
+    const VBProcedureRef foo = library.Item("FOO");
+    VBProcedure inserted;
+    std::string error;
+    auto scan = MakeScan();
+    ASSERT_TRUE(inserted.ParseLine("    Inch", *scan, error)) << error;
+    foo->Merge(inserted, 1);
+    machine.OpcodesInserted(*foo, 1, inserted.OpcodeCount());
+    EXPECT_EQ(machine.CurrentIP(), 2);
+    EXPECT_EQ(machine.Loop("I")->IP, loopIP) << "the loop counts Main's opcodes";
+    RunToEnd();
+    EXPECT_EQ(agent.batches, (std::vector<Batch> {{"SD 1"}, {"IN"}, {"SD 1"}}));
+}
+
+TEST_F(VBMachineTest, RunAwayRecursionStopsAtTheCallDepthLimit)
+{
+    Load({"Recur"}, SupportSub("Recur", {"Speed 1", "Recur"}));
+    EXPECT_EQ(machine.CallDepthLimit(), kDefaultCallDepthLimit);
+    machine.SetCallDepthLimit(300);
+    Raised raised;
+    for (int guard = 0; guard < 10000 && raised.number == 0; ++guard)
+        raised = RaisedBy([&] { machine.ClockTick(); });
+    EXPECT_EQ(raised.number, 28);
+    EXPECT_EQ(raised.description, "Out of stack space: RECUR called 301 levels deep (at most 300)");
+    EXPECT_EQ(machine.CallDepth(), 300);
+    EXPECT_EQ(machine.StackSize(), 300u) << "one frame a call, nothing else";
+    EXPECT_EQ(agent.batches.size(), 300u);
+    ASSERT_NE(machine.ErrorProcedure(), nullptr);
+    EXPECT_EQ(machine.ErrorProcedure()->Name(), "RECUR");
+    EXPECT_EQ(machine.ErrorProcedure()->Opcode(machine.ErrorIP()).sName, "RECUR");
+    EXPECT_EQ(machine.ErrorProcedure()->Opcode(machine.ErrorIP()).nLine, 3);
+
+    // Returns give the depth back.
+    VBLibrary flat;
+    Compile(flat, {"Foo", "Foo"}, SupportSub("Foo", {"Inch"}));
+    VBMachine other;
+    other.Initialize(&flat, &agent);
+    other.SetCallDepthLimit(1);
+    other.Start("MAIN");
+    for (int guard = 0; guard < 100 && other.IsRunning(); ++guard)
+        other.ClockTick();
+    EXPECT_FALSE(other.IsRunning());
+    EXPECT_EQ(other.CallDepth(), 0);
+}
+
+TEST(VBMachineSettings, CallDepthLimitComesFromTheConfiguration)
+{
+    TempRegistry registry;
+    EXPECT_EQ(ConfiguredCallDepthLimit(), kDefaultCallDepthLimit) << "no key";
+    RegEntry settings;
+    settings.CreateKey("Korvel\\Settings");
+    const std::pair<const char *, int32_t> cases[] = {
+        {"5000", 5000},
+        {" 12 ", 12},
+        {"1", 1},
+        {"100000", 100000},
+        {"", kDefaultCallDepthLimit},
+        {"0", kDefaultCallDepthLimit},
+        {"-4", kDefaultCallDepthLimit},
+        {"100001", kDefaultCallDepthLimit},
+        {"many", kDefaultCallDepthLimit},
+        {"12x", kDefaultCallDepthLimit},
+        {"99999999999", kDefaultCallDepthLimit},
+    };
+    for (const auto &[text, expected] : cases) {
+        settings.SetString("CallDepthLimit", text);
+        EXPECT_EQ(ConfiguredCallDepthLimit(), expected) << '"' << text << '"';
+    }
 }
 
 } // namespace

@@ -47,6 +47,21 @@ TEST_F(AgentProtocolTest, RecordsWithoutAProgramAreConsumed)
     EXPECT_TRUE(controller->Queue().empty());
 }
 
+TEST_F(AgentProtocolTest, DrainingStopsOnEmptyAsOnNull)
+{
+    StartTeacher();
+    for (const Variant &end : {Variant::Null(), Variant()}) {
+        SCOPED_TRACE(end.TypeName());
+        host->noMoreRecords = end;
+        host->instructionReads = 0;
+        window->instructions.clear();
+        host->instructions.push_back(Variant::ArrayOf({Variant(int16_t(1)), "Metric"}));
+        Run({"INSTRUCTIONS"});
+        EXPECT_EQ(host->instructionReads, 2) << "one record, then the end";
+        EXPECT_EQ(window->instructions.size(), 1u);
+    }
+}
+
 TEST_F(AgentProtocolTest, SynchronousSendWaitsAndDoesNotQueueInstructions)
 {
     StartTeacher();

@@ -244,6 +244,54 @@ TEST_F(PartProgramTest, YesSavesAStoredProgramInPlace)
     EXPECT_TRUE(window->Called("CommandSave " + file));
 }
 
+// The operator answered Yes, but the work was not saved: the end of the work queued behind
+// the prompt would throw it away, so the close stops and the operator is told why.
+TEST_F(PartProgramTest, FailedSaveFromThePromptStopsTheClose)
+{
+    StartTeacher();
+    window->partChanged = true;
+    window->currentPif = StoredProgram("Bracket");
+    window->saveResult = false; // the window has shown the reason already
+    dialogs.AnswerMessageBox(kResultYes);
+    dialogs.AnswerMessageBox(kResultOk);
+    EXPECT_CALL(*callback, TeacherComplete()).Times(0);
+    teacher->CloseTeacher(); // "SAVEPROMPT", "TERMINATE"
+    controller->Tick();
+    EXPECT_TRUE(window->Called("CommandSave " + window->currentPif));
+    ASSERT_EQ(dialogs.Questions().size(), 2u);
+    EXPECT_EQ(dialogs.Questions()[0].style, kYesNo);
+    EXPECT_EQ(dialogs.Questions()[1].text, GetResString(44980));
+    EXPECT_EQ(dialogs.Questions()[1].title, GetResString(42178));
+    EXPECT_EQ(controller->GetState(), FormController::State::Ready);
+    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(window->partChanged) << "the work is still in hand";
+
+    // Closed again, the operator may give the work up.
+    dialogs.AnswerMessageBox(kResultNo);
+    EXPECT_CALL(*callback, TeacherComplete()).Times(1);
+    controller->RequestClosePart(true); // "MEASURE", "TERMINATE"
+    controller->Tick();
+    EXPECT_EQ(controller->GetState(), FormController::State::Closed);
+}
+
+TEST_F(PartProgramTest, ScratchProgramNotSavedFromThePromptStopsTheClose)
+{
+    StartTeacher();
+    window->currentPif = scratchInfo;
+    window->partChanged = true;
+    dialogs.AnswerMessageBox(kResultYes);
+    dialogs.CancelPartSelection();
+    dialogs.AnswerMessageBox(kResultOk);
+    EXPECT_CALL(*callback, TeacherComplete()).Times(0);
+    controller->RequestClosePart(true);
+    controller->Tick();
+    EXPECT_FALSE(window->Called("CommandSetMeasure"));
+    ASSERT_EQ(dialogs.Questions().size(), 3u);
+    EXPECT_EQ(dialogs.Questions()[2].text, GetResString(44980));
+    EXPECT_EQ(controller->GetState(), FormController::State::Ready);
+    ::testing::Mock::VerifyAndClearExpectations(callback.get());
+}
+
 TEST_F(PartProgramTest, SavingTheScratchProgramFromThePromptChoosingNothingSkipsTheCommand)
 {
     StartTeacher();

@@ -151,8 +151,10 @@ public:
     }
     Variant InstructionAccumulator() override
     {
+        ++instructionReads;
         if (instructions.empty())
-            return Variant::Null();
+            // A controller that read past the end for ever is stopped here, and the test sees it.
+            return instructionReads > 1000 ? Variant::Null() : noMoreRecords;
         Variant record = instructions.front();
         instructions.pop_front();
         return record;
@@ -195,6 +197,9 @@ public:
     std::vector<std::string> programFiles;
     std::vector<std::string> messages;
     std::deque<Variant> instructions;
+    // What InstructionAccumulator answers when no record is left (hosts answer Null or Empty).
+    Variant noMoreRecords = Variant::Null();
+    int instructionReads = 0;
     std::map<std::string, Variant> properties;
     int32_t otherAgents = 0;
     int agentStarts = 0;
