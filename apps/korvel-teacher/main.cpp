@@ -61,7 +61,6 @@ void ImportDefaults()
     }
     const QString data = DataFolder();
     QDir().mkpath(data + QStringLiteral("/Parts"));
-    QDir().mkpath(data + QStringLiteral("/QuickTeach"));
     std::vector<std::string> imported;
     std::string error;
     if (!ImportMissingKeys(*store, file.readAll().toStdString(), {{"DATA", data.toStdString()}},

@@ -18,6 +18,8 @@
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/TeachTabBar.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QProcess>
 #include <QTreeWidget>
@@ -75,6 +77,10 @@ void FormMain::ShowWindow()
         resize(m_screenSize);
         show();
     } else {
+        // Without a window manager a full-screen request does nothing: take the screen's
+        // geometry ourselves first so that the layout is made for the whole screen either way.
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            setGeometry(screen->geometry());
         showFullScreen();
     }
 }
@@ -269,7 +275,9 @@ bool FormMain::CommandSave(const std::string &partPif)
         return true;
     bool saved = false;
     KORVEL_GUARD("FormMain.CommandSave", {
-        m_debug->Save(partPif);
+        // A failed save has told the operator why; the program stays changed and in hand as it was.
+        if (!m_debug->Save(partPif))
+            return false;
         const std::string name
             = m_debug->PartProgram() ? m_debug->PartProgram()->Name() : std::string();
         m_title->setText(QString::fromStdString(GetResStringFormat(44191, name)));

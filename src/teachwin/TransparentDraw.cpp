@@ -36,7 +36,7 @@ QImage MaskTransparent(const QImage &picture, QRgb transparent)
     for (int y = 0; y < masked.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
         for (int x = 0; x < masked.width(); ++x)
-            line[x] = (line[x] & 0x00FFFFFF) == key ? 0 : (line[x] | 0xFF000000);
+            line[x] = (line[x] & 0x00FFFFFF) == key ? 0 : line[x]; // own alpha kept
     }
     return masked;
 }
