@@ -100,8 +100,9 @@ TEST(GeometryRecordTest, EveryKindEncodesItsLayoutAndDecodesBack)
                 else
                     EXPECT_DOUBLE_EQ(again.ToDouble(), data.At(i).ToDouble());
             }
-            if (row.after.size() >= 3)
+            if (row.after.size() >= 3) {
                 EXPECT_EQ(back.position, sent.position);
+            }
         }
     }
 }

@@ -27,9 +27,9 @@ Variant Event(int16_t kind, const char *name = nullptr, std::optional<int16_t> t
 {
     VariantArray data {Variant(kind)};
     if (name)
-        data.push_back(Variant(name));
+        data.emplace_back(name);
     if (type)
-        data.push_back(Variant(*type));
+        data.emplace_back(type.value());
     return Variant(std::move(data));
 }
 

@@ -25,16 +25,20 @@ TEST(SimFeatureTest, GeometryEventOfEveryFeatureKindDecodesToItsFeature)
         EXPECT_EQ(g.position, (GeometryVector {1, 2, 3}));
         EXPECT_EQ(g.label.ToString(), f.name);
         const GeometryLayout layout = g.Layout();
-        if (layout != GeometryLayout::Point && layout != GeometryLayout::Sphere)
+        if (layout != GeometryLayout::Point && layout != GeometryLayout::Sphere) {
             EXPECT_EQ(g.direction, (GeometryVector {0, 0, 1}));
+        }
         if (layout != GeometryLayout::Point && layout != GeometryLayout::Plane
-            && layout != GeometryLayout::Line)
+            && layout != GeometryLayout::Line) {
             EXPECT_EQ(g.size, 12);
-        if (layout == GeometryLayout::Ellipse)
+        }
+        if (layout == GeometryLayout::Ellipse) {
             EXPECT_EQ(g.size2, 6);
+        }
         if (layout == GeometryLayout::Ellipse || layout == GeometryLayout::Slot
-            || layout == GeometryLayout::SlotSkip9)
+            || layout == GeometryLayout::SlotSkip9) {
             EXPECT_EQ(g.second, (GeometryVector {30, 0, 0}));
+        }
     }
 }
 
