@@ -1,5 +1,8 @@
 #include "teachwin/FormMain.h"
 
+#include "teachwin/TransparentDraw.h"
+#include "teachwin/catalogue/TeachCatalogue.h"
+
 #include "automation/HostContext.h"
 #include "automation/NumberedError.h"
 #include "components/PartDisplayGraphics.h"
@@ -742,7 +745,23 @@ bool FormMain::SelectedFeature(std::string &text)
 
 QIcon FormMain::FeatureIcon(const QString &iconKey)
 {
-    (void)iconKey;
+    // The feature list shows the sidebar's picture of the same geometry; "blank" shows none.
+    static const std::pair<const char *, int16_t> pictures[] = {
+        {"point", SidebarImage::Point},       {"plane", SidebarImage::Plane},
+        {"line", SidebarImage::Line},         {"circle", SidebarImage::Circle},
+        {"sphere", SidebarImage::Sphere},     {"cylinder", SidebarImage::Cylinder},
+        {"cone", SidebarImage::Cone},         {"ellipse", SidebarImage::Ellipse},
+        {"distance", SidebarImage::Distance}, {"web", SidebarImage::Width},
+        {"slot", SidebarImage::Width},        {"cparlnfo", SidebarImage::Width},
+        {"cparlnfi", SidebarImage::Width},    {"cparlnro", SidebarImage::Width},
+        {"cparlnri", SidebarImage::Width},
+    };
+    for (const auto &[key, image] : pictures) {
+        if (iconKey == QLatin1String(key)) {
+            const QImage picture = MaskTransparent(m_sideBarImages.Picture(image + 1));
+            return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+        }
+    }
     return {};
 }
 
