@@ -1,10 +1,10 @@
 // korvel-teacher: the teach server as a program on the simulated workstation. It sets up the
 // process as the server's start-up does, makes the workstation the host, starts a Teacher and
 // ends when the teacher completes.
-#include "components/PartDisplayGraphics.h"
+#include "components/ui/PartDisplayGraphics.h"
 #include "components/ProjectStoreComponent.h"
 #include "components/TqbReportEngine.h"
-#include "components/VBScanComponent.h"
+#include "language/VBScanComponent.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "dialogs/modMessageBox.h"
 #include "monitors/Monitor.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "monitors/ActiveTipHandler.h"
-#include "monitors/FeatureHandler.h"
+#include "monitors/ui/ActiveTipHandler.h"
+#include "monitors/ui/FeatureHandler.h"
 #include "monitors/GraphicHandler.h"
 #include "monitors/MonitorWindow.h"
-#include "monitors/XYZHandler.h"
+#include "monitors/ui/XYZHandler.h"
 #include "server/MainWindow.h"
 #include "teachwin/BarLayout.h"
 #include "teachwin/ButtonPress.h"

@@ -9,7 +9,7 @@
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/StatusBar.h"
 
-#include "monitors/FormExportCAD.h"
+#include "monitors/ui/FormExportCAD.h"
 #include "services/ui/Twips.h"
 
 #include <QLabel>

@@ -1,6 +1,7 @@
-#include "monitors/ActiveTipHandler.h"
+#include "monitors/ui/ActiveTipHandler.h"
 
 #include "automation/NumberedError.h"
+#include "monitors/ui/Draw2DPainter.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 #include "services/ui/Twips.h"
@@ -375,8 +376,8 @@ void ActiveTipHandler::Paint(QPainter &painter)
     if (m_picture)
         painter.setFont(m_picture->font());
     painter.scale(1 / twips, 1 / twips);
-    m_axes.Draw(painter, width, height);
-    m_probe.Draw(painter, width, height);
+    DrawSegment(painter, m_axes, width, height);
+    DrawSegment(painter, m_probe, width, height);
     painter.restore();
 }
 

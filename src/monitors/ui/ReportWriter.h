@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitors/DrawObject.h"
-#include "monitors/PictureCache.h"
+#include "monitors/ui/DrawObject.h"
+#include "monitors/ui/PictureCache.h"
 #include "monitors/ReportSurface.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "monitors/ReportHandler.h"
+#include "monitors/ui/ReportHandler.h"
 #include "automation/TextUtil.h"
 
 #include "automation/ComponentRegistry.h"
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
-#include "monitors/ReportWriter.h"
+#include "monitors/ui/ReportWriter.h"
 #include "services/Fields.h"
 #include "services/Help.h"
 #include "services/IniFile.h"

@@ -1,12 +1,12 @@
-#include "components/PartDisplayGraphics.h"
+#include "components/ui/PartDisplayGraphics.h"
 
 #include "automation/ComponentRegistry.h"
 #include "automation/GeometryRecord.h"
 #include "automation/NumberedError.h"
 #include "automation/TextUtil.h"
 #include "components/CadExport.h"
-#include "components/PartDisplayPrint.h"
-#include "components/PartDisplayWidget.h"
+#include "components/ui/PartDisplayPrint.h"
+#include "components/ui/PartDisplayWidget.h"
 #include "services/StringRes.h"
 #include "services/ui/QtPrinter.h"
 

@@ -1,4 +1,4 @@
-#include "monitors/FeatureHandler.h"
+#include "monitors/ui/FeatureHandler.h"
 
 #include "automation/FeatureKind.h"
 #include "automation/MonitorEvent.h"

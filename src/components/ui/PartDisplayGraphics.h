@@ -4,7 +4,7 @@
 #include "automation/Printer.h"
 #include "components/PartScene.h"
 #include "components/PartSceneInteraction.h"
-#include "components/PartSceneRenderer.h"
+#include "components/ui/PartSceneRenderer.h"
 
 #include <QImage>
 #include <QPointer>

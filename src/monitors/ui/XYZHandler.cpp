@@ -1,4 +1,4 @@
-#include "monitors/XYZHandler.h"
+#include "monitors/ui/XYZHandler.h"
 
 #include <QFont>
 #include <QFontMetrics>
