@@ -1,14 +1,12 @@
 #pragma once
 
-#include "automation/FeatureKind.h"
-#include "monitors/MonitorHandlers.h"
+#include "monitors/FeatureHandlerLogic.h"
 
 #include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QTreeWidget>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,9 +23,9 @@ public:
     virtual QIcon FeatureIcon(const QString &iconKey) = 0;
 };
 
-// Keeps the feature list: one row per measured or constructed feature, newest at the top, with
-// its name in upper case, an icon for its geometric type and the localised type name.
-class FeatureHandler : public FeatureEvents
+// The feature list (the window's lvFeatures): one row per measured or constructed feature,
+// newest at the top; FeatureHandlerLogic decides what to add and remove.
+class FeatureHandler : public FeatureHandlerLogic
 {
 public:
     // Item data of column 0: the row's key ("F" + name) and its icon key.
@@ -37,31 +35,14 @@ public:
     // Keeps the window and loads the type names. Returns true.
     bool Initialize(FeatureListWindow *window);
     void Terminate();
-    // Events 1 (kind 3), 2 (kind 0) and 5 (kinds 0, 1, 2).
-    void ProcessEvent(int16_t id, const Variant &data) override;
-    void ProcessMessage(int16_t id, const Variant &data) override { (void)id, (void)data; }
-    void ShowDisplay() { }
-    void HideDisplay(bool saveFlag) { (void)saveFlag; }
-    void SaveVisibleFlag(bool flag) { (void)flag; }
-    void RegistryRefresh() { }
-    // Adds the feature at the top of the list, replacing a row of the same name.
-    void AddFeature(const std::string &name, int16_t type);
-    void RemoveAllFeatures();
-    // Removes the row of that name (any letter case); a missing row is ignored.
-    void RemoveFeature(const std::string &name);
-
-    // Icon key and type name text id of a feature type code.
-    static QString IconKey(int16_t type);
-    static int32_t TypeNameId(int16_t type);
-    // The row key of a feature name: "F" + the trimmed name in upper case.
-    static QString RowKey(const std::string &name);
+    void AddFeature(const std::string &name, int16_t type) override;
+    void RemoveAllFeatures() override;
+    void RemoveFeature(const std::string &name) override;
 
 private:
     QTreeWidget *List() const;
-    QString TypeName(int16_t type) const;
 
     FeatureListWindow *m_window = nullptr;
-    std::array<QString, kLastFeatureType + 2> m_typeNames; // index type + 1; 0 = out of range
 };
 
 } // namespace korvel
