@@ -1,91 +1,38 @@
 #pragma once
 
-#include "automation/HostContext.h"
-#include "automation/Printer.h"
-#include "automation/ReportEngine.h"
-#include "monitors/MonitorHandlers.h"
-
-#include <cstdint>
-#include <memory>
-#include <string>
+#include "monitors/ReportHandlerLogic.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 
+#include <memory>
+
 namespace korvel {
 
-class ReportWriter;
-
-// Sits between the monitor and the report engine ("TQBReports.TQBReport"): feeds the engine the
-// report events, writes the report header at every start, and in a deferred step (one per queued
-// click of the main window's hidden "Report Interrupt" button) drains the engine's output into
-// the report page store, turns log notices into monitor events 14 and engine errors into error
-// events 9, and prints pages while the report asks for continuous printing.
-class ReportHandler : public ReportEvents
+// The report handler of the teach window: ReportHandlerLogic with its deferred step queued as a
+// click of the main window's hidden "Report Interrupt" button (whose click handler calls
+// ReportInterrupt), printing on the system's printers (QtPrinterSystem) unless others are given,
+// and the wait cursor while it prints.
+class ReportHandler : public ReportHandlerLogic
 {
 public:
-    static constexpr const char *kEngineProgId = "TQBReports.TQBReport";
-
-    // Printing goes to the printers of the given system; null means the system's printers
-    // (QtPrinterSystem).
     explicit ReportHandler(std::shared_ptr<PrinterSystem> printers = nullptr);
-    ~ReportHandler() override;
 
-    // The deferred step: engine time slice, log notices, report output, engine errors, each
-    // guarded so that a failure in one does not stop the next. The window's click handler of the
-    // interrupt button calls it.
-    void ReportInterrupt();
-    // Starts the engine and queues a first deferred step; false (everything released) when the
-    // engine cannot be started. The interrupt button must stay enabled (it may be hidden): a
-    // disabled button drops its queued clicks.
-    bool Initialize(std::shared_ptr<HostContext> context, std::shared_ptr<ReportWriter> store,
+    // Keeps the button, then as ReportHandlerLogic::Initialize. The interrupt button must stay
+    // enabled (it may be hidden): a disabled button drops its queued clicks.
+    bool Initialize(std::shared_ptr<HostContext> context, std::shared_ptr<ReportPageStore> store,
                     QAbstractButton *interruptButton);
-    // Prints the whole report from its first item; failures become error events.
-    void PrintAll();
-    // Prints what the report view shows; failures become error events.
-    void PrintScreen();
-    // Ends the engine and releases everything; failures ignored.
-    void Terminate();
     // Queues one deferred ReportInterrupt (a click of the interrupt button).
-    void PostInterrupt();
-    void ProcessAgentEvent(const Variant &data) override;
-    void ProcessReportEvent(const Variant &data) override;
-    void ProcessTempCompEvent(const Variant &data) override;
+    void PostInterrupt() override;
 
-    bool ContinuousPrinting() const { return m_continuousPrinting; }
-    // The program information file named by the last start event ("" before the first).
-    const std::string &ProgramInformationFile() const { return m_infoFile; }
-    // The report graphics flag of the last start.
-    bool ReportGraphics() const { return m_reportGraphics; }
-    const std::string &UserName() const { return m_userName; }
+protected:
+    std::shared_ptr<PrinterSystem> DefaultPrinters() override;
+    void ReleaseInterrupt() override;
+    void ShowBusy(bool busy) override;
 
 private:
-    void SelectReportPrinter();
-    void PostReportHeader(const std::string &programName, const std::string &infoFile);
-    void PostDatabaseLines();
-    void DrainLogEvents();
-    void DrainReportMessages();
-    void DrainErrorMessages();
-    void DispatchReportLine(const std::string &line, std::shared_ptr<PrinterObject> &printer);
-    void PostErrorEvent(int32_t number, const std::string &source, const std::string &description);
-    // Posts one input line to the engine, ignoring failure.
-    void Post(const std::string &line);
-    std::shared_ptr<PrinterObject> Printer();
-    void ReleaseAll();
-
-    std::shared_ptr<PrinterSystem> m_printers;
-    std::shared_ptr<HostContext> m_context;
-    std::shared_ptr<ReportWriter> m_store;
     QPointer<QAbstractButton> m_interruptButton;
-    std::shared_ptr<ReportEngine> m_engine;
-    std::string m_contextName;
-    std::string m_userName;
-    std::string m_infoFile;
-    bool m_reportGraphics = false;
-    bool m_continuousPrinting = false;
+    bool m_busyCursor = false;
 };
-
-// The error number at the start of an engine error message (its first seven characters).
-int32_t EngineErrorNumber(const std::string &message);
 
 } // namespace korvel
