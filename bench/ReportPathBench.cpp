@@ -9,8 +9,8 @@
 #include "automation/ComponentRegistry.h"
 #include "automation/HostContext.h"
 #include "automation/ReportEngine.h"
-#include "monitors/ui/ReportHandler.h"
 #include "monitors/ReportSurface.h"
+#include "monitors/ui/ReportHandler.h"
 #include "monitors/ui/ReportWriter.h"
 
 #include <QApplication>

@@ -235,51 +235,52 @@ void PartDisplayGraphicsLogic::DrawPoint(double x, double y, double z, Variant &
     AddFeature({SceneFeatureKind::Point, LabelText(label), {x, y, z}, {}, {}, 0, 0});
 }
 
-void PartDisplayGraphicsLogic::DrawLine(double x, double y, double z, Variant &label, double i, double j,
-                                   double k)
+void PartDisplayGraphicsLogic::DrawLine(double x, double y, double z, Variant &label, double i,
+                                        double j, double k)
 {
     RequireFinite("DrawLine", {x, y, z, i, j, k});
     AddFeature({SceneFeatureKind::Line, LabelText(label), {x, y, z}, {i, j, k}, {}, 0, 0});
 }
 
 void PartDisplayGraphicsLogic::DrawPlane(double x, double y, double z, Variant &label, double i,
-                                    double j, double k)
+                                         double j, double k)
 {
     RequireFinite("DrawPlane", {x, y, z, i, j, k});
     AddFeature({SceneFeatureKind::Plane, LabelText(label), {x, y, z}, {i, j, k}, {}, 0, 0});
 }
 
 void PartDisplayGraphicsLogic::DrawCircle(double x, double y, double z, Variant &label, double i,
-                                     double j, double k, double diameter)
+                                          double j, double k, double diameter)
 {
     RequireFinite("DrawCircle", {x, y, z, i, j, k, diameter});
     AddFeature({SceneFeatureKind::Circle, LabelText(label), {x, y, z}, {i, j, k}, {}, diameter, 0});
 }
 
-void PartDisplayGraphicsLogic::DrawSphere(double x, double y, double z, Variant &label, double diameter)
+void PartDisplayGraphicsLogic::DrawSphere(double x, double y, double z, Variant &label,
+                                          double diameter)
 {
     RequireFinite("DrawSphere", {x, y, z, diameter});
     AddFeature({SceneFeatureKind::Sphere, LabelText(label), {x, y, z}, {}, {}, diameter, 0});
 }
 
 void PartDisplayGraphicsLogic::DrawCylinder(double x, double y, double z, Variant &label, double i,
-                                       double j, double k, double diameter)
+                                            double j, double k, double diameter)
 {
     RequireFinite("DrawCylinder", {x, y, z, i, j, k, diameter});
     AddFeature(
         {SceneFeatureKind::Cylinder, LabelText(label), {x, y, z}, {i, j, k}, {}, diameter, 0});
 }
 
-void PartDisplayGraphicsLogic::DrawCone(double x, double y, double z, Variant &label, double i, double j,
-                                   double k, double angle)
+void PartDisplayGraphicsLogic::DrawCone(double x, double y, double z, Variant &label, double i,
+                                        double j, double k, double angle)
 {
     RequireFinite("DrawCone", {x, y, z, i, j, k, angle});
     AddFeature({SceneFeatureKind::Cone, LabelText(label), {x, y, z}, {i, j, k}, {}, angle, 0});
 }
 
 void PartDisplayGraphicsLogic::DrawEllipse(double x, double y, double z, Variant &label, double i,
-                                      double j, double k, double major, double minor, double u,
-                                      double v, double w)
+                                           double j, double k, double major, double minor, double u,
+                                           double v, double w)
 {
     RequireFinite("DrawEllipse", {x, y, z, i, j, k, major, minor, u, v, w});
     AddFeature({SceneFeatureKind::Ellipse,
@@ -291,16 +292,18 @@ void PartDisplayGraphicsLogic::DrawEllipse(double x, double y, double z, Variant
                 minor});
 }
 
-void PartDisplayGraphicsLogic::DrawSlot(double x, double y, double z, Variant &label, double i, double j,
-                                   double k, double u, double v, double w, double width)
+void PartDisplayGraphicsLogic::DrawSlot(double x, double y, double z, Variant &label, double i,
+                                        double j, double k, double u, double v, double w,
+                                        double width)
 {
     RequireFinite("DrawSlot", {x, y, z, i, j, k, u, v, w, width});
     AddFeature(
         {SceneFeatureKind::Slot, LabelText(label), {x, y, z}, {i, j, k}, {u, v, w}, width, 0});
 }
 
-void PartDisplayGraphicsLogic::DrawOutline(double x1, double y1, double z1, Variant &label, double x2,
-                                      double y2, double z2, const std::array<double, 5> &)
+void PartDisplayGraphicsLogic::DrawOutline(double x1, double y1, double z1, Variant &label,
+                                           double x2, double y2, double z2,
+                                           const std::array<double, 5> &)
 {
     RequireFinite("DrawOutline", {x1, y1, z1, x2, y2, z2});
     const Vec3 low {std::min(x1, x2), std::min(y1, y2), std::min(z1, z2)};

@@ -263,7 +263,8 @@ void ActiveTipHandlerLogic::Elevate(bool direction)
     ChangeView([&] { m_vz += direction ? 0.1 : -0.1; });
 }
 
-ActiveTipHandlerLogic::Region ActiveTipHandlerLogic::RegionAt(double x, double y, double w, double h)
+ActiveTipHandlerLogic::Region ActiveTipHandlerLogic::RegionAt(double x, double y, double w,
+                                                              double h)
 {
     if (w <= 0 || h <= 0)
         return Region::Centre;
@@ -350,8 +351,8 @@ void ActiveTipHandlerLogic::BuildAxes()
     m_axes.Transform(m_view, 1000);
 }
 
-void ActiveTipHandlerLogic::BuildProbe(double ox, double oy, double oz, double size, bool head, double a,
-                                  double b)
+void ActiveTipHandlerLogic::BuildProbe(double ox, double oy, double oz, double size, bool head,
+                                       double a, double b)
 {
     m_probe.Clear();
     const double v = std::max({std::fabs(ox), std::fabs(oy), std::fabs(oz), size});

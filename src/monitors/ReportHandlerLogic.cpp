@@ -1,9 +1,9 @@
 #include "monitors/ReportHandlerLogic.h"
 
-#include "automation/TextUtil.h"
 #include "automation/ComponentRegistry.h"
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
+#include "automation/TextUtil.h"
 #include "services/Fields.h"
 #include "services/Help.h"
 #include "services/IniFile.h"
@@ -228,7 +228,8 @@ void ReportHandlerLogic::SelectReportPrinter()
     }
 }
 
-void ReportHandlerLogic::PostReportHeader(const std::string &programName, const std::string &infoFile)
+void ReportHandlerLogic::PostReportHeader(const std::string &programName,
+                                          const std::string &infoFile)
 {
     m_infoFile = infoFile;
     m_reportGraphics = false;
@@ -369,7 +370,7 @@ void ReportHandlerLogic::DrainLogEvents()
 }
 
 void ReportHandlerLogic::DispatchReportLine(const std::string &line,
-                                       std::shared_ptr<PrinterObject> &printerRef)
+                                            std::shared_ptr<PrinterObject> &printerRef)
 {
     ReportPageStore &store = *m_store;
     // The printer is looked up only by the lines that print.
@@ -460,7 +461,7 @@ void ReportHandlerLogic::DrainErrorMessages()
 }
 
 void ReportHandlerLogic::PostErrorEvent(int32_t number, const std::string &source,
-                                   const std::string &description)
+                                        const std::string &description)
 {
     try {
         if (m_context) {

@@ -65,7 +65,8 @@ private:
     class BusyScope
     {
     public:
-        explicit BusyScope(ReportHandlerLogic &handler) : m_handler(handler)
+        explicit BusyScope(ReportHandlerLogic &handler)
+            : m_handler(handler)
         {
             m_handler.ShowBusy(true);
         }

@@ -1,5 +1,5 @@
-#include "support/qt/ModalHelpers.h"
 #include "monitors/ui/FormExportCAD.h"
+#include "support/qt/ModalHelpers.h"
 
 #include "services/StringRes.h"
 #include "support/ScriptedOperatorDialogs.h"

@@ -1,5 +1,5 @@
-#include "support/qt/ModalHelpers.h"
 #include "monitors/ui/XYZHandler.h"
+#include "support/qt/ModalHelpers.h"
 
 #include <QDir>
 #include <QFontInfo>

@@ -14,10 +14,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QTreeWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTreeWidget>
 
 using namespace korvel;
 using namespace korvel::test;

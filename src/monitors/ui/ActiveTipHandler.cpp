@@ -28,8 +28,8 @@ double ActiveTipHandler::TwipsPerPixel() const
 
 double ActiveTipHandler::ScreenWidthTwips() const
 {
-    QScreen *screen = m_picture && m_picture->screen() ? m_picture->screen()
-                                                       : QGuiApplication::primaryScreen();
+    QScreen *screen
+        = m_picture && m_picture->screen() ? m_picture->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().width() * TwipsPerPixel() : 15360.0;
 }
 

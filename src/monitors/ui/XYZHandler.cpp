@@ -60,7 +60,8 @@ void XYZHandler::Paint(QPainter &painter)
         const int top = kLineTops[axis];
         const QRect area(left, top, std::max(width - left, 1), std::max(height - top, 1));
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         axis == kX ? xLine : QString::fromStdString(DisplayLine(static_cast<Axis>(axis))));
+                         axis == kX ? xLine
+                                    : QString::fromStdString(DisplayLine(static_cast<Axis>(axis))));
     }
 }
 
