@@ -3,7 +3,7 @@
 // baseline that only stores the same points in the scene. A fit per touch would make the
 // stream quadratic; compare the two times of one run. A third case renders a scene of 200
 // features and those 5000 touches into a 800 x 600 image, against filling the same image.
-#include "components/PartDisplayGraphics.h"
+#include "components/ui/PartDisplayGraphics.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -2,7 +2,7 @@
 // box), against a baseline that only copies the same update texts into four strings. The
 // updates are what the machine sends while moving: a few changed trailing digits per axis, and
 // now and then a whole value with status and unit. Compare the two times of one run.
-#include "monitors/XYZHandler.h"
+#include "monitors/ui/XYZHandler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 #include "automation/ComponentRegistry.h"
 #include "automation/HostContext.h"
 #include "automation/ReportEngine.h"
-#include "monitors/ReportHandler.h"
 #include "monitors/ReportSurface.h"
-#include "monitors/ReportWriter.h"
+#include "monitors/ui/ReportHandler.h"
+#include "monitors/ui/ReportWriter.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

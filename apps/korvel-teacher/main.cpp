@@ -1,12 +1,12 @@
 // korvel-teacher: the teach server as a program on the simulated workstation. It sets up the
 // process as the server's start-up does, makes the workstation the host, starts a Teacher and
 // ends when the teacher completes.
-#include "components/PartDisplayGraphics.h"
 #include "components/ProjectStoreComponent.h"
 #include "components/TqbReportEngine.h"
-#include "components/VBScanComponent.h"
+#include "components/ui/PartDisplayGraphics.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "dialogs/modMessageBox.h"
+#include "language/VBScanComponent.h"
 #include "monitors/Monitor.h"
 #include "repository/RepositoryDialogs.h"
 #include "server/ServerComponents.h"

@@ -2,11 +2,6 @@
 
 #include "monitors/Draw2DWorld.h"
 
-#include <QColor>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPen>
-
 #include <algorithm>
 
 namespace korvel {
@@ -82,61 +77,6 @@ int32_t Draw2DObject::PaletteColor(int number)
         0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
     };
     return colors[number & 15];
-}
-
-QColor Draw2DObject::ToQColor(int32_t color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-void Draw2DObject::Draw(QPainter &painter, double width, double height) const
-{
-    if (m_pointCount == 0)
-        return;
-    const double cx = width / 2;
-    const double cy = height / 2;
-    QPen pen(ToQColor(m_drawColor));
-    pen.setCosmetic(true);
-    pen.setWidth(std::max<int>(m_drawWidth, 1));
-    // Broken line styles only apply to thin lines, as on the picture boxes of old.
-    Qt::PenStyle style = Qt::SolidLine;
-    if (m_drawWidth <= 1) {
-        switch (m_drawStyle) {
-        case kDash:
-            style = Qt::DashLine;
-            break;
-        case kDot:
-            style = Qt::DotLine;
-            break;
-        case kDashDot:
-            style = Qt::DashDotLine;
-            break;
-        case kDashDotDot:
-            style = Qt::DashDotDotLine;
-            break;
-        default:
-            break;
-        }
-    }
-    if (m_drawStyle == kTransparent)
-        style = Qt::NoPen;
-    pen.setStyle(style);
-
-    if (m_kind == kLine) {
-        painter.setPen(pen);
-        painter.drawLine(QPointF(m_screen[0] + cx, m_screen[1] + cy),
-                         QPointF(m_screen[2] + cx, m_screen[3] + cy));
-        return;
-    }
-    // A label's text starts at its point, top-left, in the font's own size whatever the
-    // painter's scale.
-    const QPointF at = painter.transform().map(QPointF(m_screen[0] + cx, m_screen[1] + cy));
-    painter.save();
-    painter.resetTransform();
-    painter.setPen(ToQColor(m_drawColor));
-    const QFontMetricsF metrics(painter.font());
-    painter.drawText(QPointF(at.x(), at.y() + metrics.ascent()), QString::fromStdString(m_text));
-    painter.restore();
 }
 
 } // namespace korvel

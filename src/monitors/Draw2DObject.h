@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-class QColor;
-class QPainter;
-
 namespace korvel {
 
 class Draw2DWorld;
@@ -36,9 +33,6 @@ public:
     void SetLabel(double x, double y, double z, const std::string &text);
     // Screen point i = the view-plane transform of world point i times nScale.
     void Transform(const Draw2DWorld &view, int32_t nScale);
-    // Draws on the painter relative to the centre of a picture width × height in the painter's
-    // logical units; screen y grows downwards. Line widths are in device pixels.
-    void Draw(QPainter &painter, double width, double height) const;
 
     int16_t DrawStyle() const { return m_drawStyle; }
     void SetDrawStyle(int16_t style) { m_drawStyle = style; }
@@ -60,7 +54,6 @@ public:
     static int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
     // The 16 colours of the classic palette by number (0 black, 2 green, 8 grey, ...).
     static int32_t PaletteColor(int number);
-    static QColor ToQColor(int32_t color);
 
 private:
     int16_t Clamp(int16_t n) const;

@@ -8,10 +8,4 @@ void Draw2DSegment::Transform(const Draw2DWorld &view, int32_t nScale)
         primitive.Transform(view, nScale);
 }
 
-void Draw2DSegment::Draw(QPainter &painter, double width, double height) const
-{
-    for (const auto &primitive : m_objects)
-        primitive.Draw(painter, width, height);
-}
-
 } // namespace korvel

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-class QPainter;
-
 namespace korvel {
 
 class Draw2DWorld;
@@ -19,7 +17,6 @@ public:
     void Add(const Draw2DObject &primitive) { m_objects.push_back(primitive); }
     void Clear() { m_objects.clear(); }
     void Transform(const Draw2DWorld &view, int32_t nScale);
-    void Draw(QPainter &painter, double width, double height) const;
     // Primitive i, counted from 0.
     const Draw2DObject &Item(int32_t i) const { return m_objects.at(static_cast<size_t>(i)); }
 

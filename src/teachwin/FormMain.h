@@ -1,16 +1,16 @@
 #pragma once
 
-#include "monitors/ActiveTipHandler.h"
-#include "monitors/FeatureHandler.h"
 #include "monitors/GraphicHandler.h"
 #include "monitors/MonitorWindow.h"
-#include "monitors/XYZHandler.h"
+#include "monitors/ui/ActiveTipHandler.h"
+#include "monitors/ui/FeatureHandler.h"
+#include "monitors/ui/XYZHandler.h"
 #include "server/MainWindow.h"
 #include "teachwin/BarLayout.h"
 #include "teachwin/ButtonPress.h"
 #include "teachwin/CustomCommand.h"
-#include "teachwin/PictureList.h"
 #include "teachwin/ModeSettings.h"
+#include "teachwin/PictureList.h"
 #include "teachwin/catalogue/AutoDatumState.h"
 #include "teachwin/catalogue/PartGraphicTabState.h"
 #include "teachwin/catalogue/TeachCatalogue.h"
@@ -20,8 +20,8 @@
 #include <QWidget>
 
 #include <array>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;

@@ -2,7 +2,7 @@
 #include "teachwin/FormMain.h"
 
 #include "automation/NumberedError.h"
-#include "components/PartDisplayGraphics.h"
+#include "components/ui/PartDisplayGraphics.h"
 #include "language/VBDebug.h"
 #include "language/VBPartProgram.h"
 #include "server/FormController.h"

@@ -3,8 +3,8 @@
 #include "teachwin/FormMain.h"
 
 #include "automation/HostContext.h"
-#include "components/PartDisplayGraphics.h"
-#include "monitors/ReportWriter.h"
+#include "components/ui/PartDisplayGraphics.h"
+#include "monitors/ui/ReportWriter.h"
 #include "server/FormController.h"
 #include "services/StringRes.h"
 #include "services/Trace.h"

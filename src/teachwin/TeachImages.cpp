@@ -1,7 +1,7 @@
 #include "teachwin/TeachImages.h"
 
 #include "teachwin/FormMain.h"
-#include "teachwin/catalogue/IconSet.h"
+#include "teachwin/catalogue/icons/IconSet.h"
 
 namespace korvel {
 

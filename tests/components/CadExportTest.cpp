@@ -5,7 +5,7 @@
 #include "components/CadExportDxf.h"
 #include "components/CadExportIges.h"
 #include "components/CadExportSmd.h"
-#include "components/PartDisplayGraphics.h"
+#include "components/ui/PartDisplayGraphics.h"
 #include "services/AtomicFile.h"
 #include "support/Raised.h"
 #include "support/RunProgram.h"

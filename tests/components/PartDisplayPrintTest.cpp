@@ -1,8 +1,8 @@
 // Printing the part graphic through the printer contract: the title line, the picture on the
 // rest of the page, the whole part or the operator's view, and the system printer writing PDF.
 #include "PixelCount.h"
-#include "components/PartDisplayGraphics.h"
-#include "components/PartSceneRenderer.h"
+#include "components/ui/PartDisplayGraphics.h"
+#include "components/ui/PartSceneRenderer.h"
 #include "support/TempDir.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // 11, and the widget shows it all.
 #include "PixelCount.h"
 #include "automation/ComponentRegistry.h"
-#include "components/PartDisplayGraphics.h"
-#include "components/PartSceneRenderer.h"
+#include "components/ui/PartDisplayGraphics.h"
+#include "components/ui/PartSceneRenderer.h"
 #include "services/StringRes.h"
 #include "support/Raised.h"
 #include "support/TempDir.h"

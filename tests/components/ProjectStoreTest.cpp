@@ -2,8 +2,8 @@
 // touched outside the folder it is given.
 #include "automation/ComponentRegistry.h"
 #include "components/ProjectStoreComponent.h"
-#include "components/VBScanComponent.h"
 #include "language/VBPartProgram.h"
+#include "language/VBScanComponent.h"
 #include "services/AtomicFile.h"
 #include "services/IniFile.h"
 #include "services/StringRes.h"

@@ -1,7 +1,7 @@
 // Fuzz target of the position readout: every line of the input is one position text from the
 // machine, merged in turn into one handler. Nothing may fail, each axis value stays at most nine
 // characters, the status at most one and the unit one of the four known texts.
-#include "monitors/XYZHandler.h"
+#include "monitors/ui/XYZHandler.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
+#include "monitors/ui/ActiveTipHandler.h"
 #include "support/qt/ModalHelpers.h"
-#include "monitors/ActiveTipHandler.h"
 
 #include "automation/NumberedError.h"
 #include "services/RegEntry.h"

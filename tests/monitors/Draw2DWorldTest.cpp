@@ -1,6 +1,7 @@
 #include "monitors/Draw2DWorld.h"
 #include "monitors/Draw2DObject.h"
 #include "monitors/Draw2DSegment.h"
+#include "monitors/ui/Draw2DPainter.h"
 
 #include "support/Raised.h"
 
@@ -260,7 +261,7 @@ TEST(Draw2DSegmentTest, DrawsEveryPrimitiveAroundThePictureCentre)
     QImage image(100, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    segment.Draw(painter, 100, 100);
+    DrawSegment(painter, segment, 100, 100);
     painter.end();
     // The red line runs through the centre row from x 30 to 70, the black one below the centre
     // (larger y is lower) from y 60 to 90.

@@ -1,4 +1,4 @@
-#include "monitors/FeatureHandler.h"
+#include "monitors/ui/FeatureHandler.h"
 
 #include "services/StringRes.h"
 

@@ -1,5 +1,5 @@
+#include "monitors/ui/FormExportCAD.h"
 #include "support/qt/ModalHelpers.h"
-#include "monitors/FormExportCAD.h"
 
 #include "services/StringRes.h"
 #include "support/ScriptedOperatorDialogs.h"

@@ -1,5 +1,5 @@
-#include "monitors/ReportHandler.h"
-#include "monitors/ReportWriter.h"
+#include "monitors/ui/ReportHandler.h"
+#include "monitors/ui/ReportWriter.h"
 
 #include "ReportTestFakes.h"
 #include "automation/ComponentRegistry.h"

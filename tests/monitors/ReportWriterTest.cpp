@@ -1,5 +1,5 @@
-#include "monitors/ReportWriter.h"
-#include "monitors/QtReportSurface.h"
+#include "monitors/ui/ReportWriter.h"
+#include "monitors/ui/QtReportSurface.h"
 
 #include "ReportTestFakes.h"
 #include "support/TempDir.h"

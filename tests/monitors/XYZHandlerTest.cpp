@@ -1,5 +1,5 @@
+#include "monitors/ui/XYZHandler.h"
 #include "support/qt/ModalHelpers.h"
-#include "monitors/XYZHandler.h"
 
 #include <QDir>
 #include <QFontInfo>

@@ -9,15 +9,15 @@
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/StatusBar.h"
 
-#include "monitors/FormExportCAD.h"
+#include "monitors/ui/FormExportCAD.h"
 #include "services/ui/Twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QTreeWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTreeWidget>
 
 using namespace korvel;
 using namespace korvel::test;

@@ -6,7 +6,7 @@
 #include "automation/ComponentRegistry.h"
 #include "components/ProjectStoreComponent.h"
 #include "components/TqbReportEngine.h"
-#include "components/VBScanComponent.h"
+#include "language/VBScanComponent.h"
 #include "server/FormController.h"
 #include "server/ServerComponents.h"
 #include "server/Teacher.h"

@@ -1,4 +1,4 @@
-#include "components/PartSceneRenderer.h"
+#include "components/ui/PartSceneRenderer.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "monitors/QtReportSurface.h"
+#include "monitors/ui/QtReportSurface.h"
 
 #include "services/ui/Twips.h"
 

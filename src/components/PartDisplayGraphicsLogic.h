@@ -1,36 +1,29 @@
 #pragma once
 
 #include "automation/PartDisplay.h"
-#include "automation/Printer.h"
 #include "components/PartScene.h"
 #include "components/PartSceneInteraction.h"
-#include "components/PartSceneRenderer.h"
 
-#include <QImage>
-#include <QPointer>
-
-#include <memory>
-
-class QWidget;
+#include <cstdint>
+#include <string>
 
 namespace korvel {
 
-class PartDisplayWidget;
-
-// The part display control registered as "PartViewLib.Graphics": every dispatch member of the
-// contract acts on a widget-independent scene; a widget (created on first use, for the window
-// to embed) paints it and passes the mouse to the scene's interaction. Members raise error 5
-// for arguments they cannot draw (numbers that are not finite, a view or palette number out of
-// range) and error 5000 when an export or a print cannot be done.
-class PartDisplayGraphics : public PartDisplay
+// The part display control without its widget: every dispatch member of the contract but
+// printing acts on a widget-independent scene, and the mouse input of the widget goes to the
+// scene's interaction. PartDisplayGraphics (components/ui) adds the widget, the rendering and
+// printing. Members raise error 5 for arguments they cannot draw (numbers that are not finite,
+// a view or palette number out of range) and error 5000 when an export cannot be done.
+class PartDisplayGraphicsLogic : public PartDisplay
 {
 public:
+    // The ProgID the control is registered under; the source of its errors.
     static constexpr const char *kProgId = "PartViewLib.Graphics";
 
-    PartDisplayGraphics();
-    ~PartDisplayGraphics() override;
-    PartDisplayGraphics(const PartDisplayGraphics &) = delete;
-    PartDisplayGraphics &operator=(const PartDisplayGraphics &) = delete;
+    PartDisplayGraphicsLogic();
+    ~PartDisplayGraphicsLogic() override = default;
+    PartDisplayGraphicsLogic(const PartDisplayGraphicsLogic &) = delete;
+    PartDisplayGraphicsLogic &operator=(const PartDisplayGraphicsLogic &) = delete;
 
     void SetFirstColor(int32_t palette) override;
     void SetSecondColor(int32_t palette) override;
@@ -82,8 +75,6 @@ public:
     // Gives back the state now shown.
     void SetIconFlag(bool &showIcons) override;
     void CancelMode() override;
-    // True prints the whole part fitted to the page, false the view as it is on the screen.
-    void PrintGraphic(bool value) override;
     void SetVisible(bool visible) override;
     bool Visible() override;
     void SetEventSink(PartDisplayEvents *sink) override;
@@ -92,24 +83,19 @@ public:
     // would: features, probe and touch markers. False for a kind that draws nothing.
     bool ApplyGeometryRecord(const Variant &record);
 
-    // The widget that shows the display; made on first call. Its Qt parent owns it once the
-    // window embeds it; otherwise this control deletes it.
-    QWidget *Widget();
-
-    // Printers to print on; without one the display prints through the system's printers
-    // (QtPrinterSystem: a PDF file in the folder named by KORVEL_PRINT_TO_PDF when that is set).
-    void SetPrinterSystem(std::shared_ptr<PrinterSystem> printers);
-
     PartScene &Scene() { return m_scene; }
     const PartScene &Scene() const { return m_scene; }
     PartSceneInteraction &Interaction() { return m_interaction; }
+    const PartSceneInteraction &Interaction() const { return m_interaction; }
     // The language id the display's texts are in (1033 until a resource library is named).
     int32_t Language() const { return m_language; }
 
-    // What the renderer needs besides the scene: the texts of the current state.
-    PartRenderOptions RenderOptions() const;
-    // The scene as the widget would show it at the camera's viewport size.
-    QImage Render() const;
+    // The texts of the current state in the display's language: the hint while a tool waits
+    // ("" otherwise), the text shown when there is nothing to draw, the standard view's name
+    // ("" for a view of its own).
+    std::string HintText() const;
+    std::string EmptyText() const;
+    std::string ViewNameText() const;
 
     // Mouse input from the widget (pixels in the widget).
     void MousePress(double x, double y);
@@ -121,9 +107,14 @@ public:
     // The widget's size changed.
     void Resized(int width, int height);
 
+protected:
+    // The scene or its view changed: the widget showing it is drawn again.
+    virtual void ViewChanged() { }
+    // SetVisible changed the visibility.
+    virtual void VisibilityChanged(bool visible) { (void)visible; }
+
 private:
     void GeometryChanged();
-    void ViewChanged();
     void Raise(PartDisplayEvent event);
     void AddFeature(SceneFeature feature);
     void AddTouch(Vec3 position);
@@ -132,13 +123,8 @@ private:
     PartScene m_scene;
     PartSceneInteraction m_interaction {m_scene};
     PartDisplayEvents *m_sink = nullptr;
-    std::shared_ptr<PrinterSystem> m_printers;
-    QPointer<PartDisplayWidget> m_widget;
     bool m_visible = true;
     int32_t m_language = 1033;
 };
-
-// Registers the part display under "PartViewLib.Graphics" in the component registry.
-void RegisterPartDisplay();
 
 } // namespace korvel

@@ -4,50 +4,43 @@
 #include "automation/Printer.h"
 #include "automation/ReportEngine.h"
 #include "monitors/MonitorHandlers.h"
+#include "monitors/ReportPageStore.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include <QAbstractButton>
-#include <QPointer>
-
 namespace korvel {
 
-class ReportWriter;
-
 // Sits between the monitor and the report engine ("TQBReports.TQBReport"): feeds the engine the
-// report events, writes the report header at every start, and in a deferred step (one per queued
-// click of the main window's hidden "Report Interrupt" button) drains the engine's output into
-// the report page store, turns log notices into monitor events 14 and engine errors into error
-// events 9, and prints pages while the report asks for continuous printing.
-class ReportHandler : public ReportEvents
+// report events, writes the report header at every start, and in a deferred step (one per
+// PostInterrupt) drains the engine's output into the report page store, turns log notices into
+// monitor events 14 and engine errors into error events 9, and prints pages while the report
+// asks for continuous printing. ReportHandler (monitors/ui) queues the deferred step as a click
+// of the main window's hidden "Report Interrupt" button and prints on the system's printers.
+class ReportHandlerLogic : public ReportEvents
 {
 public:
     static constexpr const char *kEngineProgId = "TQBReports.TQBReport";
 
-    // Printing goes to the printers of the given system; null means the system's printers
-    // (QtPrinterSystem).
-    explicit ReportHandler(std::shared_ptr<PrinterSystem> printers = nullptr);
-    ~ReportHandler() override;
+    // Printing goes to the printers of the given system; null means DefaultPrinters().
+    explicit ReportHandlerLogic(std::shared_ptr<PrinterSystem> printers = nullptr);
+    ~ReportHandlerLogic() override;
 
     // The deferred step: engine time slice, log notices, report output, engine errors, each
-    // guarded so that a failure in one does not stop the next. The window's click handler of the
-    // interrupt button calls it.
+    // guarded so that a failure in one does not stop the next.
     void ReportInterrupt();
     // Starts the engine and queues a first deferred step; false (everything released) when the
-    // engine cannot be started. The interrupt button must stay enabled (it may be hidden): a
-    // disabled button drops its queued clicks.
-    bool Initialize(std::shared_ptr<HostContext> context, std::shared_ptr<ReportWriter> store,
-                    QAbstractButton *interruptButton);
+    // engine cannot be started.
+    bool Initialize(std::shared_ptr<HostContext> context, std::shared_ptr<ReportPageStore> store);
     // Prints the whole report from its first item; failures become error events.
     void PrintAll();
     // Prints what the report view shows; failures become error events.
     void PrintScreen();
     // Ends the engine and releases everything; failures ignored.
     void Terminate();
-    // Queues one deferred ReportInterrupt (a click of the interrupt button).
-    void PostInterrupt();
+    // Queues one deferred ReportInterrupt; without a queue nothing happens.
+    virtual void PostInterrupt() { }
     void ProcessAgentEvent(const Variant &data) override;
     void ProcessReportEvent(const Variant &data) override;
     void ProcessTempCompEvent(const Variant &data) override;
@@ -59,7 +52,34 @@ public:
     bool ReportGraphics() const { return m_reportGraphics; }
     const std::string &UserName() const { return m_userName; }
 
+protected:
+    // The printers used when none were given; null when there are none.
+    virtual std::shared_ptr<PrinterSystem> DefaultPrinters() { return nullptr; }
+    // Drops the queue of deferred steps (at Terminate and when the engine cannot start).
+    virtual void ReleaseInterrupt() { }
+    // Shows that a print is under way (true) and that it ended (false).
+    virtual void ShowBusy(bool busy) { (void)busy; }
+
 private:
+    // ShowBusy for as long as the scope lives.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(ReportHandlerLogic &handler)
+            : m_handler(handler)
+        {
+            m_handler.ShowBusy(true);
+        }
+        ~BusyScope() { m_handler.ShowBusy(false); }
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        ReportHandlerLogic &m_handler;
+    };
+
+    // The printers in use; NumberedError when there are none.
+    PrinterSystem &Printers();
     void SelectReportPrinter();
     void PostReportHeader(const std::string &programName, const std::string &infoFile);
     void PostDatabaseLines();
@@ -75,8 +95,7 @@ private:
 
     std::shared_ptr<PrinterSystem> m_printers;
     std::shared_ptr<HostContext> m_context;
-    std::shared_ptr<ReportWriter> m_store;
-    QPointer<QAbstractButton> m_interruptButton;
+    std::shared_ptr<ReportPageStore> m_store;
     std::shared_ptr<ReportEngine> m_engine;
     std::string m_contextName;
     std::string m_userName;

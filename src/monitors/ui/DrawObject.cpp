@@ -1,7 +1,7 @@
-#include "monitors/DrawObject.h"
+#include "monitors/ui/DrawObject.h"
 
 #include "automation/Printer.h"
-#include "monitors/ReportWriter.h"
+#include "monitors/ui/ReportWriter.h"
 
 #include <QColor>
 #include <QFontMetricsF>

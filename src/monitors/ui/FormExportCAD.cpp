@@ -1,4 +1,4 @@
-#include "monitors/FormExportCAD.h"
+#include "monitors/ui/FormExportCAD.h"
 
 #include "automation/NumberedError.h"
 #include "services/ErrorReport.h"

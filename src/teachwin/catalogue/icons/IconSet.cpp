@@ -1,4 +1,4 @@
-#include "teachwin/catalogue/IconSet.h"
+#include "teachwin/catalogue/icons/IconSet.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,16 +3,10 @@
 #include "automation/HostContext.h"
 #include "monitors/MonitorHandlers.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-class QFont;
-class QPainter;
 
 namespace korvel {
 
@@ -25,25 +19,24 @@ public:
     virtual void ShowXYZ() = 0;
 };
 
-// The machine position readout. Each monitor event 4 carries, per axis, only the changed
-// trailing characters of a nine-character display value (sent in reverse order), optionally the
-// axis status and, with X, the length unit; the handler keeps the last known text of each axis,
-// merges the update and draws one centred line per axis in a large fixed-pitch font.
-class XYZHandler : public PositionEvents
+// The machine position readout without its picture. Each monitor event 4 carries, per axis, only
+// the changed trailing characters of a nine-character display value (sent in reverse order),
+// optionally the axis status and, with X, the length unit; the readout keeps the last known text
+// of each axis, merges the update and builds one line per axis. XYZHandler (monitors/ui) draws
+// the lines.
+class XYZHandlerLogic : public PositionEvents
 {
 public:
     enum Axis { kX = 0, kY = 1, kZ = 2, kFourth = 3 };
 
-    XYZHandler();
+    XYZHandlerLogic();
+    ~XYZHandlerLogic() override = default;
 
-    // Clears the values, keeps the window and the picture and gives the picture the readout
-    // font. Returns true.
-    bool Initialize(std::shared_ptr<HostContext> context, PositionWindow *window, QWidget *picture);
-    // Releases the picture and the window.
-    void Terminate();
+    // Clears the values and keeps the window. Returns true.
+    bool Initialize(std::shared_ptr<HostContext> context, PositionWindow *window);
+    // Releases the window.
+    virtual void Terminate();
     void Resize() { }
-    // Draws the four lines centred on the painter's device (the position picture).
-    void Paint(QPainter &painter);
     // Merges the update, rebuilds the lines and repaints; a "SET" in the X, Y or Z line brings
     // the position panel to the front and raises the one-shot zero request.
     void ProcessData(const std::string &sXYZ) override;
@@ -61,8 +54,9 @@ public:
     const std::string &DecimalSeparator() const { return m_decimalSeparator; }
     void SetDecimalSeparator(const std::string &separator) { m_decimalSeparator = separator; }
 
-    // "Courier New" (or the system's fixed-pitch face), bold, 18 points.
-    static QFont ReadoutFont();
+protected:
+    // The lines changed: the picture showing them is drawn again.
+    virtual void Repaint() { }
 
 private:
     void ParsePositionText(const std::string &sXYZ);
@@ -73,7 +67,6 @@ private:
 
     std::shared_ptr<HostContext> m_context;
     PositionWindow *m_window = nullptr;
-    QPointer<QWidget> m_picture;
     std::array<std::string, 4> m_values;
     std::array<std::string, 4> m_status;
     std::array<std::string, 4> m_lines;

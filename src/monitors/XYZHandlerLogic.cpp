@@ -1,19 +1,15 @@
-#include "monitors/XYZHandler.h"
+#include "monitors/XYZHandlerLogic.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QLocale>
-#include <QPainter>
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 
 namespace korvel {
 
 namespace {
 
 constexpr size_t kValueLength = 9;
-constexpr int kLineTops[4] = {4, 34, 64, 94};
 
 bool ContainsSet(const std::string &line)
 {
@@ -27,47 +23,34 @@ bool ContainsSet(const std::string &line)
 
 } // namespace
 
-XYZHandler::XYZHandler()
+XYZHandlerLogic::XYZHandlerLogic()
 {
     const QString point = QLocale().decimalPoint();
     if (!point.isEmpty())
         m_decimalSeparator = point.toStdString();
 }
 
-QFont XYZHandler::ReadoutFont()
-{
-    QFont font(QStringLiteral("Courier New"), 18, QFont::Bold);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    return font;
-}
-
-bool XYZHandler::Initialize(std::shared_ptr<HostContext> context, PositionWindow *window,
-                            QWidget *picture)
+bool XYZHandlerLogic::Initialize(std::shared_ptr<HostContext> context, PositionWindow *window)
 {
     for (auto &value : m_values)
         value.clear();
     m_context = std::move(context);
     m_window = window;
-    m_picture = picture;
-    if (picture)
-        picture->setFont(ReadoutFont());
     return true;
 }
 
-void XYZHandler::Terminate()
+void XYZHandlerLogic::Terminate()
 {
-    m_picture = nullptr;
     m_window = nullptr;
     m_context.reset();
 }
 
-void XYZHandler::ReverseText(const char *field, size_t n, std::string &into)
+void XYZHandlerLogic::ReverseText(const char *field, size_t n, std::string &into)
 {
     into.assign(std::reverse_iterator(field + n), std::reverse_iterator(field));
 }
 
-void XYZHandler::UpdateAxisField(Axis axis, const char *field, size_t n)
+void XYZHandlerLogic::UpdateAxisField(Axis axis, const char *field, size_t n)
 {
     std::string &value = m_values[axis];
     if (n == 0)
@@ -84,7 +67,7 @@ void XYZHandler::UpdateAxisField(Axis axis, const char *field, size_t n)
         m_status[axis].assign(1, field[9]);
 }
 
-void XYZHandler::UpdateXField(const char *field, size_t n)
+void XYZHandlerLogic::UpdateXField(const char *field, size_t n)
 {
     UpdateAxisField(kX, field, n);
     if (n == 11) {
@@ -102,7 +85,7 @@ void XYZHandler::UpdateXField(const char *field, size_t n)
     }
 }
 
-void XYZHandler::ParsePositionText(const std::string &sXYZ)
+void XYZHandlerLogic::ParsePositionText(const std::string &sXYZ)
 {
     size_t positions[4];
     for (int axis = 0; axis < 4; ++axis)
@@ -125,7 +108,7 @@ void XYZHandler::ParsePositionText(const std::string &sXYZ)
     }
 }
 
-void XYZHandler::BuildLines()
+void XYZHandlerLogic::BuildLines()
 {
     const bool localSeparator = m_decimalSeparator != ".";
     for (int axis = 0; axis < 4; ++axis) {
@@ -147,13 +130,12 @@ void XYZHandler::BuildLines()
     }
 }
 
-void XYZHandler::ProcessData(const std::string &sXYZ)
+void XYZHandlerLogic::ProcessData(const std::string &sXYZ)
 {
     try {
         ParsePositionText(sXYZ);
         BuildLines();
-        if (m_picture)
-            m_picture->update();
+        Repaint();
         for (int axis = kX; axis <= kZ; ++axis) {
             if (ContainsSet(m_lines[axis])) {
                 if (m_window)
@@ -168,32 +150,12 @@ void XYZHandler::ProcessData(const std::string &sXYZ)
     }
 }
 
-bool XYZHandler::SetZeros()
+bool XYZHandlerLogic::SetZeros()
 {
     if (m_zeroSetState != 1)
         return false;
     m_zeroSetState = 2;
     return true;
-}
-
-void XYZHandler::Paint(QPainter &painter)
-{
-    if (!painter.device())
-        return;
-    const int width = m_picture ? m_picture->width() : painter.device()->width();
-    const int height = m_picture ? m_picture->height() : painter.device()->height();
-    painter.setFont(m_picture ? m_picture->font() : ReadoutFont());
-    painter.setPen(m_picture ? m_picture->palette().color(QPalette::WindowText) : Qt::black);
-    const QFontMetrics metrics(painter.font());
-    const QString xLine = QString::fromStdString(m_lines[kX]);
-    const int left
-        = static_cast<int>(std::lround((width - metrics.horizontalAdvance(xLine)) / 2.0));
-    for (int axis = 0; axis < 4; ++axis) {
-        const int top = kLineTops[axis];
-        const QRect area(left, top, std::max(width - left, 1), std::max(height - top, 1));
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         axis == kX ? xLine : QString::fromStdString(m_lines[axis]));
-    }
 }
 
 } // namespace korvel

@@ -1,16 +1,10 @@
-#include "components/PartDisplayGraphics.h"
+#include "components/PartDisplayGraphicsLogic.h"
 
-#include "automation/ComponentRegistry.h"
 #include "automation/GeometryRecord.h"
 #include "automation/NumberedError.h"
 #include "automation/TextUtil.h"
 #include "components/CadExport.h"
-#include "components/PartDisplayPrint.h"
-#include "components/PartDisplayWidget.h"
 #include "services/StringRes.h"
-#include "services/ui/QtPrinter.h"
-
-#include <QPainter>
 
 #include <cmath>
 #include <optional>
@@ -32,7 +26,7 @@ constexpr int32_t kTextFirstView = 44348;
 [[noreturn]] void InvalidArgument(const char *member)
 {
     throw NumberedError(static_cast<int32_t>(VbError::InvalidProcedureCall),
-                        std::string(PartDisplayGraphics::kProgId) + "." + member,
+                        std::string(PartDisplayGraphicsLogic::kProgId) + "." + member,
                         VbErrorText(static_cast<int32_t>(VbError::InvalidProcedureCall)));
 }
 
@@ -155,17 +149,45 @@ int32_t LanguageOfCode(const std::string &code)
 
 } // namespace
 
-PartDisplayGraphics::PartDisplayGraphics()
+PartDisplayGraphicsLogic::PartDisplayGraphicsLogic()
 {
     m_scene.Fit();
 }
 
-PartDisplayGraphics::~PartDisplayGraphics()
+void PartDisplayGraphicsLogic::SetVisible(bool visible)
 {
-    delete m_widget.data();
+    m_visible = visible;
+    VisibilityChanged(visible);
 }
 
-void PartDisplayGraphics::SetFirstColor(int32_t palette)
+std::string PartDisplayGraphicsLogic::HintText() const
+{
+    switch (m_scene.Tool()) {
+    case SceneTool::PickRotationCenter:
+        return GetResString(kTextPickCentre, m_language);
+    case SceneTool::ZoomWindow:
+        return GetResString(kTextZoomWindow, m_language);
+    case SceneTool::None:
+        if (m_scene.Drag() == DragMode::ZoomSlide)
+            return GetResString(kTextZoomSlide, m_language);
+        break;
+    }
+    return {};
+}
+
+std::string PartDisplayGraphicsLogic::EmptyText() const
+{
+    return GetResString(kTextNoFeatures, m_language);
+}
+
+std::string PartDisplayGraphicsLogic::ViewNameText() const
+{
+    if (m_scene.View() >= 1 && m_scene.View() <= 8)
+        return GetResString(kTextFirstView + 2 * (m_scene.View() - 1), m_language);
+    return {};
+}
+
+void PartDisplayGraphicsLogic::SetFirstColor(int32_t palette)
 {
     if (palette < 1 || palette > 7)
         InvalidArgument("FirstColor");
@@ -173,7 +195,7 @@ void PartDisplayGraphics::SetFirstColor(int32_t palette)
     ViewChanged();
 }
 
-void PartDisplayGraphics::SetSecondColor(int32_t palette)
+void PartDisplayGraphicsLogic::SetSecondColor(int32_t palette)
 {
     if (palette < 1 || palette > 7)
         InvalidArgument("SecondColor");
@@ -181,83 +203,84 @@ void PartDisplayGraphics::SetSecondColor(int32_t palette)
     ViewChanged();
 }
 
-void PartDisplayGraphics::ProbePosition(double x, double y, double z)
+void PartDisplayGraphicsLogic::ProbePosition(double x, double y, double z)
 {
     RequireFinite("ProbePosition", {x, y, z});
     m_scene.SetProbePosition({x, y, z});
     ViewChanged();
 }
 
-void PartDisplayGraphics::TouchPoint(double x, double y, double z)
+void PartDisplayGraphicsLogic::TouchPoint(double x, double y, double z)
 {
     RequireFinite("TouchPoint", {x, y, z});
     AddTouch({x, y, z});
     ViewChanged();
 }
 
-void PartDisplayGraphics::ClearProbeMarkers()
+void PartDisplayGraphicsLogic::ClearProbeMarkers()
 {
     m_scene.ClearProbeMarkers();
     GeometryChanged();
 }
 
-void PartDisplayGraphics::AddFeature(SceneFeature feature)
+void PartDisplayGraphicsLogic::AddFeature(SceneFeature feature)
 {
     m_scene.AddFeature(std::move(feature));
     GeometryChanged();
 }
 
-void PartDisplayGraphics::DrawPoint(double x, double y, double z, Variant &label)
+void PartDisplayGraphicsLogic::DrawPoint(double x, double y, double z, Variant &label)
 {
     RequireFinite("DrawPoint", {x, y, z});
     AddFeature({SceneFeatureKind::Point, LabelText(label), {x, y, z}, {}, {}, 0, 0});
 }
 
-void PartDisplayGraphics::DrawLine(double x, double y, double z, Variant &label, double i, double j,
-                                   double k)
+void PartDisplayGraphicsLogic::DrawLine(double x, double y, double z, Variant &label, double i,
+                                        double j, double k)
 {
     RequireFinite("DrawLine", {x, y, z, i, j, k});
     AddFeature({SceneFeatureKind::Line, LabelText(label), {x, y, z}, {i, j, k}, {}, 0, 0});
 }
 
-void PartDisplayGraphics::DrawPlane(double x, double y, double z, Variant &label, double i,
-                                    double j, double k)
+void PartDisplayGraphicsLogic::DrawPlane(double x, double y, double z, Variant &label, double i,
+                                         double j, double k)
 {
     RequireFinite("DrawPlane", {x, y, z, i, j, k});
     AddFeature({SceneFeatureKind::Plane, LabelText(label), {x, y, z}, {i, j, k}, {}, 0, 0});
 }
 
-void PartDisplayGraphics::DrawCircle(double x, double y, double z, Variant &label, double i,
-                                     double j, double k, double diameter)
+void PartDisplayGraphicsLogic::DrawCircle(double x, double y, double z, Variant &label, double i,
+                                          double j, double k, double diameter)
 {
     RequireFinite("DrawCircle", {x, y, z, i, j, k, diameter});
     AddFeature({SceneFeatureKind::Circle, LabelText(label), {x, y, z}, {i, j, k}, {}, diameter, 0});
 }
 
-void PartDisplayGraphics::DrawSphere(double x, double y, double z, Variant &label, double diameter)
+void PartDisplayGraphicsLogic::DrawSphere(double x, double y, double z, Variant &label,
+                                          double diameter)
 {
     RequireFinite("DrawSphere", {x, y, z, diameter});
     AddFeature({SceneFeatureKind::Sphere, LabelText(label), {x, y, z}, {}, {}, diameter, 0});
 }
 
-void PartDisplayGraphics::DrawCylinder(double x, double y, double z, Variant &label, double i,
-                                       double j, double k, double diameter)
+void PartDisplayGraphicsLogic::DrawCylinder(double x, double y, double z, Variant &label, double i,
+                                            double j, double k, double diameter)
 {
     RequireFinite("DrawCylinder", {x, y, z, i, j, k, diameter});
     AddFeature(
         {SceneFeatureKind::Cylinder, LabelText(label), {x, y, z}, {i, j, k}, {}, diameter, 0});
 }
 
-void PartDisplayGraphics::DrawCone(double x, double y, double z, Variant &label, double i, double j,
-                                   double k, double angle)
+void PartDisplayGraphicsLogic::DrawCone(double x, double y, double z, Variant &label, double i,
+                                        double j, double k, double angle)
 {
     RequireFinite("DrawCone", {x, y, z, i, j, k, angle});
     AddFeature({SceneFeatureKind::Cone, LabelText(label), {x, y, z}, {i, j, k}, {}, angle, 0});
 }
 
-void PartDisplayGraphics::DrawEllipse(double x, double y, double z, Variant &label, double i,
-                                      double j, double k, double major, double minor, double u,
-                                      double v, double w)
+void PartDisplayGraphicsLogic::DrawEllipse(double x, double y, double z, Variant &label, double i,
+                                           double j, double k, double major, double minor, double u,
+                                           double v, double w)
 {
     RequireFinite("DrawEllipse", {x, y, z, i, j, k, major, minor, u, v, w});
     AddFeature({SceneFeatureKind::Ellipse,
@@ -269,16 +292,18 @@ void PartDisplayGraphics::DrawEllipse(double x, double y, double z, Variant &lab
                 minor});
 }
 
-void PartDisplayGraphics::DrawSlot(double x, double y, double z, Variant &label, double i, double j,
-                                   double k, double u, double v, double w, double width)
+void PartDisplayGraphicsLogic::DrawSlot(double x, double y, double z, Variant &label, double i,
+                                        double j, double k, double u, double v, double w,
+                                        double width)
 {
     RequireFinite("DrawSlot", {x, y, z, i, j, k, u, v, w, width});
     AddFeature(
         {SceneFeatureKind::Slot, LabelText(label), {x, y, z}, {i, j, k}, {u, v, w}, width, 0});
 }
 
-void PartDisplayGraphics::DrawOutline(double x1, double y1, double z1, Variant &label, double x2,
-                                      double y2, double z2, const std::array<double, 5> &)
+void PartDisplayGraphicsLogic::DrawOutline(double x1, double y1, double z1, Variant &label,
+                                           double x2, double y2, double z2,
+                                           const std::array<double, 5> &)
 {
     RequireFinite("DrawOutline", {x1, y1, z1, x2, y2, z2});
     const Vec3 low {std::min(x1, x2), std::min(y1, y2), std::min(z1, z2)};
@@ -286,13 +311,13 @@ void PartDisplayGraphics::DrawOutline(double x1, double y1, double z1, Variant &
     AddFeature({SceneFeatureKind::Outline, LabelText(label), low, high, {}, 0, 0});
 }
 
-void PartDisplayGraphics::RemoveFeature(Variant &name)
+void PartDisplayGraphicsLogic::RemoveFeature(Variant &name)
 {
     if (m_scene.RemoveFeature(LabelText(name)))
         GeometryChanged();
 }
 
-bool PartDisplayGraphics::ApplyGeometryRecord(const Variant &record)
+bool PartDisplayGraphicsLogic::ApplyGeometryRecord(const Variant &record)
 {
     const GeometryLayout layout = FeatureKindOf(record.At(0).ToLong()).layout;
     if (layout == GeometryLayout::ProbeMarker || layout == GeometryLayout::TouchMarker) {
@@ -319,7 +344,7 @@ bool PartDisplayGraphics::ApplyGeometryRecord(const Variant &record)
     return true;
 }
 
-void PartDisplayGraphics::SetItemList(int32_t count, const Variant &items)
+void PartDisplayGraphicsLogic::SetItemList(int32_t count, const Variant &items)
 {
     if (count < 0)
         InvalidArgument("SetItemList");
@@ -347,7 +372,7 @@ void PartDisplayGraphics::SetItemList(int32_t count, const Variant &items)
     GeometryChanged();
 }
 
-void PartDisplayGraphics::ClearDisplay()
+void PartDisplayGraphicsLogic::ClearDisplay()
 {
     m_interaction.Abort();
     m_scene.Clear();
@@ -356,14 +381,14 @@ void PartDisplayGraphics::ClearDisplay()
     GeometryChanged();
 }
 
-void PartDisplayGraphics::SetResourceLibrary(const std::string &libraryName)
+void PartDisplayGraphicsLogic::SetResourceLibrary(const std::string &libraryName)
 {
     const std::string_view name = TrimBlanks(libraryName);
     m_language = LanguageOfCode(std::string(name.substr(0, 3)));
     ViewChanged();
 }
 
-void PartDisplayGraphics::SetEditMode(bool value)
+void PartDisplayGraphicsLogic::SetEditMode(bool value)
 {
     m_scene.SetEditMode(value);
     if (!value)
@@ -371,53 +396,53 @@ void PartDisplayGraphics::SetEditMode(bool value)
     ViewChanged();
 }
 
-void PartDisplayGraphics::TranslateMode()
+void PartDisplayGraphicsLogic::TranslateMode()
 {
     m_scene.SetDrag(DragMode::Translate);
     ViewChanged();
 }
 
-void PartDisplayGraphics::RotateMode()
+void PartDisplayGraphicsLogic::RotateMode()
 {
     m_scene.SetDrag(DragMode::Rotate);
     ViewChanged();
 }
 
-void PartDisplayGraphics::ZoomSlide()
+void PartDisplayGraphicsLogic::ZoomSlide()
 {
     m_scene.SetDrag(DragMode::ZoomSlide);
     ViewChanged();
 }
 
-void PartDisplayGraphics::PickRotationCenter()
+void PartDisplayGraphicsLogic::PickRotationCenter()
 {
     m_interaction.Abort();
     m_scene.SetTool(SceneTool::PickRotationCenter);
     ViewChanged();
 }
 
-void PartDisplayGraphics::ZoomWindow()
+void PartDisplayGraphicsLogic::ZoomWindow()
 {
     m_interaction.Abort();
     m_scene.SetTool(SceneTool::ZoomWindow);
     ViewChanged();
 }
 
-void PartDisplayGraphics::CancelMode()
+void PartDisplayGraphicsLogic::CancelMode()
 {
     m_interaction.Abort();
     m_scene.SetTool(SceneTool::None);
     ViewChanged();
 }
 
-void PartDisplayGraphics::AutoScale()
+void PartDisplayGraphicsLogic::AutoScale()
 {
     m_scene.SetAutoFit(true);
     m_scene.Fit();
     ViewChanged();
 }
 
-void PartDisplayGraphics::ZoomIn()
+void PartDisplayGraphicsLogic::ZoomIn()
 {
     PartSceneCamera &camera = m_scene.Camera();
     camera.ZoomAbout(kZoomStep, camera.Width() / 2.0, camera.Height() / 2.0);
@@ -425,7 +450,7 @@ void PartDisplayGraphics::ZoomIn()
     ViewChanged();
 }
 
-void PartDisplayGraphics::ZoomOut()
+void PartDisplayGraphicsLogic::ZoomOut()
 {
     PartSceneCamera &camera = m_scene.Camera();
     camera.ZoomAbout(1.0 / kZoomStep, camera.Width() / 2.0, camera.Height() / 2.0);
@@ -433,7 +458,7 @@ void PartDisplayGraphics::ZoomOut()
     ViewChanged();
 }
 
-void PartDisplayGraphics::SetTransformation(const std::array<double, 12> &t)
+void PartDisplayGraphicsLogic::SetTransformation(const std::array<double, 12> &t)
 {
     for (double value : t) {
         if (!std::isfinite(value))
@@ -445,7 +470,7 @@ void PartDisplayGraphics::SetTransformation(const std::array<double, 12> &t)
     GeometryChanged();
 }
 
-void PartDisplayGraphics::SetView(int32_t view)
+void PartDisplayGraphicsLogic::SetView(int32_t view)
 {
     if (!m_scene.Camera().SetView(view))
         InvalidArgument("SetView");
@@ -455,129 +480,64 @@ void PartDisplayGraphics::SetView(int32_t view)
     ViewChanged();
 }
 
-void PartDisplayGraphics::Export(int format, const std::string &file)
+void PartDisplayGraphicsLogic::Export(int format, const std::string &file)
 {
     const CadExportFormat kinds[3]
         = {CadExportFormat::Iges, CadExportFormat::Dxf, CadExportFormat::Smd};
     ExportScene(m_scene, kinds[format], file);
 }
 
-void PartDisplayGraphics::ExportIges(const std::string &file)
+void PartDisplayGraphicsLogic::ExportIges(const std::string &file)
 {
     Export(0, file);
 }
 
-void PartDisplayGraphics::ExportDxf(const std::string &file)
+void PartDisplayGraphicsLogic::ExportDxf(const std::string &file)
 {
     Export(1, file);
 }
 
-void PartDisplayGraphics::ExportSmd(const std::string &file)
+void PartDisplayGraphicsLogic::ExportSmd(const std::string &file)
 {
     Export(2, file);
 }
 
-void PartDisplayGraphics::SetShade(bool shade)
+void PartDisplayGraphicsLogic::SetShade(bool shade)
 {
     m_scene.SetShaded(shade);
     ViewChanged();
 }
 
-void PartDisplayGraphics::SetIconFlag(bool &showIcons)
+void PartDisplayGraphicsLogic::SetIconFlag(bool &showIcons)
 {
     m_scene.SetShowIcons(showIcons);
     showIcons = m_scene.ShowIcons();
     ViewChanged();
 }
 
-void PartDisplayGraphics::PrintGraphic(bool value)
-{
-    if (!m_printers)
-        m_printers = std::make_shared<QtPrinterSystem>();
-    PrintPartGraphic(*this, value, m_printers->Printer());
-}
-
-void PartDisplayGraphics::SetVisible(bool visible)
-{
-    m_visible = visible;
-    if (m_widget)
-        m_widget->setVisible(visible);
-}
-
-bool PartDisplayGraphics::Visible()
+bool PartDisplayGraphicsLogic::Visible()
 {
     return m_visible;
 }
 
-void PartDisplayGraphics::SetEventSink(PartDisplayEvents *sink)
+void PartDisplayGraphicsLogic::SetEventSink(PartDisplayEvents *sink)
 {
     m_sink = sink;
 }
 
-QWidget *PartDisplayGraphics::Widget()
-{
-    if (!m_widget) {
-        m_widget = new PartDisplayWidget(*this);
-        // Not shown here: a widget without a parent would open as a window of its own. It shows
-        // with the window that embeds it, unless the display was hidden.
-        if (!m_visible)
-            m_widget->hide();
-    }
-    return m_widget;
-}
-
-void PartDisplayGraphics::SetPrinterSystem(std::shared_ptr<PrinterSystem> printers)
-{
-    m_printers = std::move(printers);
-}
-
-PartRenderOptions PartDisplayGraphics::RenderOptions() const
-{
-    PartRenderOptions options;
-    switch (m_scene.Tool()) {
-    case SceneTool::PickRotationCenter:
-        options.hint = QString::fromStdString(GetResString(kTextPickCentre, m_language));
-        break;
-    case SceneTool::ZoomWindow:
-        options.hint = QString::fromStdString(GetResString(kTextZoomWindow, m_language));
-        break;
-    case SceneTool::None:
-        if (m_scene.Drag() == DragMode::ZoomSlide)
-            options.hint = QString::fromStdString(GetResString(kTextZoomSlide, m_language));
-        break;
-    }
-    options.emptyText = QString::fromStdString(GetResString(kTextNoFeatures, m_language));
-    if (m_scene.View() >= 1 && m_scene.View() <= 8)
-        options.viewName = QString::fromStdString(
-            GetResString(kTextFirstView + 2 * (m_scene.View() - 1), m_language));
-    options.band = m_interaction.Band();
-    return options;
-}
-
-QImage PartDisplayGraphics::Render() const
-{
-    const PartSceneCamera &camera = m_scene.Camera();
-    QImage image(camera.Width(), camera.Height(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    PartSceneRenderer::Paint(painter, m_scene, RenderOptions());
-    painter.end();
-    return image;
-}
-
-void PartDisplayGraphics::MousePress(double x, double y)
+void PartDisplayGraphicsLogic::MousePress(double x, double y)
 {
     m_interaction.Press(x, y);
     ViewChanged();
 }
 
-void PartDisplayGraphics::MouseMove(double x, double y)
+void PartDisplayGraphicsLogic::MouseMove(double x, double y)
 {
     if (m_interaction.Move(x, y))
         ViewChanged();
 }
 
-void PartDisplayGraphics::MouseRelease(double x, double y)
+void PartDisplayGraphicsLogic::MouseRelease(double x, double y)
 {
     const std::optional<PartDisplayEvent> event = m_interaction.Release(x, y);
     ViewChanged();
@@ -585,13 +545,13 @@ void PartDisplayGraphics::MouseRelease(double x, double y)
         Raise(*event);
 }
 
-void PartDisplayGraphics::MouseWheel(double angleDelta, double x, double y)
+void PartDisplayGraphicsLogic::MouseWheel(double angleDelta, double x, double y)
 {
     m_interaction.Wheel(angleDelta, x, y);
     ViewChanged();
 }
 
-void PartDisplayGraphics::Pinch(double factor, double x, double y)
+void PartDisplayGraphicsLogic::Pinch(double factor, double x, double y)
 {
     // The first finger started a drag; a pinch is no drag.
     m_interaction.Abort();
@@ -602,7 +562,7 @@ void PartDisplayGraphics::Pinch(double factor, double x, double y)
     ViewChanged();
 }
 
-void PartDisplayGraphics::Resized(int width, int height)
+void PartDisplayGraphicsLogic::Resized(int width, int height)
 {
     m_scene.Camera().SetViewport(width, height);
     if (m_scene.AutoFit())
@@ -610,7 +570,7 @@ void PartDisplayGraphics::Resized(int width, int height)
     ViewChanged();
 }
 
-void PartDisplayGraphics::AddTouch(Vec3 position)
+void PartDisplayGraphicsLogic::AddTouch(Vec3 position)
 {
     m_scene.AddTouchPoint(position);
     if (!m_scene.AutoFit())
@@ -622,34 +582,17 @@ void PartDisplayGraphics::AddTouch(Vec3 position)
         m_scene.Fit();
 }
 
-void PartDisplayGraphics::GeometryChanged()
+void PartDisplayGraphicsLogic::GeometryChanged()
 {
     if (m_scene.AutoFit())
         m_scene.Fit();
     ViewChanged();
 }
 
-void PartDisplayGraphics::ViewChanged()
-{
-    if (m_widget)
-        m_widget->update();
-}
-
-void PartDisplayGraphics::Raise(PartDisplayEvent event)
+void PartDisplayGraphicsLogic::Raise(PartDisplayEvent event)
 {
     if (m_sink)
         m_sink->PartDisplayEventRaised(event);
-}
-
-} // namespace korvel
-
-namespace korvel {
-
-void RegisterPartDisplay()
-{
-    ComponentRegistry::Instance().Register(PartDisplayGraphics::kProgId, [] {
-        return std::static_pointer_cast<AutomationObject>(std::make_shared<PartDisplayGraphics>());
-    });
 }
 
 } // namespace korvel

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "monitors/DrawObject.h"
-#include "monitors/PictureCache.h"
+#include "monitors/ReportPageStore.h"
 #include "monitors/ReportSurface.h"
+#include "monitors/ui/DrawObject.h"
+#include "monitors/ui/PictureCache.h"
 
 #include <cstdint>
 #include <deque>
@@ -24,48 +25,48 @@ class PrinterObject;
 //
 // Invariants: item ids are unique among live items; a slot with a non-zero id and a loaded
 // picture holds that item's picture; the printed position never exceeds the item count.
-class ReportWriter
+class ReportWriter final : public ReportPageStore
 {
 public:
     static constexpr int32_t kMaxItems = 32000;
 
     ReportWriter();
-    ~ReportWriter();
+    ~ReportWriter() override;
     ReportWriter(const ReportWriter &) = delete;
     ReportWriter &operator=(const ReportWriter &) = delete;
 
     // Frees every cache slot and discards every item.
-    void ClearDraw();
+    void ClearDraw() override;
     // Discards items from the front until at most maxCount remain.
     void ClearDraw(int32_t maxCount);
     // Prints the next full page (or, at report end, all the rest) as one document; true when
     // something was printed.
-    bool DrawPrinterPage(PrinterObject &printer, bool bReportEnd);
+    bool DrawPrinterPage(PrinterObject &printer, bool bReportEnd) override;
     // A bitmap; a trailing ",R", ",C" or ",L" (any case) chooses the alignment (default left).
-    void AddBitmap(const std::string &file, bool deleteFile = false);
+    void AddBitmap(const std::string &file, bool deleteFile = false) override;
     void AddMetafile(const std::string &file, int32_t width, int32_t height,
-                     bool deleteFile = false);
+                     bool deleteFile = false) override;
     void AddDisplayOnlyMetafile(const std::string &file, int32_t width, int32_t height,
-                                bool deleteFile = false);
-    void AddText(const std::string &text);
-    void AddDisplayOnlyText(const std::string &text);
+                                bool deleteFile = false) override;
+    void AddText(const std::string &text) override;
+    void AddDisplayOnlyText(const std::string &text) override;
     int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
     // Draws the items from Top onto the painter, stopping below the view.
     void Paint(QPainter &painter);
     // Prints every printable item not yet printed, breaking pages as needed.
-    void DrawPrinterAll(PrinterObject &printer);
+    void DrawPrinterAll(PrinterObject &printer) override;
     // Prints what the view shows (display-only items included); the printed position stays.
-    void DrawPrinterScreen(PrinterObject &printer);
+    void DrawPrinterScreen(PrinterObject &printer) override;
     // The least recently used slot, given to the id with its picture emptied.
     PictureCache *GetCache(int32_t id);
     // Keeps the view and the scroll bar (either may be null) and sets the defaults.
     void Initialize(ReportSurface *view, ReportScrollBar *scrollBar);
     // Printed position := 0.
-    void ResetPrinterPage();
+    void ResetPrinterPage() override;
     // Adds a free cache slot.
     void AddCachePicture();
     // Scrolls so that the last items fill the view.
-    void PositionEnd();
+    void PositionEnd() override;
     // Largest useful top index (1 for an empty store).
     int32_t ScrollMax();
     // Whether all items together are taller than the view.
@@ -73,7 +74,7 @@ public:
     // The slot holding the id's picture, or nullptr.
     PictureCache *SearchCache(int32_t id);
     // Clears everything, drops the cache slots and releases the view.
-    void Terminate();
+    void Terminate() override;
     int32_t Top() const { return m_top; }
     // A value of 0 or less, or past the item count, is taken as 1.
     void SetTop(int32_t top);
@@ -83,9 +84,9 @@ public:
     void ResizeParent(int32_t parentWidth, int32_t parentHeight);
     void Resize();
     // Scroll bar visibility, maximum and large step; failures ignored.
-    void SetScroll();
+    void SetScroll() override;
     // Clears the view and paints it again.
-    void RefreshReport();
+    void RefreshReport() override;
     // Takes the scroll bar's value as Top and repaints.
     void ScrollChange();
     void ScrollGotFocus();
@@ -109,7 +110,7 @@ public:
     double TwipsPerPixel() const;
     // Picture files are only ever deleted inside this folder: the install folder's "Temp".
     const std::string &TemporaryFolder() const { return m_temporaryFolder; }
-    void SetTemporaryFolder(const std::string &folder) { m_temporaryFolder = folder; }
+    void SetTemporaryFolder(const std::string &folder) override { m_temporaryFolder = folder; }
     // The id and use-stamp counters, for restoring a state (and for exercising their wrap).
     void SetIdCounter(int32_t counter) { m_idCounter = counter; }
     void SetStampCounter(int32_t counter) { m_stampCounter = counter; }

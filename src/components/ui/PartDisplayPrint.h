@@ -2,7 +2,7 @@
 
 #include "automation/Printer.h"
 #include "components/PartScene.h"
-#include "components/PartSceneRenderer.h"
+#include "components/ui/PartSceneRenderer.h"
 
 #include <QImage>
 #include <QSize>

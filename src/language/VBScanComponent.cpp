@@ -1,4 +1,4 @@
-#include "components/VBScanComponent.h"
+#include "language/VBScanComponent.h"
 
 #include "automation/ComponentRegistry.h"
 #include "language/VBScan.h"

@@ -1,13 +1,8 @@
-#include "monitors/ActiveTipHandler.h"
+#include "monitors/ActiveTipHandlerLogic.h"
 
 #include "automation/NumberedError.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
-#include "services/ui/Twips.h"
-
-#include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -100,18 +95,12 @@ int16_t IndexValue(RegEntry &entry, const char *name)
 
 } // namespace
 
-ActiveTipHandler::ActiveTipHandler() = default;
+ActiveTipHandlerLogic::ActiveTipHandlerLogic() = default;
 
-double ActiveTipHandler::TwipsPerPixel() const
-{
-    return korvel::TwipsPerPixel(m_picture ? m_picture->screen() : nullptr);
-}
-
-bool ActiveTipHandler::Initialize(TipController *controller, TipWindow *window, QWidget *picture)
+bool ActiveTipHandlerLogic::Initialize(TipController *controller, TipWindow *window)
 {
     m_controller = controller;
     m_window = window;
-    m_picture = picture;
     if (m_window) {
         try {
             m_window->PostCommand("TQB GT");
@@ -119,9 +108,7 @@ bool ActiveTipHandler::Initialize(TipController *controller, TipWindow *window, 
             // The tip arrives with the next tip event anyway.
         }
     }
-    QScreen *screen
-        = picture && picture->screen() ? picture->screen() : QGuiApplication::primaryScreen();
-    const double screenTwips = screen ? screen->geometry().width() * TwipsPerPixel() : 15360.0;
+    const double screenTwips = ScreenWidthTwips();
     m_scale = static_cast<int32_t>(std::lround(screenTwips * 9 / 100));
     m_head = false;
     if (m_window) {
@@ -141,14 +128,13 @@ bool ActiveTipHandler::Initialize(TipController *controller, TipWindow *window, 
     return true;
 }
 
-void ActiveTipHandler::Terminate()
+void ActiveTipHandlerLogic::Terminate()
 {
     m_window = nullptr;
-    m_picture = nullptr;
     m_controller = nullptr;
 }
 
-void ActiveTipHandler::ProcessData(const Variant &data)
+void ActiveTipHandlerLogic::ProcessData(const Variant &data)
 {
     const int16_t kind = data.At(0).ToInteger();
     switch (kind) {
@@ -172,7 +158,7 @@ void ActiveTipHandler::ProcessData(const Variant &data)
     }
 }
 
-void ActiveTipHandler::SelectTip(const std::string &tipSet, const std::string &tip)
+void ActiveTipHandlerLogic::SelectTip(const std::string &tipSet, const std::string &tip)
 {
     try {
         double ox = 0, oy = 0, oz = 0;
@@ -221,7 +207,7 @@ void ActiveTipHandler::SelectTip(const std::string &tipSet, const std::string &t
     }
 }
 
-void ActiveTipHandler::SetViewAngle(double angle)
+void ActiveTipHandlerLogic::SetViewAngle(double angle)
 {
     angle = std::fmod(angle, 360.0);
     if (angle < 0)
@@ -233,7 +219,7 @@ void ActiveTipHandler::SetViewAngle(double angle)
     m_vy = -std::cos(angle * kPi / 180);
 }
 
-void ActiveTipHandler::ApplyView()
+void ActiveTipHandlerLogic::ApplyView()
 {
     m_view.SetViewReferencePoint(0, 0, 0.4);
     m_view.SetViewPlaneNormal(m_vx, m_vy, m_vz);
@@ -246,7 +232,7 @@ void ActiveTipHandler::ApplyView()
 }
 
 template<typename Change>
-void ActiveTipHandler::ChangeView(Change &&change)
+void ActiveTipHandlerLogic::ChangeView(Change &&change)
 {
     const double angle = m_angle, vx = m_vx, vy = m_vy, vz = m_vz;
     try {
@@ -267,17 +253,18 @@ void ActiveTipHandler::ChangeView(Change &&change)
     }
 }
 
-void ActiveTipHandler::Rotate(bool direction)
+void ActiveTipHandlerLogic::Rotate(bool direction)
 {
     ChangeView([&] { SetViewAngle(m_angle + (direction ? 15 : -15)); });
 }
 
-void ActiveTipHandler::Elevate(bool direction)
+void ActiveTipHandlerLogic::Elevate(bool direction)
 {
     ChangeView([&] { m_vz += direction ? 0.1 : -0.1; });
 }
 
-ActiveTipHandler::Region ActiveTipHandler::RegionAt(double x, double y, double w, double h)
+ActiveTipHandlerLogic::Region ActiveTipHandlerLogic::RegionAt(double x, double y, double w,
+                                                              double h)
 {
     if (w <= 0 || h <= 0)
         return Region::Centre;
@@ -299,32 +286,22 @@ ActiveTipHandler::Region ActiveTipHandler::RegionAt(double x, double y, double w
     return Region::Right;
 }
 
-void ActiveTipHandler::MouseMove(int, int, double x, double y)
+void ActiveTipHandlerLogic::MouseMove(int, int, double x, double y)
 {
-    if (!m_picture)
+    double width = 0, height = 0;
+    if (!PictureSize(width, height))
         return;
-    const Region region = RegionAt(x, y, m_picture->width(), m_picture->height());
+    const Region region = RegionAt(x, y, width, height);
     m_viewChanged = region != Region::Centre;
-    switch (region) {
-    case Region::Top:
-    case Region::Bottom:
-        m_picture->setCursor(Qt::SizeVerCursor);
-        break;
-    case Region::Left:
-    case Region::Right:
-        m_picture->setCursor(Qt::SizeHorCursor);
-        break;
-    case Region::Centre:
-        m_picture->unsetCursor();
-        break;
-    }
+    ShowRegionCursor(region);
 }
 
-void ActiveTipHandler::MouseDown(int, int, double x, double y)
+void ActiveTipHandlerLogic::MouseDown(int, int, double x, double y)
 {
-    if (!m_picture)
+    double width = 0, height = 0;
+    if (!PictureSize(width, height))
         return;
-    const Region region = RegionAt(x, y, m_picture->width(), m_picture->height());
+    const Region region = RegionAt(x, y, width, height);
     m_viewChanged = region != Region::Centre;
     switch (region) {
     case Region::Top:
@@ -348,7 +325,7 @@ void ActiveTipHandler::MouseDown(int, int, double x, double y)
     }
 }
 
-void ActiveTipHandler::UpdateView()
+void ActiveTipHandlerLogic::UpdateView()
 {
     ChangeView([&] {
         m_vz = std::max(m_vz + m_elevationStep, 0.0);
@@ -356,31 +333,7 @@ void ActiveTipHandler::UpdateView()
     });
 }
 
-void ActiveTipHandler::Repaint()
-{
-    if (m_picture)
-        m_picture->update();
-}
-
-void ActiveTipHandler::Paint(QPainter &painter)
-{
-    if (!m_drawingReady || !painter.device())
-        return;
-    // The model is laid out in twips, as the rest of the window's measures.
-    const double twips = TwipsPerPixel();
-    const double width = (m_picture ? m_picture->width() : painter.device()->width()) * twips;
-    const double height = (m_picture ? m_picture->height() : painter.device()->height()) * twips;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    if (m_picture)
-        painter.setFont(m_picture->font());
-    painter.scale(1 / twips, 1 / twips);
-    m_axes.Draw(painter, width, height);
-    m_probe.Draw(painter, width, height);
-    painter.restore();
-}
-
-void ActiveTipHandler::BuildAxes()
+void ActiveTipHandlerLogic::BuildAxes()
 {
     m_view.Initialize();
     m_axes.Clear();
@@ -398,8 +351,8 @@ void ActiveTipHandler::BuildAxes()
     m_axes.Transform(m_view, 1000);
 }
 
-void ActiveTipHandler::BuildProbe(double ox, double oy, double oz, double size, bool head, double a,
-                                  double b)
+void ActiveTipHandlerLogic::BuildProbe(double ox, double oy, double oz, double size, bool head,
+                                       double a, double b)
 {
     m_probe.Clear();
     const double v = std::max({std::fabs(ox), std::fabs(oy), std::fabs(oz), size});
@@ -452,13 +405,13 @@ void ActiveTipHandler::BuildProbe(double ox, double oy, double oz, double size, 
     AddLine(m_probe, {0, 0, 0}, {x, y, 0}, 0, 3);
 }
 
-bool ActiveTipHandler::Tip0Calibrated()
+bool ActiveTipHandlerLogic::Tip0Calibrated()
 {
     m_tip0Calibrated = CheckTip0Calibrated();
     return m_tip0Calibrated;
 }
 
-bool ActiveTipHandler::CheckTip0Calibrated()
+bool ActiveTipHandlerLogic::CheckTip0Calibrated()
 {
     double version = 0;
     try {

@@ -5,15 +5,10 @@
 #include "monitors/Draw2DWorld.h"
 #include "monitors/MonitorHandlers.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-class QPainter;
 
 namespace korvel {
 
@@ -45,26 +40,26 @@ public:
     virtual std::shared_ptr<korvel::CommonData> CommonData() = 0;
 };
 
-// Shows the probe tip in use: on each tip change (monitor event 6) it reads the tip's offsets
-// and, with an indexing head, its head angles from the configuration store, builds a wire-frame
-// model of probe, head and stylus and draws it with an axis cross on the probe picture. Clicks
-// on the picture's edges turn and tilt the view. It also answers whether tip 0 is calibrated.
-class ActiveTipHandler : public TipEvents
+// The active tip display without its picture: on each tip change (monitor event 6) it reads the
+// tip's offsets and, with an indexing head, its head angles from the configuration store and
+// builds a wire-frame model of probe, head and stylus with an axis cross; ActiveTipHandler
+// (monitors/ui) draws them on the probe picture. Clicks on the picture's edges turn and tilt the
+// view. It also answers whether tip 0 is calibrated.
+class ActiveTipHandlerLogic : public TipEvents
 {
 public:
     // Where a mouse position lies on the picture.
     enum class Region { Centre, Top, Bottom, Left, Right };
 
-    ActiveTipHandler();
+    ActiveTipHandlerLogic();
+    ~ActiveTipHandlerLogic() override = default;
 
-    void Terminate();
+    virtual void Terminate();
     // Keeps the three, asks the controller for the current tip ("TQB GT") and builds the axis
     // cross. Returns true.
-    bool Initialize(TipController *controller, TipWindow *window, QWidget *picture);
+    bool Initialize(TipController *controller, TipWindow *window);
     // Event 6: kind 0 names the tip set; kinds 1, 3 and 4 select and show a tip.
     void ProcessData(const Variant &data) override;
-    // Draws the axis cross and the probe once a tip was drawn successfully.
-    void Paint(QPainter &painter);
     // Turns the view by 15 degrees (true: one way, false: the other).
     void Rotate(bool direction);
     // Tilts the view by 0.1 (true: up, false: down).
@@ -98,6 +93,24 @@ public:
     // The probe model for a tip (public so that it can be checked on its own).
     void BuildProbe(double ox, double oy, double oz, double size, bool head, double a, double b);
 
+protected:
+    // What the picture provides; without one, mouse positions are ignored, nothing is repainted
+    // and the screen is taken as 1024 pixels of 15 twips.
+    // Twips per pixel of the picture's screen.
+    virtual double TwipsPerPixel() const { return 15; }
+    // Width of the picture's screen in twips.
+    virtual double ScreenWidthTwips() const { return 15360.0; }
+    // Size of the picture in pixels; false without a picture.
+    virtual bool PictureSize(double &width, double &height) const
+    {
+        (void)width, (void)height;
+        return false;
+    }
+    // Shows the cursor that tells what a click in the region does.
+    virtual void ShowRegionCursor(Region region) { (void)region; }
+    // The model or the view changed: the picture is drawn again.
+    virtual void Repaint() { }
+
 private:
     void SetViewAngle(double angle);
     void ApplyView();
@@ -106,12 +119,9 @@ private:
     void ChangeView(Change &&change);
     bool CheckTip0Calibrated();
     void BuildAxes();
-    void Repaint();
-    double TwipsPerPixel() const;
 
     TipController *m_controller = nullptr;
     TipWindow *m_window = nullptr;
-    QPointer<QWidget> m_picture;
     int32_t m_scale = 0;
     bool m_head = false;
     std::string m_tipSet = "Prbstrg";

@@ -1,7 +1,7 @@
-#include "components/PartDisplayWidget.h"
+#include "components/ui/PartDisplayWidget.h"
 
-#include "components/PartDisplayGraphics.h"
-#include "components/PartSceneRenderer.h"
+#include "components/ui/PartDisplayGraphics.h"
+#include "components/ui/PartSceneRenderer.h"
 
 #include <QGestureEvent>
 #include <QMouseEvent>

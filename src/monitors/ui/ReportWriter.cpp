@@ -1,4 +1,4 @@
-#include "monitors/ReportWriter.h"
+#include "monitors/ui/ReportWriter.h"
 
 #include "automation/Printer.h"
 #include "automation/TextUtil.h"

@@ -1,6 +1,6 @@
 // The scanner component as the registry creates it, checked against the contract VBScan relies
 // on: codes, texts, positions and the error message.
-#include "components/VBScanComponent.h"
+#include "language/VBScanComponent.h"
 #include "automation/ComponentRegistry.h"
 #include "language/VBScan.h"
 

@@ -1,7 +1,7 @@
-#include "components/PartDisplayPrint.h"
+#include "components/ui/PartDisplayPrint.h"
 
 #include "automation/NumberedError.h"
-#include "components/PartDisplayGraphics.h"
+#include "components/ui/PartDisplayGraphics.h"
 #include "services/Settings.h"
 #include "services/StringRes.h"
 

@@ -1,10 +1,9 @@
-#include "monitors/ReportHandler.h"
-#include "automation/TextUtil.h"
+#include "monitors/ReportHandlerLogic.h"
 
 #include "automation/ComponentRegistry.h"
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
-#include "monitors/ReportWriter.h"
+#include "automation/TextUtil.h"
 #include "services/Fields.h"
 #include "services/Help.h"
 #include "services/IniFile.h"
@@ -12,11 +11,8 @@
 #include "services/Settings.h"
 #include "services/StringRes.h"
 #include "services/Trace.h"
-#include "services/ui/FormHelpers.h"
-#include "services/ui/QtPrinter.h"
 
 #include <QDir>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cctype>
@@ -47,29 +43,6 @@ std::string DescriptionOf(const std::exception &error)
     return error.what();
 }
 
-// The wait cursor for as long as the object lives.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qGuiApp) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_set = false;
-};
-
 } // namespace
 
 int32_t EngineErrorNumber(const std::string &message)
@@ -90,14 +63,14 @@ int32_t EngineErrorNumber(const std::string &message)
     return static_cast<int32_t>(negative ? -number : number);
 }
 
-ReportHandler::ReportHandler(std::shared_ptr<PrinterSystem> printers)
+ReportHandlerLogic::ReportHandlerLogic(std::shared_ptr<PrinterSystem> printers)
     : m_printers(std::move(printers))
 {
 }
 
-ReportHandler::~ReportHandler() = default;
+ReportHandlerLogic::~ReportHandlerLogic() = default;
 
-void ReportHandler::Post(const std::string &line)
+void ReportHandlerLogic::Post(const std::string &line)
 {
     try {
         if (m_engine)
@@ -107,19 +80,26 @@ void ReportHandler::Post(const std::string &line)
     }
 }
 
-std::shared_ptr<PrinterObject> ReportHandler::Printer()
+PrinterSystem &ReportHandlerLogic::Printers()
 {
     if (!m_printers)
-        m_printers = std::make_shared<QtPrinterSystem>();
-    auto printer = m_printers->Printer();
+        m_printers = DefaultPrinters();
+    if (!m_printers)
+        throw NumberedError(kGeneralError, "ReportHandler", GetResString(44960));
+    return *m_printers;
+}
+
+std::shared_ptr<PrinterObject> ReportHandlerLogic::Printer()
+{
+    auto printer = Printers().Printer();
     if (!printer)
         throw NumberedError(kGeneralError, "ReportHandler", GetResString(44960));
     return printer;
 }
 
-void ReportHandler::ReleaseAll()
+void ReportHandlerLogic::ReleaseAll()
 {
-    m_interruptButton = nullptr;
+    ReleaseInterrupt();
     m_context.reset();
     if (m_engine) {
         try {
@@ -130,12 +110,10 @@ void ReportHandler::ReleaseAll()
     }
 }
 
-bool ReportHandler::Initialize(std::shared_ptr<HostContext> context,
-                               std::shared_ptr<ReportWriter> store,
-                               QAbstractButton *interruptButton)
+bool ReportHandlerLogic::Initialize(std::shared_ptr<HostContext> context,
+                                    std::shared_ptr<ReportPageStore> store)
 {
     m_store = std::move(store);
-    m_interruptButton = interruptButton;
     m_context = std::move(context);
     try {
         if (!m_context) {
@@ -157,7 +135,7 @@ bool ReportHandler::Initialize(std::shared_ptr<HostContext> context,
         }
         if (!ready) {
             m_engine.reset();
-            m_interruptButton = nullptr;
+            ReleaseInterrupt();
             m_context.reset();
             return false;
         }
@@ -190,13 +168,7 @@ bool ReportHandler::Initialize(std::shared_ptr<HostContext> context,
     }
 }
 
-void ReportHandler::PostInterrupt()
-{
-    if (m_interruptButton)
-        PostClick(m_interruptButton);
-}
-
-void ReportHandler::ProcessAgentEvent(const Variant &data)
+void ReportHandlerLogic::ProcessAgentEvent(const Variant &data)
 {
     const int16_t kind = data.At(0).ToInteger();
     switch (kind) {
@@ -218,7 +190,7 @@ void ReportHandler::ProcessAgentEvent(const Variant &data)
     PostInterrupt();
 }
 
-void ReportHandler::ProcessReportEvent(const Variant &data)
+void ReportHandlerLogic::ProcessReportEvent(const Variant &data)
 {
     const std::string line = data.At(0).ToString();
     if (UpperPrefix(line, 2) == "UK")
@@ -228,7 +200,7 @@ void ReportHandler::ProcessReportEvent(const Variant &data)
     PostInterrupt();
 }
 
-void ReportHandler::ProcessTempCompEvent(const Variant &data)
+void ReportHandlerLogic::ProcessTempCompEvent(const Variant &data)
 {
     try {
         if (m_engine)
@@ -240,7 +212,7 @@ void ReportHandler::ProcessTempCompEvent(const Variant &data)
     PostInterrupt();
 }
 
-void ReportHandler::SelectReportPrinter()
+void ReportHandlerLogic::SelectReportPrinter()
 {
     try {
         RegEntry reports;
@@ -248,16 +220,16 @@ void ReportHandler::SelectReportPrinter()
         const std::string wanted = reports.GetString("DefaultPrinter");
         if (wanted.empty())
             return;
-        if (!m_printers)
-            m_printers = std::make_shared<QtPrinterSystem>();
-        const auto installed = m_printers->InstalledPrinters();
+        PrinterSystem &printers = Printers();
+        const auto installed = printers.InstalledPrinters();
         if (std::find(installed.begin(), installed.end(), wanted) != installed.end())
-            m_printers->SetCurrentPrinter(wanted);
+            printers.SetCurrentPrinter(wanted);
     } catch (...) {
     }
 }
 
-void ReportHandler::PostReportHeader(const std::string &programName, const std::string &infoFile)
+void ReportHandlerLogic::PostReportHeader(const std::string &programName,
+                                          const std::string &infoFile)
 {
     m_infoFile = infoFile;
     m_reportGraphics = false;
@@ -280,10 +252,9 @@ void ReportHandler::PostReportHeader(const std::string &programName, const std::
     std::string currentPrinter;
     std::vector<std::string> installed;
     try {
-        if (!m_printers)
-            m_printers = std::make_shared<QtPrinterSystem>();
-        currentPrinter = m_printers->CurrentPrinter();
-        installed = m_printers->InstalledPrinters();
+        PrinterSystem &printers = Printers();
+        currentPrinter = printers.CurrentPrinter();
+        installed = printers.InstalledPrinters();
     } catch (...) {
     }
     std::string printer = text("Report", "DefaultPrinter", "");
@@ -314,7 +285,7 @@ void ReportHandler::PostReportHeader(const std::string &programName, const std::
     }
 }
 
-void ReportHandler::PostDatabaseLines()
+void ReportHandlerLogic::PostDatabaseLines()
 {
     std::string labels[10];
     const std::string machineKey = m_context ? m_context->MachineKey() : std::string();
@@ -346,7 +317,7 @@ void ReportHandler::PostDatabaseLines()
     }
 }
 
-void ReportHandler::ReportInterrupt()
+void ReportHandlerLogic::ReportInterrupt()
 {
     if (!m_engine)
         return;
@@ -368,7 +339,7 @@ void ReportHandler::ReportInterrupt()
     }
 }
 
-void ReportHandler::DrainLogEvents()
+void ReportHandlerLogic::DrainLogEvents()
 {
     for (;;) {
         const std::string code = m_engine->LogEvent();
@@ -398,10 +369,10 @@ void ReportHandler::DrainLogEvents()
     }
 }
 
-void ReportHandler::DispatchReportLine(const std::string &line,
-                                       std::shared_ptr<PrinterObject> &printerRef)
+void ReportHandlerLogic::DispatchReportLine(const std::string &line,
+                                            std::shared_ptr<PrinterObject> &printerRef)
 {
-    ReportWriter &store = *m_store;
+    ReportPageStore &store = *m_store;
     // The printer is looked up only by the lines that print.
     auto printerOf = [&]() -> PrinterObject & {
         if (!printerRef)
@@ -448,7 +419,7 @@ void ReportHandler::DispatchReportLine(const std::string &line,
     }
 }
 
-void ReportHandler::DrainReportMessages()
+void ReportHandlerLogic::DrainReportMessages()
 {
     try {
         bool any = false;
@@ -479,7 +450,7 @@ void ReportHandler::DrainReportMessages()
     }
 }
 
-void ReportHandler::DrainErrorMessages()
+void ReportHandlerLogic::DrainErrorMessages()
 {
     for (;;) {
         const std::string message = m_engine->ErrorMessage();
@@ -489,8 +460,8 @@ void ReportHandler::DrainErrorMessages()
     }
 }
 
-void ReportHandler::PostErrorEvent(int32_t number, const std::string &source,
-                                   const std::string &description)
+void ReportHandlerLogic::PostErrorEvent(int32_t number, const std::string &source,
+                                        const std::string &description)
 {
     try {
         if (m_context) {
@@ -502,9 +473,9 @@ void ReportHandler::PostErrorEvent(int32_t number, const std::string &source,
     }
 }
 
-void ReportHandler::PrintAll()
+void ReportHandlerLogic::PrintAll()
 {
-    WaitCursor wait;
+    const BusyScope busy(*this);
     try {
         if (!m_store)
             return;
@@ -518,9 +489,9 @@ void ReportHandler::PrintAll()
     }
 }
 
-void ReportHandler::PrintScreen()
+void ReportHandlerLogic::PrintScreen()
 {
-    WaitCursor wait;
+    const BusyScope busy(*this);
     try {
         if (!m_store)
             return;
@@ -533,9 +504,9 @@ void ReportHandler::PrintScreen()
     }
 }
 
-void ReportHandler::Terminate()
+void ReportHandlerLogic::Terminate()
 {
-    m_interruptButton = nullptr;
+    ReleaseInterrupt();
     try {
         if (m_store)
             m_store->Terminate();
