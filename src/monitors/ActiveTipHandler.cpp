@@ -1,6 +1,7 @@
 #include "monitors/ActiveTipHandler.h"
 
 #include "automation/NumberedError.h"
+#include "services/Contain.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 #include "services/ui/Twips.h"
@@ -113,11 +114,8 @@ bool ActiveTipHandler::Initialize(TipController *controller, TipWindow *window, 
     m_window = window;
     m_picture = picture;
     if (m_window) {
-        try {
-            m_window->PostCommand("TQB GT");
-        } catch (...) {
-            // The tip arrives with the next tip event anyway.
-        }
+        // The tip arrives with the next tip event anyway.
+        Contained("ActiveTipHandler.Initialize", [&] { m_window->PostCommand("TQB GT"); });
     }
     QScreen *screen
         = picture && picture->screen() ? picture->screen() : QGuiApplication::primaryScreen();
@@ -125,11 +123,9 @@ bool ActiveTipHandler::Initialize(TipController *controller, TipWindow *window, 
     m_scale = static_cast<int32_t>(std::lround(screenTwips * 9 / 100));
     m_head = false;
     if (m_window) {
-        try {
-            m_head = m_window->MachineProperty("PH10Available").ToBoolean();
-        } catch (...) {
+        if (!Contained("ActiveTipHandler.Initialize",
+                       [&] { m_head = m_window->MachineProperty("PH10Available").ToBoolean(); }))
             m_head = false;
-        }
     }
     m_tipSet = "Prbstrg";
     m_tipName = "0";
@@ -174,7 +170,7 @@ void ActiveTipHandler::ProcessData(const Variant &data)
 
 void ActiveTipHandler::SelectTip(const std::string &tipSet, const std::string &tip)
 {
-    try {
+    const bool drawn = Contained("ActiveTipHandler.SelectTip", [&] {
         double ox = 0, oy = 0, oz = 0;
         int16_t indexA = 0, indexB = 0;
         RegEntry entry;
@@ -215,7 +211,8 @@ void ActiveTipHandler::SelectTip(const std::string &tipSet, const std::string &t
         ApplyView();
         m_drawingReady = true;
         Repaint();
-    } catch (...) {
+    });
+    if (!drawn) {
         m_drawingReady = false;
         Repaint();
     }
@@ -249,21 +246,19 @@ template<typename Change>
 void ActiveTipHandler::ChangeView(Change &&change)
 {
     const double angle = m_angle, vx = m_vx, vy = m_vy, vz = m_vz;
-    try {
-        change();
-        ApplyView();
-    } catch (...) {
-        // A view the pipeline refuses (looking straight down the view-up axis) is not taken.
-        m_angle = angle;
-        m_vx = vx;
-        m_vy = vy;
-        m_vz = vz;
-        try {
+    if (Contained("ActiveTipHandler.ChangeView", [&] {
+            change();
             ApplyView();
-        } catch (...) {
-            m_drawingReady = false;
-            Repaint();
-        }
+        }))
+        return;
+    // A view the pipeline refuses (looking straight down the view-up axis) is not taken.
+    m_angle = angle;
+    m_vx = vx;
+    m_vy = vy;
+    m_vz = vz;
+    if (!Contained("ActiveTipHandler.ChangeView", [&] { ApplyView(); })) {
+        m_drawingReady = false;
+        Repaint();
     }
 }
 
@@ -460,48 +455,38 @@ bool ActiveTipHandler::Tip0Calibrated()
 
 bool ActiveTipHandler::CheckTip0Calibrated()
 {
+    constexpr const char *kWhere = "ActiveTipHandler.CheckTip0Calibrated";
     double version = 0;
-    try {
-        if (m_window)
-            version = m_window->MachineProperty("Version").ToDouble();
-    } catch (...) {
+    if (!Contained(kWhere, [&] {
+            if (m_window)
+                version = m_window->MachineProperty("Version").ToDouble();
+        }))
         version = 0;
-    }
     std::shared_ptr<CommonData> common;
     if (m_controller) {
-        try {
-            common = m_controller->CommonData();
-        } catch (...) {
-        }
+        Contained(kWhere, [&] { common = m_controller->CommonData(); });
     }
     if (version >= 103 || (version >= 17.1 && version < 100)) {
         // Newer controllers answer the question themselves.
-        try {
-            if (!m_controller)
-                return false;
-            m_controller->AgentSendCommand(Variant("CF"));
-        } catch (...) {
-            // Without an answer from the controller the tip cannot be taken as calibrated.
+        if (!m_controller)
             return false;
-        }
-        try {
-            if (!common)
-                return true;
-            return common->s7() == 1;
-        } catch (...) {
-            return true;
-        }
+        // Without an answer from the controller the tip cannot be taken as calibrated.
+        if (!Contained(kWhere, [&] { m_controller->AgentSendCommand(Variant("CF")); }))
+            return false;
+        bool calibrated = true;
+        if (common)
+            Contained(kWhere, [&] { calibrated = common->s7() == 1; });
+        return calibrated;
     }
-    try {
-        if (common && !common->MpOnLine())
-            return true;
-    } catch (...) {
-    }
-    try {
-        return m_window && m_window->MachineProperty("Tip0Calibrated").ToBoolean();
-    } catch (...) {
-        return false;
-    }
+    bool offLine = false;
+    Contained(kWhere, [&] { offLine = common && !common->MpOnLine(); });
+    if (offLine)
+        return true;
+    bool calibrated = false;
+    Contained(kWhere, [&] {
+        calibrated = m_window && m_window->MachineProperty("Tip0Calibrated").ToBoolean();
+    });
+    return calibrated;
 }
 
 } // namespace korvel

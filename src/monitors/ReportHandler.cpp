@@ -5,6 +5,7 @@
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
 #include "monitors/ReportWriter.h"
+#include "services/Contain.h"
 #include "services/Fields.h"
 #include "services/Help.h"
 #include "services/IniFile.h"
@@ -99,12 +100,11 @@ ReportHandler::~ReportHandler() = default;
 
 void ReportHandler::Post(const std::string &line)
 {
-    try {
-        if (m_engine)
-            m_engine->PostTQB(line);
-    } catch (const std::exception &error) {
-        WriteTrace("ReportHandler: the report engine refused \"" + line + "\": " + error.what());
-    }
+    if (!Contained("ReportHandler.Post", [&] {
+            if (m_engine)
+                m_engine->PostTQB(line);
+        }))
+        WriteTrace("ReportHandler.Post: the report engine refused \"" + line + "\"");
 }
 
 std::shared_ptr<PrinterObject> ReportHandler::Printer()
@@ -122,10 +122,7 @@ void ReportHandler::ReleaseAll()
     m_interruptButton = nullptr;
     m_context.reset();
     if (m_engine) {
-        try {
-            m_engine->Terminate();
-        } catch (...) {
-        }
+        Contained("ReportHandler.ReleaseAll", [&] { m_engine->Terminate(); });
         m_engine.reset();
     }
 }
@@ -137,10 +134,11 @@ bool ReportHandler::Initialize(std::shared_ptr<HostContext> context,
     m_store = std::move(store);
     m_interruptButton = interruptButton;
     m_context = std::move(context);
-    try {
+    bool started = false;
+    const bool completed = Contained("ReportHandler.Initialize", [&] {
         if (!m_context) {
             ReleaseAll();
-            return false;
+            return;
         }
         int32_t handle = m_context->CommonDataHandle();
         int32_t process = m_context->CommonDataProcess();
@@ -149,17 +147,15 @@ bool ReportHandler::Initialize(std::shared_ptr<HostContext> context,
 
         m_engine = ComponentRegistry::Instance().CreateAs<ReportEngine>(kEngineProgId);
         bool ready = false;
-        try {
+        Contained("ReportHandler.Initialize", [&] {
             const Variant result = m_engine->Initialize(handle, process);
             ready = result.IsNumeric() && result.ToLong() == -1;
-        } catch (...) {
-            ready = false;
-        }
+        });
         if (!ready) {
             m_engine.reset();
             m_interruptButton = nullptr;
             m_context.reset();
-            return false;
+            return;
         }
         m_engine->SetLanguageResource(library);
 
@@ -183,11 +179,11 @@ bool ReportHandler::Initialize(std::shared_ptr<HostContext> context,
             m_userName = user.GetString("Name");
         }
         PostInterrupt();
-        return true;
-    } catch (...) {
+        started = true;
+    });
+    if (!completed)
         ReleaseAll();
-        return false;
-    }
+    return started;
 }
 
 void ReportHandler::PostInterrupt()
@@ -230,19 +226,16 @@ void ReportHandler::ProcessReportEvent(const Variant &data)
 
 void ReportHandler::ProcessTempCompEvent(const Variant &data)
 {
-    try {
+    Contained("ReportHandler.ProcessTempCompEvent", [&] {
         if (m_engine)
             m_engine->PostTempComp(data.At(0).ToString());
-    } catch (const std::exception &error) {
-        WriteTrace(std::string("ReportHandler: the report engine refused a temperature text: ")
-                   + error.what());
-    }
+    });
     PostInterrupt();
 }
 
 void ReportHandler::SelectReportPrinter()
 {
-    try {
+    Contained("ReportHandler.SelectReportPrinter", [&] {
         RegEntry reports;
         reports.CreateKey("Reports");
         const std::string wanted = reports.GetString("DefaultPrinter");
@@ -253,8 +246,7 @@ void ReportHandler::SelectReportPrinter()
         const auto installed = m_printers->InstalledPrinters();
         if (std::find(installed.begin(), installed.end(), wanted) != installed.end())
             m_printers->SetCurrentPrinter(wanted);
-    } catch (...) {
-    }
+    });
 }
 
 void ReportHandler::PostReportHeader(const std::string &programName, const std::string &infoFile)
@@ -279,13 +271,12 @@ void ReportHandler::PostReportHeader(const std::string &programName, const std::
 
     std::string currentPrinter;
     std::vector<std::string> installed;
-    try {
+    Contained("ReportHandler.PostReportHeader", [&] {
         if (!m_printers)
             m_printers = std::make_shared<QtPrinterSystem>();
         currentPrinter = m_printers->CurrentPrinter();
         installed = m_printers->InstalledPrinters();
-    } catch (...) {
-    }
+    });
     std::string printer = text("Report", "DefaultPrinter", "");
     if (std::find(installed.begin(), installed.end(), printer) == installed.end())
         printer = currentPrinter;
@@ -308,10 +299,7 @@ void ReportHandler::PostReportHeader(const std::string &programName, const std::
     Post("!V CS " + integer("CSVStatus", 0));
     Post("!V CM " + std::to_string(BarFieldLong(text("Report", "CSVMaxRecord", ""), 0, 0)));
     Post("!V CF " + text("Report", "CSVFile", ""));
-    try {
-        PostDatabaseLines();
-    } catch (...) {
-    }
+    Contained("ReportHandler.PostReportHeader", [&] { PostDatabaseLines(); });
 }
 
 void ReportHandler::PostDatabaseLines()
@@ -350,22 +338,10 @@ void ReportHandler::ReportInterrupt()
 {
     if (!m_engine)
         return;
-    try {
-        m_engine->TimeSlice();
-    } catch (...) {
-    }
-    try {
-        DrainLogEvents();
-    } catch (...) {
-    }
-    try {
-        DrainReportMessages();
-    } catch (...) {
-    }
-    try {
-        DrainErrorMessages();
-    } catch (...) {
-    }
+    Contained("ReportHandler.ReportInterrupt", [&] { m_engine->TimeSlice(); });
+    Contained("ReportHandler.ReportInterrupt", [&] { DrainLogEvents(); });
+    Contained("ReportHandler.ReportInterrupt", [&] { DrainReportMessages(); });
+    Contained("ReportHandler.ReportInterrupt", [&] { DrainErrorMessages(); });
 }
 
 void ReportHandler::DrainLogEvents()
@@ -389,12 +365,11 @@ void ReportHandler::DrainLogEvents()
         }
         if (kind < 0)
             continue;
-        try {
+        Contained("ReportHandler.DrainLogEvents", [&] {
             if (m_context)
                 m_context->MonitorEventPost(kLogEvent,
                                             Variant::ArrayOf({Variant(kind), Variant(text)}));
-        } catch (...) {
-        }
+        });
     }
 }
 
@@ -492,14 +467,13 @@ void ReportHandler::DrainErrorMessages()
 void ReportHandler::PostErrorEvent(int32_t number, const std::string &source,
                                    const std::string &description)
 {
-    try {
+    Contained("ReportHandler.PostErrorEvent", [&] {
         if (m_context) {
             m_context->MonitorEventPost(
                 kErrorEvent,
                 Variant::ArrayOf({Variant(number), Variant(source), Variant(description)}));
         }
-    } catch (...) {
-    }
+    });
 }
 
 void ReportHandler::PrintAll()
@@ -536,11 +510,10 @@ void ReportHandler::PrintScreen()
 void ReportHandler::Terminate()
 {
     m_interruptButton = nullptr;
-    try {
+    Contained("ReportHandler.Terminate", [&] {
         if (m_store)
             m_store->Terminate();
-    } catch (...) {
-    }
+    });
     m_store.reset();
     ReleaseAll();
 }

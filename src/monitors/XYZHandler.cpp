@@ -1,5 +1,7 @@
 #include "monitors/XYZHandler.h"
 
+#include "services/Contain.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
@@ -149,7 +151,8 @@ void XYZHandler::BuildLines()
 
 void XYZHandler::ProcessData(const std::string &sXYZ)
 {
-    try {
+    // A malformed update is dropped; the previous values stay on the panel.
+    Contained("XYZHandler.ProcessData", [&] {
         ParsePositionText(sXYZ);
         BuildLines();
         if (m_picture)
@@ -163,9 +166,7 @@ void XYZHandler::ProcessData(const std::string &sXYZ)
                 break;
             }
         }
-    } catch (...) {
-        // A malformed update is dropped; the previous values stay on the panel.
-    }
+    });
 }
 
 bool XYZHandler::SetZeros()

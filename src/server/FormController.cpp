@@ -13,6 +13,7 @@
 #include "server/Teacher.h"
 #include "server/TeacherAgent.h"
 #include "server/TextCommand.h"
+#include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
@@ -135,25 +136,18 @@ void FormController::Unload()
     m_timer.stop();
     // The loop dialog works on the window: it goes first.
     if (m_loopDialog) {
-        try {
-            m_loopDialog->Terminate();
-        } catch (...) {
-        }
+        Contained("FormController.Unload", [&] { m_loopDialog->Terminate(); });
         ReleaseLater(std::shared_ptr<LoopDialog>(m_loopDialog.release()));
     }
     if (m_window) {
-        try {
-            m_window->Unload();
-        } catch (...) {
-        }
+        Contained("FormController.Unload", [&] { m_window->Unload(); });
         ReleaseLater(std::shared_ptr<MainWindow>(m_window.release()));
     }
     if (auto agent = std::move(m_agent)) {
-        try {
+        Contained("FormController.Unload", [&] {
             bool abort = false;
             agent->SignalComplete(abort);
-        } catch (...) {
-        }
+        });
     }
     m_teacher.reset();
     m_projectStore.reset();
@@ -224,13 +218,12 @@ void FormController::CommandPost(const std::string &command)
 void FormController::SignalError(int16_t number, const std::string &source,
                                  const std::string &description)
 {
-    try {
+    Contained("FormController.SignalError", [&] {
         Host("FormController.SignalError")
             .MonitorEventPost(
                 ToId(MonitorEvent::Error),
                 Variant::ArrayOf({Variant(number), Variant(source), Variant(description)}));
-    } catch (...) {
-    }
+    });
 }
 
 std::shared_ptr<HostContext> FormController::Context() const
@@ -260,56 +253,44 @@ void FormController::MonitorMessagePost(int16_t id, const Variant &data)
 
 void FormController::RequestEditPart(const std::string &informationFile)
 {
-    try {
+    Contained("FormController.RequestEditPart", [&] {
         if (IsScratch(informationFile))
             CommandPost("NEW");
         else
             CommandPost("EDIT " + informationFile);
-    } catch (...) {
-    }
+    });
 }
 
 void FormController::RequestMeasure()
 {
-    try {
-        CommandPost("MEASURE");
-    } catch (...) {
-    }
+    Contained("FormController.RequestMeasure", [&] { CommandPost("MEASURE"); });
 }
 
 void FormController::RequestRunMode()
 {
-    try {
-        CommandPost("RUNMODE");
-    } catch (...) {
-    }
+    Contained("FormController.RequestRunMode", [&] { CommandPost("RUNMODE"); });
 }
 
 void FormController::RequestClosePart(bool terminate)
 {
-    try {
+    Contained("FormController.RequestClosePart", [&] {
         CommandPost("MEASURE");
         if (terminate)
             CommandPost("TERMINATE");
-    } catch (...) {
-    }
+    });
 }
 
 void FormController::RequestCloseApp()
 {
-    try {
+    Contained("FormController.RequestCloseApp", [&] {
         CommandPost("SAVEPROMPT");
         CommandPost("TERMINATE");
-    } catch (...) {
-    }
+    });
 }
 
 void FormController::ShowTeacher()
 {
-    try {
-        CommandPost("SHOWTEACHER");
-    } catch (...) {
-    }
+    Contained("FormController.ShowTeacher", [&] { CommandPost("SHOWTEACHER"); });
 }
 
 // ---- The queue
@@ -394,7 +375,7 @@ bool FormController::StartController()
 void FormController::ShowPromptMonitor()
 {
     // The prompt monitor never reports its own failures.
-    try {
+    Contained("FormController.ShowPromptMonitor", [&] {
         if (m_promptMonitorProgId.empty())
             return;
         if (m_promptMonitorProgId != m_promptMonitorCachedProgId) {
@@ -420,8 +401,7 @@ void FormController::ShowPromptMonitor()
                 return;
         }
         host.MonitorMessagePost(m_promptMonitorCachedKey, 1, Variant(""));
-    } catch (...) {
-    }
+    });
 }
 
 void FormController::ConfirmUserTouch()

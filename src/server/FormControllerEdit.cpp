@@ -5,6 +5,7 @@
 #include "automation/NumberedError.h"
 #include "server/MainWindow.h"
 #include "server/TeacherAgent.h"
+#include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
@@ -91,10 +92,7 @@ void FormController::EditCheckZeros()
     }
     // The window may have gone while the commands were waiting.
     if (waiting && m_window.get() == window) {
-        try {
-            window->SetWaitPointer(false);
-        } catch (...) {
-        }
+        Contained("FormController.EditCheckZeros", [&] { window->SetWaitPointer(false); });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "server/MainWindow.h"
 #include "server/ProgramInformation.h"
 #include "server/TextCommand.h"
+#include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
@@ -30,10 +31,7 @@ public:
     }
     ~WaitPointer()
     {
-        try {
-            m_window.SetWaitPointer(false);
-        } catch (...) {
-        }
+        Contained("FormController.~WaitPointer", [&] { m_window.SetWaitPointer(false); });
     }
 
 private:
