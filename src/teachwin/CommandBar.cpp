@@ -2,7 +2,6 @@
 
 #include "automation/NumberedError.h"
 #include "services/Contain.h"
-#include "services/Trace.h"
 #include "services/ui/Twips.h"
 #include "teachwin/OwnerDrawnButton.h"
 

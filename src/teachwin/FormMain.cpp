@@ -19,7 +19,6 @@
 #include "services/OperatorDialogs.h"
 #include "services/ScreenRes.h"
 #include "services/StringRes.h"
-#include "services/Trace.h"
 #include "services/ui/FormHelpers.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"

@@ -13,7 +13,6 @@
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
-#include "services/Trace.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
 #include "teachwin/OwnerDrawnButton.h"

@@ -8,7 +8,6 @@
 #include "server/FormController.h"
 #include "services/Contain.h"
 #include "services/StringRes.h"
-#include "services/Trace.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
 #include "teachwin/HelpTipTimer.h"
