@@ -338,10 +338,10 @@ void ReportHandler::ReportInterrupt()
 {
     if (!m_engine)
         return;
-    Contained("ReportHandler.ReportInterrupt", [&] { m_engine->TimeSlice(); });
-    Contained("ReportHandler.ReportInterrupt", [&] { DrainLogEvents(); });
-    Contained("ReportHandler.ReportInterrupt", [&] { DrainReportMessages(); });
-    Contained("ReportHandler.ReportInterrupt", [&] { DrainErrorMessages(); });
+    Contained("ReportHandler.ReportInterrupt.TimeSlice", [&] { m_engine->TimeSlice(); });
+    Contained("ReportHandler.ReportInterrupt.DrainLogEvents", [&] { DrainLogEvents(); });
+    Contained("ReportHandler.ReportInterrupt.DrainReportMessages", [&] { DrainReportMessages(); });
+    Contained("ReportHandler.ReportInterrupt.DrainErrorMessages", [&] { DrainErrorMessages(); });
 }
 
 void ReportHandler::DrainLogEvents()
