@@ -4,6 +4,7 @@
 #include "automation/NumberedError.h"
 #include "automation/TextUtil.h"
 #include "components/CadExport.h"
+#include "services/Contain.h"
 #include "services/StringRes.h"
 
 #include <cmath>
@@ -356,14 +357,13 @@ void PartDisplayGraphicsLogic::SetItemList(int32_t count, const Variant &items)
     for (int32_t i = 0; i < count; ++i) {
         const Variant &item = items.At(static_cast<size_t>(i));
         if (item.IsArray()) {
-            try {
+            // A record that is too short or not numeric draws nothing; the rest still do.
+            ContainedNumbered("PartDisplayGraphics.SetItemList", [&] {
                 if (std::optional<SceneFeature> feature = FeatureFromRecord(item))
                     features.push_back(std::move(*feature));
                 else if (item.ArraySize() > 0)
                     ApplyGeometryRecord(item);
-            } catch (const NumberedError &) {
-                // A record that is too short or not numeric draws nothing; the rest still do.
-            }
+            });
         } else if (!item.IsEmpty() && !item.IsNull() && !item.IsObject()) {
             texts.push_back(item.ToString());
         }

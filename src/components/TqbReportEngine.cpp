@@ -5,6 +5,7 @@
 #include "automation/TextUtil.h"
 #include "components/ReportFiles.h"
 #include "components/ReportGraphic.h"
+#include "services/Contain.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -143,12 +144,11 @@ std::string TqbReportEngine::ErrorMessage()
 void TqbReportEngine::Terminate()
 {
     // A run still open keeps what it measured: its files are written as for an abort.
-    try {
+    Contained("TqbReportEngine.Terminate", [&] {
         TimeSlice();
         if (m_runOpen)
             EndRun(true);
-    } catch (const std::exception &) {
-    }
+    });
     m_input.clear();
     m_reportOut.clear();
     m_logOut.clear();

@@ -5,6 +5,7 @@
 #include "language/MachineAgent.h"
 #include "language/ProgramTitle.h"
 #include "language/VBCommands.h"
+#include "services/Contain.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
@@ -27,15 +28,14 @@ constexpr int32_t kOutOfStackSpace = 28;
 int32_t ConfiguredCallDepthLimit()
 {
     std::string text;
-    try {
+    // An unreadable store leaves the default.
+    ContainedNumbered("ConfiguredCallDepthLimit", [&] {
         RegEntry settings;
         if (settings.TestKey("Korvel\\Settings")) {
             settings.OpenKey("Korvel\\Settings");
             text = std::string(TrimSpaces(settings.GetString("CallDepthLimit")));
         }
-    } catch (const NumberedError &) {
-        // An unreadable store leaves the default.
-    }
+    });
     int32_t limit = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || limit < 1
@@ -420,16 +420,15 @@ void VBMachine::Declare(const std::string &name)
 
 void VBMachine::DimVariable()
 {
-    try {
-        Declare(UpperAscii(PopSlot().Get().ToString()));
-    } catch (const NumberedError &) {
-        // DIM reports nothing.
-    }
+    // DIM reports nothing.
+    ContainedNumbered("VBMachine.DimVariable",
+                      [&] { Declare(UpperAscii(PopSlot().Get().ToString())); });
 }
 
 void VBMachine::ForLoop()
 {
-    try {
+    // FOR reports nothing and registers no loop.
+    ContainedNumbered("VBMachine.ForLoop", [&] {
         const Variant step = StackPop();
         const Variant end = StackPop();
         const Variant start = StackPop();
@@ -445,14 +444,13 @@ void VBMachine::ForLoop()
         loop->Procedure = m_current;
         // A loop already active on this variable stays; its variable has been reset all the same.
         m_loops.emplace(name, std::move(loop));
-    } catch (const NumberedError &) {
-        // FOR reports nothing and registers no loop.
-    }
+    });
 }
 
 void VBMachine::NextLoop()
 {
-    try {
+    // NEXT reports nothing.
+    ContainedNumbered("VBMachine.NextLoop", [&] {
         const std::string name = UpperAscii(PopSlot().Get().ToString());
         const auto found = m_loops.find(name);
         if (found == m_loops.end())
@@ -470,9 +468,7 @@ void VBMachine::NextLoop()
         }
         m_variables.erase(name);
         m_loops.erase(found);
-    } catch (const NumberedError &) {
-        // NEXT reports nothing.
-    }
+    });
 }
 
 void VBMachine::AddCommand(std::string text)

@@ -1,6 +1,7 @@
 #include "monitors/ActiveTipHandlerLogic.h"
 
 #include "automation/NumberedError.h"
+#include "services/Contain.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 
@@ -102,21 +103,16 @@ bool ActiveTipHandlerLogic::Initialize(TipController *controller, TipWindow *win
     m_controller = controller;
     m_window = window;
     if (m_window) {
-        try {
-            m_window->PostCommand("TQB GT");
-        } catch (...) {
-            // The tip arrives with the next tip event anyway.
-        }
+        // The tip arrives with the next tip event anyway.
+        Contained("ActiveTipHandler.Initialize", [&] { m_window->PostCommand("TQB GT"); });
     }
     const double screenTwips = ScreenWidthTwips();
     m_scale = static_cast<int32_t>(std::lround(screenTwips * 9 / 100));
     m_head = false;
     if (m_window) {
-        try {
-            m_head = m_window->MachineProperty("PH10Available").ToBoolean();
-        } catch (...) {
+        if (!Contained("ActiveTipHandler.Initialize",
+                       [&] { m_head = m_window->MachineProperty("PH10Available").ToBoolean(); }))
             m_head = false;
-        }
     }
     m_tipSet = "Prbstrg";
     m_tipName = "0";
@@ -160,7 +156,7 @@ void ActiveTipHandlerLogic::ProcessData(const Variant &data)
 
 void ActiveTipHandlerLogic::SelectTip(const std::string &tipSet, const std::string &tip)
 {
-    try {
+    const bool drawn = Contained("ActiveTipHandler.SelectTip", [&] {
         double ox = 0, oy = 0, oz = 0;
         int16_t indexA = 0, indexB = 0;
         RegEntry entry;
@@ -201,7 +197,8 @@ void ActiveTipHandlerLogic::SelectTip(const std::string &tipSet, const std::stri
         ApplyView();
         m_drawingReady = true;
         Repaint();
-    } catch (...) {
+    });
+    if (!drawn) {
         m_drawingReady = false;
         Repaint();
     }
@@ -235,21 +232,19 @@ template<typename Change>
 void ActiveTipHandlerLogic::ChangeView(Change &&change)
 {
     const double angle = m_angle, vx = m_vx, vy = m_vy, vz = m_vz;
-    try {
-        change();
-        ApplyView();
-    } catch (...) {
-        // A view the pipeline refuses (looking straight down the view-up axis) is not taken.
-        m_angle = angle;
-        m_vx = vx;
-        m_vy = vy;
-        m_vz = vz;
-        try {
+    if (Contained("ActiveTipHandler.ChangeView", [&] {
+            change();
             ApplyView();
-        } catch (...) {
-            m_drawingReady = false;
-            Repaint();
-        }
+        }))
+        return;
+    // A view the pipeline refuses (looking straight down the view-up axis) is not taken.
+    m_angle = angle;
+    m_vx = vx;
+    m_vy = vy;
+    m_vz = vz;
+    if (!Contained("ActiveTipHandler.ChangeView", [&] { ApplyView(); })) {
+        m_drawingReady = false;
+        Repaint();
     }
 }
 
@@ -413,48 +408,38 @@ bool ActiveTipHandlerLogic::Tip0Calibrated()
 
 bool ActiveTipHandlerLogic::CheckTip0Calibrated()
 {
+    constexpr const char *kWhere = "ActiveTipHandler.CheckTip0Calibrated";
     double version = 0;
-    try {
-        if (m_window)
-            version = m_window->MachineProperty("Version").ToDouble();
-    } catch (...) {
+    if (!Contained(kWhere, [&] {
+            if (m_window)
+                version = m_window->MachineProperty("Version").ToDouble();
+        }))
         version = 0;
-    }
     std::shared_ptr<CommonData> common;
     if (m_controller) {
-        try {
-            common = m_controller->CommonData();
-        } catch (...) {
-        }
+        Contained(kWhere, [&] { common = m_controller->CommonData(); });
     }
     if (version >= 103 || (version >= 17.1 && version < 100)) {
         // Newer controllers answer the question themselves.
-        try {
-            if (!m_controller)
-                return false;
-            m_controller->AgentSendCommand(Variant("CF"));
-        } catch (...) {
-            // Without an answer from the controller the tip cannot be taken as calibrated.
+        if (!m_controller)
             return false;
-        }
-        try {
-            if (!common)
-                return true;
-            return common->s7() == 1;
-        } catch (...) {
-            return true;
-        }
+        // Without an answer from the controller the tip cannot be taken as calibrated.
+        if (!Contained(kWhere, [&] { m_controller->AgentSendCommand(Variant("CF")); }))
+            return false;
+        bool calibrated = true;
+        if (common)
+            Contained(kWhere, [&] { calibrated = common->s7() == 1; });
+        return calibrated;
     }
-    try {
-        if (common && !common->MpOnLine())
-            return true;
-    } catch (...) {
-    }
-    try {
-        return m_window && m_window->MachineProperty("Tip0Calibrated").ToBoolean();
-    } catch (...) {
-        return false;
-    }
+    bool offLine = false;
+    Contained(kWhere, [&] { offLine = common && !common->MpOnLine(); });
+    if (offLine)
+        return true;
+    bool calibrated = false;
+    Contained(kWhere, [&] {
+        calibrated = m_window && m_window->MachineProperty("Tip0Calibrated").ToBoolean();
+    });
+    return calibrated;
 }
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "automation/FeatureKind.h"
 #include "automation/MonitorEvent.h"
 #include "automation/TextUtil.h"
+#include "services/Contain.h"
 #include "services/StringRes.h"
 
 namespace korvel {
@@ -39,13 +40,12 @@ QString FeatureHandlerLogic::RowKey(const std::string &name)
 
 void FeatureHandlerLogic::LoadTypeNames()
 {
-    try {
+    // Rows then show without a type name.
+    Contained("FeatureHandler.Initialize", [&] {
         m_typeNames[0] = QString::fromStdString(GetResString(kUnknownFeatureKind.typeNameId));
         for (int16_t type = 0; type <= kLastFeatureType; ++type)
             m_typeNames[type + 1] = QString::fromStdString(GetResString(TypeOf(type).typeNameId));
-    } catch (...) {
-        // Rows then show without a type name.
-    }
+    });
 }
 
 QString FeatureHandlerLogic::TypeName(int16_t type) const

@@ -3,6 +3,7 @@
 #include "automation/GeometryRecord.h"
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
+#include "services/Contain.h"
 #include "services/Fields.h"
 #include "services/RegEntry.h"
 
@@ -170,24 +171,22 @@ void GraphicHandler::ProcessMessage(int16_t id, const Variant &data)
     (void)data;
     if (id != 0)
         return;
-    try {
+    Contained("GraphicHandler.ProcessMessage", [&] {
         RegistryRefresh();
         SetGraphicsOCXProp();
-    } catch (...) {
-    }
+    });
 }
 
 void GraphicHandler::RegistryRefresh()
 {
-    try {
+    // The colours stay as they were.
+    Contained("GraphicHandler.RegistryRefresh", [&] {
         RegEntry entry;
         entry.OpenKey(kSettingsKey);
         const std::string colors = entry.GetString("Colors");
         m_firstColor = BarFieldLong(colors, 0, kDefaultFirstColor);
         m_secondColor = BarFieldLong(colors, 1, kDefaultSecondColor);
-    } catch (...) {
-        // The colours stay as they were.
-    }
+    });
 }
 
 void GraphicHandler::SetGraphicsOCXProp()

@@ -2,22 +2,9 @@
 
 #include "automation/ComponentRegistry.h"
 #include "automation/MonitorEvent.h"
+#include "services/Contain.h"
 
 namespace korvel {
-
-namespace {
-
-// Runs one handler call; a failure of any kind stays here.
-template<typename Call>
-void Guarded(Call &&call)
-{
-    try {
-        call();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 Variant Monitor::AttachmentList()
 {
@@ -37,12 +24,12 @@ Variant Monitor::AttachmentList()
 void Monitor::ProcessMessage(int16_t id, const Variant &data)
 {
     if (auto graphic = m_graphic)
-        Guarded([&] { graphic->ProcessMessage(id, data); });
+        Contained("Monitor.ProcessMessage", [&] { graphic->ProcessMessage(id, data); });
 }
 
 void Monitor::SignalError(int16_t number, const std::string &source, const std::string &description)
 {
-    Guarded([&] {
+    Contained("Monitor.SignalError", [&] {
         if (!m_context)
             return;
         Variant error = Variant::ArrayOf({Variant(number), Variant(source), Variant(description)});
@@ -66,51 +53,51 @@ void Monitor::ProcessEvent(int16_t id, const Variant &data)
     case MonitorEvent::Clear:
     case MonitorEvent::Feature:
         if (graphic)
-            Guarded([&] { graphic->ProcessEvent(id, data); });
+            Contained("Monitor.ProcessEvent", [&] { graphic->ProcessEvent(id, data); });
         if (feature)
-            Guarded([&] { feature->ProcessEvent(id, data); });
+            Contained("Monitor.ProcessEvent", [&] { feature->ProcessEvent(id, data); });
         break;
     case MonitorEvent::Run:
         if (report)
-            Guarded([&] { report->ProcessAgentEvent(data); });
+            Contained("Monitor.ProcessEvent", [&] { report->ProcessAgentEvent(data); });
         if (graphic)
-            Guarded([&] { graphic->ProcessEvent(id, data); });
+            Contained("Monitor.ProcessEvent", [&] { graphic->ProcessEvent(id, data); });
         if (feature)
-            Guarded([&] { feature->ProcessEvent(id, data); });
+            Contained("Monitor.ProcessEvent", [&] { feature->ProcessEvent(id, data); });
         break;
     case MonitorEvent::Position:
         if (auto position = m_position)
-            Guarded([&] { position->ProcessData(data.ToString()); });
+            Contained("Monitor.ProcessEvent", [&] { position->ProcessData(data.ToString()); });
         break;
     case MonitorEvent::Tip:
         if (auto tip = m_tip)
-            Guarded([&] { tip->ProcessData(data); });
+            Contained("Monitor.ProcessEvent", [&] { tip->ProcessData(data); });
         break;
     case MonitorEvent::RefFrame:
         if (auto refFrame = m_refFrame)
-            Guarded([&] { refFrame->ProcessData(data); });
+            Contained("Monitor.ProcessEvent", [&] { refFrame->ProcessData(data); });
         break;
     case MonitorEvent::Error:
         if (auto error = m_error)
-            Guarded([&] { error->ProcessData(data); });
+            Contained("Monitor.ProcessEvent", [&] { error->ProcessData(data); });
         break;
     case MonitorEvent::ReportLine:
         if (report)
-            Guarded([&] { report->ProcessReportEvent(data); });
+            Contained("Monitor.ProcessEvent", [&] { report->ProcessReportEvent(data); });
         break;
     case MonitorEvent::TempComp:
         if (report)
-            Guarded([&] { report->ProcessTempCompEvent(data); });
+            Contained("Monitor.ProcessEvent", [&] { report->ProcessTempCompEvent(data); });
         break;
     case MonitorEvent::WorkPlane:
         if (auto plane = m_plane)
-            Guarded([&] { plane->ProcessData(data.At(0).ToInteger()); });
+            Contained("Monitor.ProcessEvent", [&] { plane->ProcessData(data.At(0).ToInteger()); });
         break;
     case MonitorEvent::Geometry:
     case MonitorEvent::ItemList:
     case MonitorEvent::Transformation:
         if (graphic)
-            Guarded([&] { graphic->ProcessEvent(id, data); });
+            Contained("Monitor.ProcessEvent", [&] { graphic->ProcessEvent(id, data); });
         break;
     case MonitorEvent::HostShown:
     case MonitorEvent::Unrouted10:

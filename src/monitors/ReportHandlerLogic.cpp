@@ -4,6 +4,7 @@
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
 #include "automation/TextUtil.h"
+#include "services/Contain.h"
 #include "services/Fields.h"
 #include "services/Help.h"
 #include "services/IniFile.h"
@@ -72,12 +73,11 @@ ReportHandlerLogic::~ReportHandlerLogic() = default;
 
 void ReportHandlerLogic::Post(const std::string &line)
 {
-    try {
-        if (m_engine)
-            m_engine->PostTQB(line);
-    } catch (const std::exception &error) {
-        WriteTrace("ReportHandler: the report engine refused \"" + line + "\": " + error.what());
-    }
+    if (!Contained("ReportHandler.Post", [&] {
+            if (m_engine)
+                m_engine->PostTQB(line);
+        }))
+        WriteTrace("ReportHandler.Post: the report engine refused \"" + line + "\"");
 }
 
 PrinterSystem &ReportHandlerLogic::Printers()
@@ -102,10 +102,7 @@ void ReportHandlerLogic::ReleaseAll()
     ReleaseInterrupt();
     m_context.reset();
     if (m_engine) {
-        try {
-            m_engine->Terminate();
-        } catch (...) {
-        }
+        Contained("ReportHandler.ReleaseAll", [&] { m_engine->Terminate(); });
         m_engine.reset();
     }
 }
@@ -115,10 +112,11 @@ bool ReportHandlerLogic::Initialize(std::shared_ptr<HostContext> context,
 {
     m_store = std::move(store);
     m_context = std::move(context);
-    try {
+    bool started = false;
+    const bool completed = Contained("ReportHandler.Initialize", [&] {
         if (!m_context) {
             ReleaseAll();
-            return false;
+            return;
         }
         int32_t handle = m_context->CommonDataHandle();
         int32_t process = m_context->CommonDataProcess();
@@ -127,17 +125,15 @@ bool ReportHandlerLogic::Initialize(std::shared_ptr<HostContext> context,
 
         m_engine = ComponentRegistry::Instance().CreateAs<ReportEngine>(kEngineProgId);
         bool ready = false;
-        try {
+        Contained("ReportHandler.Initialize", [&] {
             const Variant result = m_engine->Initialize(handle, process);
             ready = result.IsNumeric() && result.ToLong() == -1;
-        } catch (...) {
-            ready = false;
-        }
+        });
         if (!ready) {
             m_engine.reset();
             ReleaseInterrupt();
             m_context.reset();
-            return false;
+            return;
         }
         m_engine->SetLanguageResource(library);
 
@@ -161,11 +157,11 @@ bool ReportHandlerLogic::Initialize(std::shared_ptr<HostContext> context,
             m_userName = user.GetString("Name");
         }
         PostInterrupt();
-        return true;
-    } catch (...) {
+        started = true;
+    });
+    if (!completed)
         ReleaseAll();
-        return false;
-    }
+    return started;
 }
 
 void ReportHandlerLogic::ProcessAgentEvent(const Variant &data)
@@ -202,19 +198,16 @@ void ReportHandlerLogic::ProcessReportEvent(const Variant &data)
 
 void ReportHandlerLogic::ProcessTempCompEvent(const Variant &data)
 {
-    try {
+    Contained("ReportHandler.ProcessTempCompEvent", [&] {
         if (m_engine)
             m_engine->PostTempComp(data.At(0).ToString());
-    } catch (const std::exception &error) {
-        WriteTrace(std::string("ReportHandler: the report engine refused a temperature text: ")
-                   + error.what());
-    }
+    });
     PostInterrupt();
 }
 
 void ReportHandlerLogic::SelectReportPrinter()
 {
-    try {
+    Contained("ReportHandler.SelectReportPrinter", [&] {
         RegEntry reports;
         reports.CreateKey("Reports");
         const std::string wanted = reports.GetString("DefaultPrinter");
@@ -224,8 +217,7 @@ void ReportHandlerLogic::SelectReportPrinter()
         const auto installed = printers.InstalledPrinters();
         if (std::find(installed.begin(), installed.end(), wanted) != installed.end())
             printers.SetCurrentPrinter(wanted);
-    } catch (...) {
-    }
+    });
 }
 
 void ReportHandlerLogic::PostReportHeader(const std::string &programName,
@@ -251,12 +243,11 @@ void ReportHandlerLogic::PostReportHeader(const std::string &programName,
 
     std::string currentPrinter;
     std::vector<std::string> installed;
-    try {
+    Contained("ReportHandler.PostReportHeader", [&] {
         PrinterSystem &printers = Printers();
         currentPrinter = printers.CurrentPrinter();
         installed = printers.InstalledPrinters();
-    } catch (...) {
-    }
+    });
     std::string printer = text("Report", "DefaultPrinter", "");
     if (std::find(installed.begin(), installed.end(), printer) == installed.end())
         printer = currentPrinter;
@@ -279,10 +270,7 @@ void ReportHandlerLogic::PostReportHeader(const std::string &programName,
     Post("!V CS " + integer("CSVStatus", 0));
     Post("!V CM " + std::to_string(BarFieldLong(text("Report", "CSVMaxRecord", ""), 0, 0)));
     Post("!V CF " + text("Report", "CSVFile", ""));
-    try {
-        PostDatabaseLines();
-    } catch (...) {
-    }
+    Contained("ReportHandler.PostReportHeader", [&] { PostDatabaseLines(); });
 }
 
 void ReportHandlerLogic::PostDatabaseLines()
@@ -321,22 +309,10 @@ void ReportHandlerLogic::ReportInterrupt()
 {
     if (!m_engine)
         return;
-    try {
-        m_engine->TimeSlice();
-    } catch (...) {
-    }
-    try {
-        DrainLogEvents();
-    } catch (...) {
-    }
-    try {
-        DrainReportMessages();
-    } catch (...) {
-    }
-    try {
-        DrainErrorMessages();
-    } catch (...) {
-    }
+    Contained("ReportHandler.ReportInterrupt.TimeSlice", [&] { m_engine->TimeSlice(); });
+    Contained("ReportHandler.ReportInterrupt.DrainLogEvents", [&] { DrainLogEvents(); });
+    Contained("ReportHandler.ReportInterrupt.DrainReportMessages", [&] { DrainReportMessages(); });
+    Contained("ReportHandler.ReportInterrupt.DrainErrorMessages", [&] { DrainErrorMessages(); });
 }
 
 void ReportHandlerLogic::DrainLogEvents()
@@ -360,12 +336,11 @@ void ReportHandlerLogic::DrainLogEvents()
         }
         if (kind < 0)
             continue;
-        try {
+        Contained("ReportHandler.DrainLogEvents", [&] {
             if (m_context)
                 m_context->MonitorEventPost(kLogEvent,
                                             Variant::ArrayOf({Variant(kind), Variant(text)}));
-        } catch (...) {
-        }
+        });
     }
 }
 
@@ -463,14 +438,13 @@ void ReportHandlerLogic::DrainErrorMessages()
 void ReportHandlerLogic::PostErrorEvent(int32_t number, const std::string &source,
                                         const std::string &description)
 {
-    try {
+    Contained("ReportHandler.PostErrorEvent", [&] {
         if (m_context) {
             m_context->MonitorEventPost(
                 kErrorEvent,
                 Variant::ArrayOf({Variant(number), Variant(source), Variant(description)}));
         }
-    } catch (...) {
-    }
+    });
 }
 
 void ReportHandlerLogic::PrintAll()
@@ -507,11 +481,10 @@ void ReportHandlerLogic::PrintScreen()
 void ReportHandlerLogic::Terminate()
 {
     ReleaseInterrupt();
-    try {
+    Contained("ReportHandler.Terminate", [&] {
         if (m_store)
             m_store->Terminate();
-    } catch (...) {
-    }
+    });
     m_store.reset();
     ReleaseAll();
 }

@@ -1,5 +1,7 @@
 #include "monitors/XYZHandlerLogic.h"
 
+#include "services/Contain.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -132,7 +134,8 @@ void XYZHandlerLogic::BuildLines()
 
 void XYZHandlerLogic::ProcessData(const std::string &sXYZ)
 {
-    try {
+    // A malformed update is dropped; the previous values stay on the panel.
+    Contained("XYZHandler.ProcessData", [&] {
         ParsePositionText(sXYZ);
         BuildLines();
         Repaint();
@@ -145,9 +148,7 @@ void XYZHandlerLogic::ProcessData(const std::string &sXYZ)
                 break;
             }
         }
-    } catch (...) {
-        // A malformed update is dropped; the previous values stay on the panel.
-    }
+    });
 }
 
 bool XYZHandlerLogic::SetZeros()

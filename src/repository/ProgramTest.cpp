@@ -1,5 +1,6 @@
 #include "repository/ProgramTest.h"
 
+#include "services/Contain.h"
 #include "services/IniFile.h"
 
 #include <filesystem>
@@ -43,12 +44,10 @@ bool ProgramTest::IsValidName(const std::string &name) const
         return false;
     if (!validateName || !validator)
         return true;
-    try {
-        return validator(name);
-    } catch (...) {
-        // The store's own failure means that it did not accept the name.
-        return false;
-    }
+    // The store's own failure means that it did not accept the name.
+    bool accepted = false;
+    Contained("ProgramTest.IsValidName", [&] { accepted = validator(name); });
+    return accepted;
 }
 
 bool ProgramTest::IsListedProgram(const std::string &folder, const std::string &name) const

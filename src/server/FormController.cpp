@@ -1,48 +1,39 @@
 #include "server/FormController.h"
 
-#include "automation/ComponentRegistry.h"
 #include "automation/HostContext.h"
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
-#include "automation/ProjectStore.h"
-#include "automation/TextUtil.h"
 #include "server/LoopDialog.h"
 #include "server/MainWindow.h"
-#include "server/ProgramInformation.h"
-#include "server/ScratchFolder.h"
 #include "server/Teacher.h"
 #include "server/TeacherAgent.h"
 #include "server/TextCommand.h"
+#include "services/Contain.h"
 #include "services/ErrorReport.h"
-#include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
-#include "services/Trace.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 namespace korvel {
 
-namespace {
-
-bool StartDetachedProcess(const std::string &program, const std::vector<std::string> &arguments)
-{
-    QStringList list;
-    for (const std::string &argument : arguments)
-        list << QString::fromStdString(argument);
-    return QProcess::startDetached(QString::fromStdString(program), list);
-}
-
-} // namespace
-
 FormController::FormController()
-    : m_clock(SteadyMillisecondClock())
-    , m_startProcess(StartDetachedProcess)
+    : m_agents(AgentHost::Links {[this] { return Context().get(); }, [this] { return Window(); },
+                                 [this](const std::string &command) {
+                                     CommandPost(command);
+                                 }},
+               m_queue)
+    , m_session(ProgramSession::Links {[this] { return Context().get(); },
+                                       [this] { return Window(); }, [this] { return CommonData(); },
+                                       [this](const std::string &command) {
+                                           CommandPost(command);
+                                       }},
+                m_queue, m_agents)
 {
     m_timer.setInterval(kFirstTickMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    AddCommands();
 }
 
 FormController::~FormController() = default;
@@ -58,18 +49,11 @@ void FormController::ReleaseLater(std::shared_ptr<void> object)
     }
 }
 
-MainWindow &FormController::Window(const char *source) const
+MainWindow &FormController::RequiredWindow(const char *source) const
 {
     if (!m_window)
         throw NumberedError(kGeneralError, source, "The teach window is not loaded.");
     return *m_window;
-}
-
-TeacherAgent &FormController::Agent(const char *source) const
-{
-    if (!m_agent)
-        throw NumberedError(kGeneralError, source, "The task agent is not running.");
-    return *m_agent;
 }
 
 HostContext &FormController::Host(const char *source) const
@@ -80,9 +64,14 @@ HostContext &FormController::Host(const char *source) const
     return *context;
 }
 
-bool FormController::IsScratch(const std::string &informationFile) const
+void FormController::SetClock(MillisecondClock clock)
 {
-    return EqualsNoCase(informationFile, m_scratchInformationFile);
+    m_agents.SetClock(std::move(clock));
+}
+
+void FormController::SetProcessStarter(ProcessStarter starter)
+{
+    m_session.SetProcessStarter(std::move(starter));
 }
 
 // ---- Start and end
@@ -90,33 +79,13 @@ bool FormController::IsScratch(const std::string &informationFile) const
 bool FormController::Initialize(const std::shared_ptr<Teacher> &teacher)
 {
     m_teacher = teacher;
-    m_draining = false;
+    m_queue.EndDrain();
     m_state = State::Created;
     try {
         RegEntry settings;
         settings.OpenKey("Korvel\\Settings");
-        m_scratchFolder = settings.GetString("QuickTeach");
         m_promptMonitorProgId = settings.GetString("PromptMonitor");
-        RegEntry common;
-        common.OpenKey("Common");
-        m_repositoryRoot = common.GetString("RepositoryRoot");
-        m_scratchInformationFile = CombinePath(m_scratchFolder, kInformationFileName);
-
-        m_settings = ReadTeachSettings(Host("FormController.Initialize").UserKey());
-
-        // Only a recognisable scratch folder is emptied; unsaved taught work is kept aside.
-        const std::string recovered = ClearScratchFolder(m_scratchFolder, m_repositoryRoot);
-        if (!recovered.empty())
-            WriteTrace("The unsaved scratch program was kept in " + recovered);
-
-        const std::string storeProgId = settings.GetString("PartProjectManagerProgID");
-        m_projectStore = ComponentRegistry::Instance().CreateAs<ProjectStore>(storeProgId);
-        m_projectStore->CreateProject(0, m_repositoryRoot, kScratchProgramName, true);
-
-        WriteInformationValue(m_scratchInformationFile, "Part", "Name", kScratchProgramName);
-        WriteInformationValue(m_scratchInformationFile, "Part", "Language", "VisualBasic");
-        MarkScratchFolder(m_scratchFolder);
-
+        m_session.PrepareScratch();
         m_timer.start();
         return true;
     } catch (const std::exception &error) {
@@ -135,28 +104,16 @@ void FormController::Unload()
     m_timer.stop();
     // The loop dialog works on the window: it goes first.
     if (m_loopDialog) {
-        try {
-            m_loopDialog->Terminate();
-        } catch (...) {
-        }
+        Contained("FormController.Unload", [&] { m_loopDialog->Terminate(); });
         ReleaseLater(std::shared_ptr<LoopDialog>(m_loopDialog.release()));
     }
     if (m_window) {
-        try {
-            m_window->Unload();
-        } catch (...) {
-        }
+        Contained("FormController.Unload", [&] { m_window->Unload(); });
         ReleaseLater(std::shared_ptr<MainWindow>(m_window.release()));
     }
-    if (auto agent = std::move(m_agent)) {
-        try {
-            bool abort = false;
-            agent->SignalComplete(abort);
-        } catch (...) {
-        }
-    }
+    m_agents.Release();
     m_teacher.reset();
-    m_projectStore.reset();
+    m_session.Close();
 }
 
 // ---- Text commands
@@ -174,7 +131,7 @@ void FormController::CommandPost(const std::string &command)
                 Host("FormController.CommandPost").CommandAbortCurrent();
                 if (m_window)
                     m_window->StopDebugging();
-                m_userTouched = false;
+                m_queue.ClearUserTouch();
             } catch (const std::exception &error) {
                 ShowErrorReport(error);
             }
@@ -182,13 +139,13 @@ void FormController::CommandPost(const std::string &command)
             Host("FormController.CommandPost").CommandAbortCurrent();
             if (m_window)
                 m_window->StopDebugging();
-            m_userTouched = false;
+            m_queue.ClearUserTouch();
             return;
         } else if (word == "USERTOUCH") {
             ConfirmUserTouch();
             return;
         } else if (word == "SHOWTOP") {
-            m_userTouched = false;
+            m_queue.ClearUserTouch();
             Host("FormController.CommandPost").AgentShowTop();
             return;
         } else if (word == "SHOWTEACHER") {
@@ -210,7 +167,7 @@ void FormController::CommandPost(const std::string &command)
         } else if (word == "SHOWPROMPT") {
             ShowPromptMonitor();
             return;
-        } else if (m_busyCount > 0 && IsBusyRefused(word)) {
+        } else if (m_queue.Refuses(word)) {
             Dialogs().MessageBox(GetResString(44011), kOkOnly, GetResString(42050));
             return;
         }
@@ -218,19 +175,18 @@ void FormController::CommandPost(const std::string &command)
         ShowErrorReport(error);
         return;
     }
-    m_queue.emplace_back(TrimSpaces(command));
+    m_queue.Push(command);
 }
 
 void FormController::SignalError(int16_t number, const std::string &source,
                                  const std::string &description)
 {
-    try {
+    Contained("FormController.SignalError", [&] {
         Host("FormController.SignalError")
             .MonitorEventPost(
                 ToId(MonitorEvent::Error),
                 Variant::ArrayOf({Variant(number), Variant(source), Variant(description)}));
-    } catch (...) {
-    }
+    });
 }
 
 std::shared_ptr<HostContext> FormController::Context() const
@@ -260,56 +216,132 @@ void FormController::MonitorMessagePost(int16_t id, const Variant &data)
 
 void FormController::RequestEditPart(const std::string &informationFile)
 {
-    try {
-        if (IsScratch(informationFile))
+    Contained("FormController.RequestEditPart", [&] {
+        if (m_session.IsScratch(informationFile))
             CommandPost("NEW");
         else
             CommandPost("EDIT " + informationFile);
-    } catch (...) {
-    }
+    });
 }
 
 void FormController::RequestMeasure()
 {
-    try {
-        CommandPost("MEASURE");
-    } catch (...) {
-    }
+    Contained("FormController.RequestMeasure", [&] { CommandPost("MEASURE"); });
 }
 
 void FormController::RequestRunMode()
 {
-    try {
-        CommandPost("RUNMODE");
-    } catch (...) {
-    }
+    Contained("FormController.RequestRunMode", [&] { CommandPost("RUNMODE"); });
 }
 
 void FormController::RequestClosePart(bool terminate)
 {
-    try {
+    Contained("FormController.RequestClosePart", [&] {
         CommandPost("MEASURE");
         if (terminate)
             CommandPost("TERMINATE");
-    } catch (...) {
-    }
+    });
 }
 
 void FormController::RequestCloseApp()
 {
-    try {
+    Contained("FormController.RequestCloseApp", [&] {
         CommandPost("SAVEPROMPT");
         CommandPost("TERMINATE");
-    } catch (...) {
-    }
+    });
 }
 
 void FormController::ShowTeacher()
 {
-    try {
-        CommandPost("SHOWTEACHER");
-    } catch (...) {
-    }
+    Contained("FormController.ShowTeacher", [&] { CommandPost("SHOWTEACHER"); });
+}
+
+// ---- Agent hosting, edit initialisation and runs: forwarded to the parts
+
+void FormController::AgentInitialize(const std::shared_ptr<TeacherAgent> &agent)
+{
+    m_agents.Attach(agent);
+}
+
+void FormController::AgentTerminate()
+{
+    m_agents.Detach();
+}
+
+void FormController::AgentInterrupt(const std::string &taskLine)
+{
+    m_agents.Interrupt(taskLine);
+}
+
+void FormController::AgentAbort()
+{
+    m_agents.Abort();
+}
+
+void FormController::AgentDisable()
+{
+    m_agents.Disable();
+}
+
+void FormController::AgentEnable()
+{
+    m_agents.Enable();
+}
+
+void FormController::AgentSendCommand(const Variant &line)
+{
+    m_agents.Send(line);
+}
+
+void FormController::PumpMessages()
+{
+    // A short slice of real time: the interpreter measures its SLEEP with its own clock.
+    PumpUntil([] { return false; }, 5, SteadyMillisecondClock());
+}
+
+void FormController::SetBusy(bool busy)
+{
+    m_queue.SetBusy(busy);
+}
+
+bool FormController::TestUserTouch()
+{
+    return m_queue.TestUserTouch();
+}
+
+void FormController::EditInit()
+{
+    m_session.EditInit();
+}
+
+void FormController::EditCheckZeros()
+{
+    m_session.EditCheckZeros();
+}
+
+void FormController::RunPartProgram(const std::string &informationFile)
+{
+    m_agents.RunPartProgram(informationFile);
+}
+
+void FormController::RunPartUtility(const std::string &progId)
+{
+    m_agents.RunPartUtility(progId);
+}
+
+void FormController::RunFixturePP(std::string &informationFile, bool &isAgent)
+{
+    m_session.RunFixturePP(informationFile, isAgent);
+}
+
+void FormController::SignalProgramStart()
+{
+    m_agents.SignalProgramStart();
+}
+
+void FormController::SignalProgramEnd()
+{
+    m_agents.SignalProgramEnd();
 }
 
 // ---- The queue
@@ -318,8 +350,8 @@ void FormController::Tick()
 {
     auto self = weak_from_this().lock();
     m_timer.setInterval(kTickMs);
-    if (m_queue.empty())
-        m_queue.emplace_back("NOP");
+    if (m_queue.Empty())
+        m_queue.Push("NOP");
     DrainQueue();
     // When the work ended here the controller may hold the last reference to itself; it must
     // not be destroyed inside its own timer's signal.
@@ -331,7 +363,7 @@ void FormController::DrainQueue()
 {
     auto self = weak_from_this().lock();
     auto endWork = [this] {
-        m_draining = false;
+        m_queue.EndDrain();
         if (auto teacher = m_teacher.lock())
             teacher->Terminate();
         else
@@ -340,33 +372,32 @@ void FormController::DrainQueue()
     if (m_state == State::Closed || m_unloaded)
         return;
     // Handlers below pump events, so later ticks arrive while this one is still at work.
-    if (m_draining)
+    if (!m_queue.BeginDrain())
         return;
-    m_draining = true;
     try {
         if (m_state == State::Created && !StartController()) {
             endWork();
             return;
         }
-        while (!m_queue.empty() && m_state == State::Ready) {
-            if (!m_agent) {
+        std::string command;
+        while (!m_queue.Empty() && m_state == State::Ready) {
+            if (!m_agents.Present()) {
                 endWork();
                 return;
             }
-            const std::string command = std::move(m_queue.front());
-            m_queue.pop_front();
+            m_queue.Take(command);
             const TextCommand parts = SplitTextCommand(command);
             if (!DispatchCommand(parts.word, parts.argument)) {
-                m_queue.clear();
+                m_queue.Clear();
                 m_state = State::Closed;
                 endWork();
                 return;
             }
         }
-        m_draining = false;
+        m_queue.EndDrain();
     } catch (const std::exception &error) {
         ShowErrorReport(error);
-        m_draining = false;
+        m_queue.EndDrain();
     }
 }
 
@@ -379,10 +410,9 @@ bool FormController::StartController()
             ReleaseLater(std::shared_ptr<MainWindow>(m_window.release()));
             return false;
         }
-        if (!StartTeacherAgent())
+        if (!m_agents.Start(weak_from_this().lock()))
             return false;
-        Host("FormController.StartController").SetProgramInformationFile("");
-        m_currentInformationFile.clear();
+        m_session.SetCurrent("", "FormController.StartController");
         m_state = State::Ready;
         return true;
     } catch (const std::exception &error) {
@@ -391,10 +421,40 @@ bool FormController::StartController()
     }
 }
 
+bool FormController::DispatchCommand(const std::string &word, const std::string &argument)
+{
+    constexpr const char *kSource = "FormController.DispatchCommand";
+    if (m_queue.Refuses(word)) {
+        Dialogs().MessageBox(GetResString(44011), kOkOnly, GetResString(42050));
+        return true;
+    }
+    try {
+        if (m_window)
+            m_window->CancelActiveCommand(word);
+        if (word == "TERMINATE")
+            return false;
+        const CommandDispatcher::Outcome outcome = m_dispatcher.Dispatch(word, argument);
+        // After an unload (the host ended the teacher during the command) nothing restarts.
+        if (outcome == CommandDispatcher::Outcome::RestartCheck && !m_agents.Present()
+            && !m_unloaded) {
+            if (!m_agents.Start(weak_from_this().lock()))
+                return false;
+            m_session.SetCurrent(std::string(m_session.CurrentInformationFile()), kSource);
+            RequiredWindow(kSource).CommandReset();
+            m_queue.Clear();
+        }
+    } catch (const std::exception &error) {
+        // A command cut short by the end of the teacher reports nothing more.
+        if (!m_unloaded)
+            ShowErrorReport(error);
+    }
+    return true;
+}
+
 void FormController::ShowPromptMonitor()
 {
     // The prompt monitor never reports its own failures.
-    try {
+    Contained("FormController.ShowPromptMonitor", [&] {
         if (m_promptMonitorProgId.empty())
             return;
         if (m_promptMonitorProgId != m_promptMonitorCachedProgId) {
@@ -420,22 +480,13 @@ void FormController::ShowPromptMonitor()
                 return;
         }
         host.MonitorMessagePost(m_promptMonitorCachedKey, 1, Variant(""));
-    } catch (...) {
-    }
+    });
 }
 
 void FormController::ConfirmUserTouch()
 {
     if (Dialogs().MessageBox(GetResString(44265), kYesNo, GetResString(42178)) == kResultYes)
         CommandPost("SHOWTOP");
-}
-
-void FormController::StartProcess(const std::string &program,
-                                  const std::vector<std::string> &arguments)
-{
-    if (!m_startProcess || !m_startProcess(program, arguments))
-        throw NumberedError(kGeneralError, "FormController.StartProcess",
-                            "The program " + program + " could not be started.");
 }
 
 } // namespace korvel

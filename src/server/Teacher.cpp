@@ -4,6 +4,7 @@
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
 #include "server/FormController.h"
+#include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
@@ -13,10 +14,7 @@ namespace korvel {
 Teacher::~Teacher()
 {
     if (m_controller) {
-        try {
-            m_controller->Unload();
-        } catch (...) {
-        }
+        Contained("Teacher.~Teacher", [&] { m_controller->Unload(); });
     }
 }
 
@@ -50,73 +48,61 @@ void Teacher::Terminate()
     // The host may drop its reference from inside TeacherComplete.
     auto self = weak_from_this().lock();
     if (auto controller = std::move(m_controller)) {
-        try {
-            controller->Unload();
-        } catch (...) {
-        }
+        Contained("Teacher.Terminate", [&] { controller->Unload(); });
     }
     m_commonData.reset();
     m_context.reset();
     if (auto callback = std::move(m_callback)) {
-        try {
-            callback->TeacherComplete();
-        } catch (...) {
-        }
+        Contained("Teacher.Terminate", [&] { callback->TeacherComplete(); });
     }
 }
 
 void Teacher::EditPart(const std::string &informationFile)
 {
-    try {
+    Contained("Teacher.EditPart", [&] {
         if (m_controller)
             m_controller->RequestEditPart(informationFile);
-    } catch (...) {
-    }
+    });
 }
 
 void Teacher::Measure()
 {
-    try {
+    Contained("Teacher.Measure", [&] {
         if (m_controller)
             m_controller->RequestMeasure();
-    } catch (...) {
-    }
+    });
 }
 
 void Teacher::RunMode()
 {
-    try {
+    Contained("Teacher.RunMode", [&] {
         if (m_controller)
             m_controller->RequestRunMode();
-    } catch (...) {
-    }
+    });
 }
 
 void Teacher::ClosePart()
 {
-    try {
+    Contained("Teacher.ClosePart", [&] {
         if (m_controller)
             m_controller->RequestClosePart(false);
-    } catch (...) {
-    }
+    });
 }
 
 void Teacher::CloseTeacher()
 {
-    try {
+    Contained("Teacher.CloseTeacher", [&] {
         if (m_controller)
             m_controller->RequestCloseApp();
-    } catch (...) {
-    }
+    });
 }
 
 void Teacher::TeacherShow()
 {
-    try {
+    Contained("Teacher.TeacherShow", [&] {
         if (m_controller)
             m_controller->ShowTeacher();
-    } catch (...) {
-    }
+    });
 }
 
 void Teacher::SignalEditStart(const std::string &)

@@ -3,6 +3,7 @@
 #include "automation/NumberedError.h"
 #include "server/FormController.h"
 #include "server/Pump.h"
+#include "services/Contain.h"
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
 
@@ -15,19 +16,19 @@ std::weak_ptr<FormController> g_startingController;
 // The line as text for the failure message: a batch is shown as its commands joined by ";".
 std::string LineText(const Variant &line)
 {
-    try {
-        if (!line.IsArray())
-            return line.ToString();
-        std::string text;
+    std::string text;
+    const bool shown = Contained("TeacherAgent.LineText", [&] {
+        if (!line.IsArray()) {
+            text = line.ToString();
+            return;
+        }
         for (const Variant &element : line.Elements()) {
             if (!text.empty())
                 text += ";";
             text += element.ToString();
         }
-        return text;
-    } catch (...) {
-        return "?";
-    }
+    });
+    return shown ? text : "?";
 }
 
 } // namespace
@@ -64,11 +65,10 @@ bool TeacherAgent::IsCommandComplete(int32_t) const
 
 void TeacherAgent::ReportPostFailure(const Variant &line, const std::string &description)
 {
-    try {
+    Contained("TeacherAgent.ReportPostFailure", [&] {
         Dialogs().MessageBox(GetResStringFormat(44226, LineText(line), description), kOkOnly,
                              GetResString(42050));
-    } catch (...) {
-    }
+    });
 }
 
 int32_t TeacherAgent::CommandPost(const std::string &line, bool acknowledge)
@@ -159,11 +159,10 @@ void TeacherAgent::PostEnable()
 
 void TeacherAgent::SignalComplete(bool &abort)
 {
-    try {
+    Contained("TeacherAgent.SignalComplete", [&] {
         if (m_context)
             m_context->AgentComplete(abort);
-    } catch (...) {
-    }
+    });
     // The host has ended the agent: a line still awaited will never be completed, so a send
     // waiting for it gives up and finishes the end instead of waiting for ever.
     if (m_awaitingCompletion)
@@ -183,11 +182,10 @@ void TeacherAgent::Terminate()
         return;
     }
     auto self = weak_from_this().lock();
-    try {
+    Contained("TeacherAgent.Terminate", [&] {
         if (auto controller = Controller())
             controller->AgentTerminate();
-    } catch (...) {
-    }
+    });
     m_controller.reset();
     m_context.reset();
 }

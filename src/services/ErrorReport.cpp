@@ -1,16 +1,16 @@
 #include "services/ErrorReport.h"
 
 #include "automation/NumberedError.h"
+#include "services/Contain.h"
 #include "services/OperatorDialogs.h"
 
 namespace korvel {
 
 void ShowErrorReport(const NumberedError &error)
 {
-    try {
+    Contained("ShowErrorReport", [&] {
         Dialogs().MessageBox(error.Description(), kOkOnly, "Error at: " + error.Source());
-    } catch (...) {
-    }
+    });
 }
 
 void ShowErrorReport(const std::exception &error)
@@ -19,10 +19,8 @@ void ShowErrorReport(const std::exception &error)
         ShowErrorReport(*numbered);
         return;
     }
-    try {
-        Dialogs().MessageBox(error.what(), kOkOnly, "Error at: KorvelTeacher");
-    } catch (...) {
-    }
+    Contained("ShowErrorReport",
+              [&] { Dialogs().MessageBox(error.what(), kOkOnly, "Error at: KorvelTeacher"); });
 }
 
 } // namespace korvel

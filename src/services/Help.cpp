@@ -1,6 +1,7 @@
 #include "services/Help.h"
-#include "automation/TextUtil.h"
 
+#include "automation/TextUtil.h"
+#include "services/Contain.h"
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
 #include "services/Settings.h"
@@ -22,7 +23,8 @@ void Show(HelpCommand command, int32_t contextId)
 
 bool SelectHelpFile(int32_t language, const std::string &baseName)
 {
-    try {
+    bool found = false;
+    Contained("SelectHelpFile", [&] {
         const std::string code = LanguageCode(language);
         const std::string folders[2] = {ProgramFolder(), BinDirectory()};
         for (const char *extension : {".html", ".txt"}) {
@@ -31,14 +33,14 @@ bool SelectHelpFile(int32_t language, const std::string &baseName)
                     const std::string candidate = CombinePath(folder, baseName + lang + extension);
                     if (FileExists(candidate)) {
                         g_helpFile = candidate;
-                        return true;
+                        found = true;
+                        return;
                     }
                 }
             }
         }
-    } catch (...) {
-    }
-    return false;
+    });
+    return found;
 }
 
 std::string HelpFile()

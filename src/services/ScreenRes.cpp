@@ -3,6 +3,7 @@
 #include "automation/ComponentRegistry.h"
 #include "automation/HostContext.h"
 #include "automation/Variant.h"
+#include "services/Contain.h"
 #include "services/RegEntry.h"
 
 #include <cmath>
@@ -107,15 +108,13 @@ void ScreenRes::SetYAspect(float value)
 bool ScreenRes::ShellIsRunning()
 {
     bool running = false;
-    try {
+    // No host installed: only the shell setting can tell.
+    ContainedNumbered("ScreenRes.ShellIsRunning", [&] {
         auto server
             = ComponentRegistry::Instance().CreateAs<ContextServer>("MachineHost.Application");
-        if (server->GetContext("Korvel\\Online"))
-            return true;
-        running = server->GetContext("Korvel\\Offline") != nullptr;
-    } catch (const NumberedError &) {
-        // No host installed: only the shell setting can tell.
-    }
+        running = server->GetContext("Korvel\\Online")
+            || server->GetContext("Korvel\\Offline") != nullptr;
+    });
     if (running)
         return true;
     try {

@@ -4,6 +4,7 @@
 
 #include "automation/ComponentRegistry.h"
 #include "automation/TextUtil.h"
+#include "services/Contain.h"
 #include "services/IniFile.h"
 #include "services/StringRes.h"
 #include "sim/SimAgentContext.h"
@@ -104,11 +105,8 @@ void SimHost::FlushEvents()
                               [&](const Attached &a) { return a.monitor == attached.monitor; });
             if (!stillAttached)
                 continue;
-            try {
-                attached.monitor->ProcessEvent(id, data);
-            } catch (...) {
-                // a failing monitor never stops the broadcast
-            }
+            // a failing monitor never stops the broadcast
+            Contained("SimHost.FlushEvents", [&] { attached.monitor->ProcessEvent(id, data); });
         }
     }
     m_flushing = false;
@@ -154,10 +152,7 @@ void SimHost::MonitorMessagePost(const std::string &monitorKey, int16_t id, cons
         return; // no monitor under that key: nothing to tell
     std::shared_ptr<MonitorObject> monitor = found->second;
     Later([monitor, id, data] {
-        try {
-            monitor->ProcessMessage(id, data);
-        } catch (...) {
-        }
+        Contained("SimHost.MonitorMessagePost", [&] { monitor->ProcessMessage(id, data); });
     });
 }
 
@@ -290,10 +285,7 @@ void SimHost::Acknowledge(int32_t agentNumber, int32_t commandId)
     if (!agent)
         return;
     Later([agent, commandId] {
-        try {
-            agent->CommandComplete(commandId);
-        } catch (...) {
-        }
+        Contained("SimHost.Acknowledge", [&] { agent->CommandComplete(commandId); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "automation/ComponentRegistry.h"
 #include "automation/MonitorEvent.h"
 #include "automation/TextUtil.h"
+#include "services/Contain.h"
 #include "services/StringRes.h"
 #include "sim/SimAgentContext.h"
 #include "sim/SimTask.h"
@@ -137,10 +138,7 @@ void SimHost::StartTask(const std::string &taskLine, int32_t parent, bool acknow
     // While the task runs the parent agent may post nothing that needs the machine.
     if (Agent *owner = FindAgent(parent)) {
         if (std::shared_ptr<TaskAgent> agent = owner->agent) {
-            try {
-                agent->PostDisable();
-            } catch (...) {
-            }
+            Contained("SimHost.StartTask", [&] { agent->PostDisable(); });
         }
     }
     emit TaskChanged(QString::fromStdString(taskLine), QString(), true);
@@ -191,12 +189,7 @@ void SimHost::EndAgent(int32_t number, bool terminate)
     StopAgents(children);
     if (terminate && ended.agent) {
         std::shared_ptr<TaskAgent> agent = ended.agent;
-        Later([agent] {
-            try {
-                agent->Terminate();
-            } catch (...) {
-            }
-        });
+        Later([agent] { Contained("SimHost.EndAgent", [&] { agent->Terminate(); }); });
     }
     if (ended.parent != 0) {
         std::shared_ptr<TaskAgent> parent;
@@ -207,12 +200,11 @@ void SimHost::EndAgent(int32_t number, bool terminate)
         Later([parent, acknowledge, commandId] {
             if (!parent)
                 return;
-            try {
+            Contained("SimHost.EndAgent", [&] {
                 parent->PostEnable();
                 if (acknowledge)
                     parent->CommandComplete(commandId);
-            } catch (...) {
-            }
+            });
         });
     }
     if (m_agents.empty() || std::none_of(m_agents.begin(), m_agents.end(), [](const Agent &a) {

@@ -1,7 +1,7 @@
 #include "teachwin/CommandBar.h"
 
 #include "automation/NumberedError.h"
-#include "services/Trace.h"
+#include "services/Contain.h"
 #include "services/ui/Twips.h"
 #include "teachwin/OwnerDrawnButton.h"
 
@@ -12,19 +12,6 @@
 namespace korvel {
 
 namespace {
-
-// Event forwarding never lets a failure out: the button stays as far as it got.
-template<typename Action>
-void Forward(Action &&action)
-{
-    try {
-        action();
-    } catch (const NumberedError &error) {
-        WriteTrace("CommandBar: " + error.Description());
-    } catch (const std::exception &error) {
-        WriteTrace(std::string("CommandBar: ") + error.what());
-    }
-}
 
 int MouseButtonCode(Qt::MouseButtons buttons)
 {
@@ -84,24 +71,27 @@ OwnerDrawnButton *CommandBar::LoadControl()
             painter.fillRect(control->rect(), control->palette().button());
             return;
         }
-        Forward([&] { button->Paint(painter); });
+        Contained("CommandBar.Paint", [&] { button->Paint(painter); });
     };
     handlers.down = [this, index, twips](Qt::MouseButton b, Qt::KeyboardModifiers m, QPointF p) {
         if (auto button = Shared(index)) {
             const auto [x, y] = twips(p);
-            Forward([&] { button->MouseDown(MouseButtonCode(b), ShiftCode(m), x, y); });
+            Contained("CommandBar.MouseDown",
+                      [&] { button->MouseDown(MouseButtonCode(b), ShiftCode(m), x, y); });
         }
     };
     handlers.move = [this, index, twips](Qt::MouseButtons b, Qt::KeyboardModifiers m, QPointF p) {
         if (auto button = Shared(index)) {
             const auto [x, y] = twips(p);
-            Forward([&] { button->MouseMove(MouseButtonCode(b), ShiftCode(m), x, y); });
+            Contained("CommandBar.MouseMove",
+                      [&] { button->MouseMove(MouseButtonCode(b), ShiftCode(m), x, y); });
         }
     };
     handlers.up = [this, index, twips](Qt::MouseButton b, Qt::KeyboardModifiers m, QPointF p) {
         if (auto button = Shared(index)) {
             const auto [x, y] = twips(p);
-            Forward([&] { button->MouseUp(MouseButtonCode(b), ShiftCode(m), x, y); });
+            Contained("CommandBar.MouseUp",
+                      [&] { button->MouseUp(MouseButtonCode(b), ShiftCode(m), x, y); });
         }
     };
     control->SetHandlers(std::move(handlers));

@@ -17,11 +17,11 @@
 #include "monitors/ui/ReportWriter.h"
 #include "server/FormController.h"
 #include "server/Pump.h"
+#include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
 #include "services/ScreenRes.h"
 #include "services/StringRes.h"
-#include "services/Trace.h"
 #include "services/ui/FormHelpers.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
@@ -70,17 +70,6 @@ public:
 private:
     FormController &m_controller;
 };
-
-// A step that ignores its errors leaves a line in the trace log.
-template<typename Action>
-void Ignoring(const char *source, Action &&action)
-{
-    try {
-        action();
-    } catch (const std::exception &error) {
-        WriteTrace(std::string(source) + ": " + error.what());
-    }
-}
 
 constexpr int32_t kMainButtonCaptions[9] = {42063, 44016, 44017, 44018, 44019,
                                             44020, 44021, 44022, 40008};
@@ -195,7 +184,7 @@ void FormMain::BuildControls()
     report->paint = [this](QPainter &painter) {
         painter.fillRect(m_report->rect(), Qt::white);
         if (m_reportWriter)
-            Ignoring("picReport.Paint", [&] { m_reportWriter->Paint(painter); });
+            Contained("picReport.Paint", [&] { m_reportWriter->Paint(painter); });
     };
     m_report = report;
     m_report->setFont(QFont(QStringLiteral("Courier New"), 8));
@@ -211,7 +200,7 @@ void FormMain::BuildControls()
     m_reportScroll->setObjectName(QStringLiteral("vsReport"));
     connect(m_reportScroll, &QScrollBar::valueChanged, this, [this] {
         if (m_reportWriter)
-            Ignoring("vsReport.Change", [&] { m_reportWriter->ScrollChange(); });
+            Contained("vsReport.Change", [&] { m_reportWriter->ScrollChange(); });
     });
     m_reportInterrupt = new QPushButton(QStringLiteral("Report Interrupt"), this);
     m_reportInterrupt->setObjectName(QStringLiteral("cmdReportInterrupt"));
@@ -250,7 +239,7 @@ void FormMain::BuildControls()
         std::string feature;
         if (!m_controller || !SelectedFeature(feature))
             return;
-        Ignoring("lvFeatures.DblClick", [&] {
+        Contained("lvFeatures.DblClick", [&] {
             m_controller->AgentInterrupt("SupportTasks.Agent FEATUREDATA " + feature);
         });
     });
@@ -312,7 +301,7 @@ void FormMain::BuildPanels()
     xyz->paint = [this](QPainter &painter) { PaintPosition(painter); };
     xyz->resized = [this] {
         if (m_xyzHandler)
-            Ignoring("picXYZ.Resize", [&] { m_xyzHandler->Resize(); });
+            Contained("picXYZ.Resize", [&] { m_xyzHandler->Resize(); });
     };
     xyz->installEventFilter(this);
     m_xyz = xyz;
@@ -392,7 +381,7 @@ void FormMain::LoadForm()
         m_statusBar->Panel(i)->setToolTip(QString());
     m_helpContext = 30001;
     // The part display starts outside its edit mode.
-    Ignoring("gxPartDisplay", [&] { m_partDisplay->SetEditMode(false); });
+    Contained("gxPartDisplay", [&] { m_partDisplay->SetEditMode(false); });
     m_partDisplay->SetVisible(false);
     LayoutWindow();
 }
@@ -421,12 +410,10 @@ bool FormMain::Initialize(FormController &controller)
     m_tipController = std::make_unique<ControllerTips>(controller);
     m_dccAvailable = false;
     m_probeHeadAvailable = false;
-    Ignoring("FormMain.Initialize", [&] {
-        m_dccAvailable = MachineProperty("DCCAvailable").ToBoolean();
-    });
-    Ignoring("FormMain.Initialize", [&] {
-        m_probeHeadAvailable = MachineProperty("PH10Available").ToBoolean();
-    });
+    Contained("FormMain.Initialize",
+              [&] { m_dccAvailable = MachineProperty("DCCAvailable").ToBoolean(); });
+    Contained("FormMain.Initialize",
+              [&] { m_probeHeadAvailable = MachineProperty("PH10Available").ToBoolean(); });
     m_autoDatumState.Reset();
     ClearSidebar();
     ClearTabButtons();
@@ -536,7 +523,7 @@ bool FormMain::CreateDisplayObjects()
         return false;
     // A monitor that cannot be attached is dropped without a report.
     bool attached = false;
-    Ignoring("FormMain.AttachMonitor", [&] { attached = AttachMonitor(); });
+    Contained("FormMain.AttachMonitor", [&] { attached = AttachMonitor(); });
     if (!attached) {
         m_monitor.reset();
         return false;
@@ -571,12 +558,12 @@ void FormMain::DetachMonitor()
     std::shared_ptr<Monitor> monitor = std::move(m_monitor);
     if (!monitor)
         return;
-    Ignoring("FormMain.DetachMonitor", [&] {
+    Contained("FormMain.DetachMonitor", [&] {
         if (m_controller)
             if (std::shared_ptr<HostContext> context = m_controller->Context())
                 context->MonitorDetach(monitor);
     });
-    Ignoring("FormMain.DetachMonitor", [&] { monitor->Terminate(); });
+    Contained("FormMain.DetachMonitor", [&] { monitor->Terminate(); });
 }
 
 void FormMain::Unload()
@@ -585,22 +572,22 @@ void FormMain::Unload()
         return;
     m_unloaded = true;
     m_clock->stop();
-    Ignoring("FormMain.Unload", [&] { ClearSidebar(); });
-    Ignoring("FormMain.Unload", [&] { ClearTabButtons(); });
+    Contained("FormMain.Unload", [&] { ClearSidebar(); });
+    Contained("FormMain.Unload", [&] { ClearTabButtons(); });
     DetachMonitor();
-    Ignoring("FormMain.Unload", [&] {
+    Contained("FormMain.Unload", [&] {
         if (m_reportHandler)
             m_reportHandler->Terminate();
     });
-    Ignoring("FormMain.Unload", [&] {
+    Contained("FormMain.Unload", [&] {
         if (m_graphicHandler)
             m_graphicHandler->Terminate();
     });
-    Ignoring("FormMain.Unload", [&] {
+    Contained("FormMain.Unload", [&] {
         if (m_xyzHandler)
             m_xyzHandler->Terminate();
     });
-    Ignoring("FormMain.Unload", [&] {
+    Contained("FormMain.Unload", [&] {
         if (m_tipHandler)
             m_tipHandler->Terminate();
         if (m_planeHandler)
@@ -612,7 +599,7 @@ void FormMain::Unload()
         if (m_featureHandler)
             m_featureHandler->Terminate();
     });
-    Ignoring("FormMain.Unload", [&] {
+    Contained("FormMain.Unload", [&] {
         if (m_debug)
             m_debug->Terminate();
         m_debug.reset();
@@ -630,7 +617,7 @@ void FormMain::closeEvent(QCloseEvent *event)
     // the window goes when the controller unloads it (Unload comes first then).
     if (m_controller && !m_unloaded) {
         event->ignore();
-        Ignoring("FormMain.Close", [&] { m_controller->RequestClosePart(true); });
+        Contained("FormMain.Close", [&] { m_controller->RequestClosePart(true); });
         return;
     }
     QWidget::closeEvent(event);
@@ -675,19 +662,19 @@ void FormMain::CommandAgentSend(const Variant &command)
 
 Variant FormMain::MachineProperty(const std::string &name)
 {
-    try {
+    Variant value = Variant::Null();
+    Contained("FormMain.MachineProperty", [&] {
         if (m_controller)
             if (std::shared_ptr<HostContext> context = m_controller->Context())
-                return context->MachineProperty(name);
-    } catch (const std::exception &) {
-    }
-    return Variant::Null();
+                value = context->MachineProperty(name);
+    });
+    return value;
 }
 
 std::string FormMain::GetEngrUnits()
 {
     bool inches = false;
-    Ignoring("FormMain.GetEngrUnits", [&] {
+    Contained("FormMain.GetEngrUnits", [&] {
         if (m_commonData)
             inches = m_commonData->Inches();
     });

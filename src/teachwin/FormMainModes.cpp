@@ -7,12 +7,12 @@
 #include "language/VBPartProgram.h"
 #include "server/FormController.h"
 #include "server/ProgramInformation.h"
+#include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
-#include "services/Trace.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
 #include "teachwin/OwnerDrawnButton.h"
@@ -414,11 +414,8 @@ CatalogueState FormMain::CurrentCatalogueState() const
     state.mode = static_cast<int>(m_mode);
     state.measureWizard = m_measureWizard.empty() ? kDefaultMeasureWizard : m_measureWizard;
     bool onLine = false;
-    try {
-        onLine = m_commonData && m_commonData->MpOnLine();
-    } catch (const std::exception &error) {
-        WriteTrace(std::string("FormMain.CurrentCatalogueState: ") + error.what());
-    }
+    Contained("FormMain.CurrentCatalogueState",
+              [&] { onLine = m_commonData && m_commonData->MpOnLine(); });
     state.onLine = onLine;
     state.dcc = m_dccAvailable;
     state.probeHead = m_probeHeadAvailable;

@@ -6,8 +6,8 @@
 #include "components/ui/PartDisplayGraphics.h"
 #include "monitors/ui/ReportWriter.h"
 #include "server/FormController.h"
+#include "services/Contain.h"
 #include "services/StringRes.h"
-#include "services/Trace.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
 #include "teachwin/HelpTipTimer.h"
@@ -27,16 +27,6 @@
 namespace korvel {
 
 namespace {
-
-template<typename Action>
-void Quietly(const char *source, Action &&action)
-{
-    try {
-        action();
-    } catch (const std::exception &error) {
-        WriteTrace(std::string(source) + ": " + error.what());
-    }
-}
 
 int ButtonCode(Qt::MouseButton button)
 {
@@ -98,7 +88,7 @@ void FormMain::DisplayError(int32_t number, const std::string &source,
 
 void FormMain::ClearError(bool beep)
 {
-    Quietly("FormMain.ClearError", [&] {
+    Contained("FormMain.ClearError", [&] {
         if (m_controller)
             if (std::shared_ptr<HostContext> context = m_controller->Context())
                 context->CommandPostPriority("%&C");
@@ -187,19 +177,19 @@ void FormMain::PaintModePicture(QPainter &painter)
 void FormMain::PaintProbe(QPainter &painter)
 {
     if (m_tipHandler)
-        Quietly("picActiveProbe.Paint", [&] { m_tipHandler->Paint(painter); });
+        Contained("picActiveProbe.Paint", [&] { m_tipHandler->Paint(painter); });
 }
 
 void FormMain::PaintPosition(QPainter &painter)
 {
     if (m_xyzHandler)
-        Quietly("picXYZ.Paint", [&] { m_xyzHandler->Paint(painter); });
+        Contained("picXYZ.Paint", [&] { m_xyzHandler->Paint(painter); });
 }
 
 void FormMain::ProbeClicked()
 {
     if (m_tipHandler && m_tipHandler->ViewChanged()) {
-        Quietly("picActiveProbe.Click", [&] { m_tipHandler->UpdateView(); });
+        Contained("picActiveProbe.Click", [&] { m_tipHandler->UpdateView(); });
         return;
     }
     ShowXYZ();
@@ -259,7 +249,7 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
             const QPointF p = watched == m_noValidTips
                                   ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
                                   : mouse->position();
-            Quietly("picActiveProbe.MouseMove", [&] {
+            Contained("picActiveProbe.MouseMove", [&] {
                 m_tipHandler->MouseMove(static_cast<int>(mouse->buttons()),
                                         ShiftCode(mouse->modifiers()), p.x(), p.y());
             });
@@ -285,7 +275,7 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
             m_probePress = {ButtonCode(mouse->button()), ShiftCode(mouse->modifiers()), p.x(),
                             p.y()};
             if (m_tipHandler)
-                Quietly("picActiveProbe.MouseDown", [&] {
+                Contained("picActiveProbe.MouseDown", [&] {
                     m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift, p.x(),
                                             p.y());
                 });
@@ -317,7 +307,7 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         if ((watched == m_activeProbe || watched == m_noValidTips) && m_tipHandler) {
             // The remembered press twice, each followed by its view update.
-            Quietly("picActiveProbe.DblClick", [&] {
+            Contained("picActiveProbe.DblClick", [&] {
                 for (int i = 0; i < 2; ++i) {
                     m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift,
                                             m_probePress.x, m_probePress.y);
@@ -329,7 +319,7 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Resize:
         if (watched == m_reportHost && m_reportWriter) {
-            Quietly("picReportHost.Resize", [&] {
+            Contained("picReportHost.Resize", [&] {
                 m_reportWriter->ResizeParent(Twips(m_reportHost->width()),
                                              Twips(m_reportHost->height()));
             });

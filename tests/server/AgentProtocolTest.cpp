@@ -28,7 +28,7 @@ TEST_F(AgentProtocolTest, TeachPostsTheTaskLineAndInsertsTheTaughtRecords)
         Variant::ArrayOf({Variant(int16_t(3)), " CIRCLE1 ", "Sub CIRCLE1()", "End Sub"}));
     ProcessPendingEvents(); // the host completes the task
     EXPECT_FALSE(host->agent->AwaitingCompletion());
-    EXPECT_THAT(controller->Queue(), ElementsAre("INSTRUCTIONS"));
+    EXPECT_THAT(controller->Commands().Pending(), ElementsAre("INSTRUCTIONS"));
 
     controller->Tick();
     EXPECT_THAT(window->CallsStartingWith("RemoveDebugProcedure"),
@@ -44,7 +44,7 @@ TEST_F(AgentProtocolTest, RecordsWithoutAProgramAreConsumed)
     host->instructions.push_back(Variant::ArrayOf({Variant(int16_t(1)), "Metric"}));
     Run({"INSTRUCTIONS"});
     EXPECT_TRUE(host->instructions.empty());
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
 TEST_F(AgentProtocolTest, DrainingStopsOnEmptyAsOnNull)
@@ -67,7 +67,7 @@ TEST_F(AgentProtocolTest, SynchronousSendWaitsAndDoesNotQueueInstructions)
     StartTeacher();
     int16_t busyDuringWait = -1;
     host->agentContext->onPost = [&](const std::string &) {
-        busyDuringWait = controller->BusyCount();
+        busyDuringWait = controller->Commands().BusyCount();
     };
     Run({"TQB SD 10"});
     ASSERT_EQ(host->agentContext->posted.size(), 1u);
@@ -75,16 +75,16 @@ TEST_F(AgentProtocolTest, SynchronousSendWaitsAndDoesNotQueueInstructions)
     EXPECT_TRUE(host->agentContext->posted[0].acknowledge);
     EXPECT_TRUE(host->agentContext->posted[0].synchronous);
     EXPECT_EQ(busyDuringWait, 1);
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_FALSE(host->agent->AwaitingCompletion());
     ProcessPendingEvents();
-    EXPECT_TRUE(controller->Queue().empty()); // no "INSTRUCTIONS"
+    EXPECT_TRUE(controller->Commands().Pending().empty()); // no "INSTRUCTIONS"
 
     // Outside a drain too: the completion of a send queues nothing, and the host's records stay.
     host->instructions.push_back(Variant::ArrayOf({Variant(int16_t(1)), "Metric"}));
     controller->AgentSendCommand(Variant("RT 16"));
     ProcessPendingEvents();
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
     controller->Tick();
     EXPECT_EQ(host->instructions.size(), 1u);
 }
@@ -136,7 +136,7 @@ TEST_F(AgentProtocolTest, TerminateDuringASendTakesEffectAfterTheWait)
     EXPECT_NE(controller->AgentTeacher(), firstAgent);
     EXPECT_NE(controller->AgentTeacher(), nullptr);
     EXPECT_TRUE(window->Called("CommandReset"));
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
 }
 
 TEST_F(AgentProtocolTest, HostEndingTheTeacherDuringASendRestartsNothing)
@@ -156,7 +156,7 @@ TEST_F(AgentProtocolTest, HostEndingTheTeacherDuringASendRestartsNothing)
     EXPECT_TRUE(dialogs.Questions().empty());
     EXPECT_FALSE(window->Called("CommandPrintReport"));
     EXPECT_EQ(controller->GetState(), FormController::State::Closed);
-    EXPECT_FALSE(controller->Draining());
+    EXPECT_FALSE(controller->Commands().Draining());
 }
 
 TEST_F(AgentProtocolTest, TeacherEndedDuringASendStopsWaitingForTheCompletion)
@@ -203,7 +203,7 @@ TEST_F(AgentProtocolTest, TerminatePendingBeforeASendEndsTheAgentWithoutSending)
     controller->AgentSendCommand(Variant("RT 16"));
     EXPECT_EQ(controller->AgentTeacher(), nullptr);
     EXPECT_THAT(host->Lines(), ElementsAre("AG MachineTasks.Agent PARK"));
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
 }
 
 TEST_F(AgentProtocolTest, AbortWithAHostThatNeverTerminatesReturnsAfterTheDeadline)
@@ -281,7 +281,7 @@ TEST_F(AgentProtocolTest, FailedPostShowsText44226AndReturnsZero)
     dialogs.AnswerMessageBox(kResultOk);
     controller->AgentSendCommand(Variant("RT 16"));
     EXPECT_FALSE(host->agent->AwaitingCompletion());
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
 }
 
 TEST_F(AgentProtocolTest, StopChildrenAndCompletionReachTheAgentContext)
@@ -299,7 +299,7 @@ TEST_F(AgentProtocolTest, ProgramStartAndEndBracketTheRun)
 {
     StartTeacher();
     // A new agent counts as signalled: the first end closes the host's open run.
-    EXPECT_TRUE(controller->ProgramSignalled());
+    EXPECT_TRUE(controller->Agents().ProgramSignalled());
     controller->SignalProgramEnd();
     controller->SignalProgramEnd();
     EXPECT_THAT(host->Lines(), ElementsAre("AG /STOP"));

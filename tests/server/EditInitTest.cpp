@@ -144,7 +144,7 @@ TEST_F(EditInitTest, SettingsAreReadAgainEachTime)
     EXPECT_EQ(commands[4], "PF");
     EXPECT_EQ(commands[5], "FP @TIPS2@");
     EXPECT_EQ(lines[5], "Tipfile \"@TIPS2@\"");
-    EXPECT_EQ(controller->DisplayModeCommandText(), "PF");
+    EXPECT_EQ(controller->Session().DisplayModeCommandText(), "PF");
 }
 
 TEST_F(EditInitTest, WithoutATaskAgentOnlyClearsAndStarts)
@@ -174,10 +174,10 @@ TEST_F(EditInitTest, ReferenceFrame16MissingAsksHowToEstablishIt)
     StartTeacher();
     commonData->s7Value = 0;
     dialogs.AnswerReferenceFrame(kContinueMachine);
-    controller->CheckReferenceFrame16();
+    controller->Session().CheckReferenceFrame16();
     EXPECT_THAT(host->Lines(), ElementsAre("RT 16", "SR 16,@Machine Alignment@", "RT 16"));
     EXPECT_TRUE(window->Called("CommandCheckTip0"));
-    EXPECT_TRUE(controller->Queue().empty()); // no "TIP0" posted
+    EXPECT_TRUE(controller->Commands().Pending().empty()); // no "TIP0" posted
 }
 
 } // namespace

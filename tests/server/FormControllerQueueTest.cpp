@@ -15,20 +15,20 @@ class FormControllerQueueTest : public ServerFixture
 TEST_F(FormControllerQueueTest, CommandPostedBeforeTheFirstTickWaitsForStartController)
 {
     ASSERT_TRUE(CreateTeacher());
-    EXPECT_EQ(controller->TimerInterval(), FormController::kFirstTickMs);
+    EXPECT_EQ(controller->Timer().interval(), FormController::kFirstTickMs);
     controller->CommandPost("PRINTREPORT");
     ProcessPendingEvents();
     EXPECT_EQ(window->windowsCreated, 0);
     EXPECT_EQ(controller->GetState(), FormController::State::Created);
-    EXPECT_THAT(controller->Queue(), ElementsAre("PRINTREPORT"));
+    EXPECT_THAT(controller->Commands().Pending(), ElementsAre("PRINTREPORT"));
 
     controller->Tick();
-    EXPECT_EQ(controller->TimerInterval(), FormController::kTickMs);
+    EXPECT_EQ(controller->Timer().interval(), FormController::kTickMs);
     EXPECT_EQ(controller->GetState(), FormController::State::Ready);
     EXPECT_THAT(window->calls, ElementsAre("Initialize", "CommandPrintReport"));
     EXPECT_THAT(host->calls, ElementsAre("AgentStart KorvelTeacher.TeacherAgent"));
     EXPECT_THAT(host->programFiles, ElementsAre(""));
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
 TEST_F(FormControllerQueueTest, TimerStartsWithTheFirstTickAfter2000Ms)
@@ -36,8 +36,8 @@ TEST_F(FormControllerQueueTest, TimerStartsWithTheFirstTickAfter2000Ms)
     teacher = std::make_shared<Teacher>();
     ASSERT_TRUE(teacher->Initialize(host, callback));
     controller = teacher->Controller();
-    EXPECT_TRUE(controller->TimerActive());
-    EXPECT_EQ(controller->TimerInterval(), 2000);
+    EXPECT_TRUE(controller->Timer().isActive());
+    EXPECT_EQ(controller->Timer().interval(), 2000);
 }
 
 TEST_F(FormControllerQueueTest, TerminateRunsAfterTheCommandsBeforeItAndDropsTheRest)
@@ -49,8 +49,8 @@ TEST_F(FormControllerQueueTest, TerminateRunsAfterTheCommandsBeforeItAndDropsThe
     EXPECT_FALSE(window->Called("CommandClearReport"));
     EXPECT_TRUE(window->Called("Unload"));
     EXPECT_EQ(controller->GetState(), FormController::State::Closed);
-    EXPECT_TRUE(controller->Queue().empty());
-    EXPECT_FALSE(controller->TimerActive());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
+    EXPECT_FALSE(controller->Timer().isActive());
     // The host learns that the server's agent is complete.
     ASSERT_EQ(host->agentContext->completes.size(), 1u);
     EXPECT_FALSE(host->agentContext->completes[0]);
@@ -66,7 +66,7 @@ TEST_F(FormControllerQueueTest, AbortProgramAnsweredNoIsNeitherActedOnNorQueued)
     StartTeacher();
     dialogs.AnswerMessageBox(kResultNo);
     controller->CommandPost("ABORTPROGRAM");
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
     EXPECT_TRUE(host->calls.size() == 1); // only the agent start
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44009));
@@ -83,7 +83,7 @@ TEST_F(FormControllerQueueTest, AbortProgramAnsweredYesAbortsAtOnceAndRestartsTh
     EXPECT_THAT(host->calls,
                 ElementsAre("AgentStart KorvelTeacher.TeacherAgent", "CommandAbortCurrent"));
     EXPECT_TRUE(window->Called("StopDebugging"));
-    EXPECT_THAT(controller->Queue(), ElementsAre("ABORTPROGRAM"));
+    EXPECT_THAT(controller->Commands().Pending(), ElementsAre("ABORTPROGRAM"));
 
     controller->CommandPost("PRINTREPORT"); // queued behind: cleared by the restart
     const auto firstAgent = host->agent;
@@ -95,7 +95,7 @@ TEST_F(FormControllerQueueTest, AbortProgramAnsweredYesAbortsAtOnceAndRestartsTh
     EXPECT_EQ(controller->AgentTeacher(), host->agent);
     EXPECT_TRUE(window->Called("CommandReset"));
     EXPECT_FALSE(window->Called("CommandPrintReport"));
-    EXPECT_EQ(host->programFiles.back(), controller->CurrentInformationFile());
+    EXPECT_EQ(host->programFiles.back(), controller->Session().CurrentInformationFile());
     EXPECT_EQ(controller->GetState(), FormController::State::Ready);
 }
 
@@ -108,7 +108,7 @@ TEST_F(FormControllerQueueTest, BusyRefusesSaveButCarriesOutPrintReportAndShowTo
 
     dialogs.AnswerMessageBox(kResultOk);
     controller->CommandPost("SAVE");
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], GetResString(44011));
     EXPECT_EQ(dialogs.Questions()[0].title, GetResString(42050));
@@ -133,7 +133,7 @@ TEST_F(FormControllerQueueTest, CommandQueuedBeforeTheTaskStartedIsRefusedAtDisp
     controller->Tick();
     EXPECT_THAT(BoxTexts(), ElementsAre(GetResString(44011)));
     EXPECT_TRUE(host->Lines().empty());
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
 TEST_F(FormControllerQueueTest, EditPathWithBlanksIsOneArgument)
@@ -149,13 +149,13 @@ TEST_F(FormControllerQueueTest, WordsCompareExactly)
 {
     StartTeacher();
     controller->CommandPost("  SHOWTOP");
-    EXPECT_THAT(controller->Queue(), ElementsAre("SHOWTOP"));
+    EXPECT_THAT(controller->Commands().Pending(), ElementsAre("SHOWTOP"));
     controller->CommandPost("showtop");
-    EXPECT_THAT(controller->Queue(), ElementsAre("SHOWTOP", "showtop"));
+    EXPECT_THAT(controller->Commands().Pending(), ElementsAre("SHOWTOP", "showtop"));
     controller->Tick();
     // Neither reaches the host: the queued "SHOWTOP" is not a dispatcher word.
     EXPECT_THAT(host->calls, ElementsAre("AgentStart KorvelTeacher.TeacherAgent"));
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
 TEST_F(FormControllerQueueTest, AgentGoneWithAnEmptyQueueEndsTheWorkAtTheNextTick)
@@ -197,7 +197,7 @@ TEST_F(FormControllerQueueTest, ImmediateCommandsActWhileAQueuedCommandWaits)
             controller->Tick();
             controller->CommandPost("SHOWTOP");
             controller->CommandPost("PRINTREPORT");
-            EXPECT_TRUE(controller->Draining());
+            EXPECT_TRUE(controller->Commands().Draining());
             EXPECT_FALSE(window->Called("CommandPrintReport"));
             host->agent->CommandComplete(host->agentContext->lastId);
         });
@@ -210,7 +210,7 @@ TEST_F(FormControllerQueueTest, ImmediateCommandsActWhileAQueuedCommandWaits)
     auto print = std::find(window->calls.begin(), window->calls.end(), "CommandPrintReport");
     ASSERT_NE(print, window->calls.end());
     EXPECT_LT(clear, print);
-    EXPECT_FALSE(controller->Draining());
+    EXPECT_FALSE(controller->Commands().Draining());
 }
 
 TEST_F(FormControllerQueueTest, ErrorInACommandIsReportedAndTheNextCommandRuns)
@@ -317,7 +317,7 @@ TEST_F(FormControllerQueueTest, PromptMonitorIsFoundByItsProgIdAndCached)
     }
     controller->CommandPost("SHOWPROMPT"); // the cached key is used again
     EXPECT_EQ(host->messages.size(), 2u);
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
 TEST_F(FormControllerQueueTest, UnregisteredPromptMonitorDoesNothing)
@@ -345,7 +345,7 @@ TEST_F(FormControllerQueueTest, WindowOrderCommandsActAtOnce)
     ASSERT_EQ(host->events.size(), 1u);
     EXPECT_EQ(host->events[0].first, 8);
     EXPECT_EQ(host->events[0].second.At(0).ToLong(), 4);
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
 TEST_F(FormControllerQueueTest, UserTouchOffersToBringTheTaskToTheFrontOnce)
@@ -401,7 +401,7 @@ TEST_F(FormControllerQueueTest, RequestsPostTheirCommands)
     teacher->Measure();
     teacher->RunMode();
     controller->RequestClosePart(true);
-    EXPECT_THAT(controller->Queue(),
+    EXPECT_THAT(controller->Commands().Pending(),
                 ElementsAre("NEW", "EDIT /parts/a b/partinfo.ini", "MEASURE", "SAVEPROMPT",
                             "TERMINATE", "MEASURE", "RUNMODE", "MEASURE", "TERMINATE"));
 }

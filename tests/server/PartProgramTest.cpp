@@ -38,7 +38,7 @@ TEST_F(PartProgramTest, InitializeEmptiesTheScratchProgramAndCreatesItAgain)
     EXPECT_FALSE(std::filesystem::exists(scratchFolder + "/sub"));
     EXPECT_FALSE(std::filesystem::exists(scratchFolder + "/ModSupport.bas"));
     EXPECT_THAT(projectStore->created, ElementsAre(repository + "|QuickTeach|true"));
-    EXPECT_EQ(controller->ScratchInformationFile(), scratchInfo);
+    EXPECT_EQ(controller->Session().ScratchInformationFile(), scratchInfo);
     EXPECT_EQ(ReadIniString(scratchInfo, "Part", "Name"), "QuickTeach");
     EXPECT_EQ(ReadIniString(scratchInfo, "Part", "Language"), "VisualBasic");
     EXPECT_EQ(commonData->initialized, (std::pair<int32_t, int32_t> {22, 11}));
@@ -190,7 +190,7 @@ TEST_F(PartProgramTest, MeasureWithUnchangedWorkAsksNothing)
     Run({"MEASURE"});
     EXPECT_TRUE(dialogs.Questions().empty());
     EXPECT_EQ(host->programFiles.back(), scratchInfo);
-    EXPECT_EQ(controller->CurrentInformationFile(), scratchInfo);
+    EXPECT_EQ(controller->Session().CurrentInformationFile(), scratchInfo);
     EXPECT_THAT(window->calls,
                 ::testing::IsSupersetOf({"CommandSetMeasure", "SetCheckAutoDatum true",
                                          "CommandClear", "CommandRun", "PartChangedClear"}));
@@ -203,7 +203,7 @@ TEST_F(PartProgramTest, MeasureWithUnchangedWorkAsksNothing)
     EXPECT_EQ(lines.back(), "RR 16");
     // "TIP0" was posted and carried out in the same drain.
     EXPECT_TRUE(window->Called("CommandCheckTip0"));
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
 TEST_F(PartProgramTest, ChangedWorkWithTerminateQueuedOffersOnlyYesAndNo)
@@ -263,7 +263,7 @@ TEST_F(PartProgramTest, FailedSaveFromThePromptStopsTheClose)
     EXPECT_EQ(dialogs.Questions()[1].text, GetResString(44980));
     EXPECT_EQ(dialogs.Questions()[1].title, GetResString(42178));
     EXPECT_EQ(controller->GetState(), FormController::State::Ready);
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
     EXPECT_TRUE(window->partChanged) << "the work is still in hand";
 
     // Closed again, the operator may give the work up.
@@ -332,7 +332,7 @@ TEST_F(PartProgramTest, SaveAsANewNameCreatesTheProjectAndKeepsEveryKey)
     EXPECT_TRUE(window->Called("CommandSave " + target));
     EXPECT_TRUE(window->Called("HelpTips " + GetResString(44013)));
     // The controller's current program stays what the host was told before.
-    EXPECT_EQ(controller->CurrentInformationFile(), "");
+    EXPECT_EQ(controller->Session().CurrentInformationFile(), "");
 }
 
 TEST_F(PartProgramTest, SaveAsOntoAnExistingProgramAsksAndReusesTheFolder)
@@ -391,7 +391,7 @@ TEST_F(PartProgramTest, OpenChoosesAProgramWithSourceAndEditsIt)
     EXPECT_EQ(dialogs.Questions()[0].options, expected);
     EXPECT_TRUE(window->Called("CommandSetProgram " + file));
     EXPECT_TRUE(window->Called("SetCheckAutoDatum false"));
-    EXPECT_EQ(controller->CurrentInformationFile(), file);
+    EXPECT_EQ(controller->Session().CurrentInformationFile(), file);
     // A stored program gets no header, and no display mode before the first initialisation.
     EXPECT_FALSE(window->Called("CommandClear"));
     EXPECT_TRUE(host->Lines().empty());
@@ -406,7 +406,7 @@ TEST_F(PartProgramTest, OpeningAStoredProgramRepeatsTheLastDisplayMode)
     }
     StartTeacher();
     Run({"NEW"});
-    EXPECT_EQ(controller->DisplayModeCommandText(), "PF");
+    EXPECT_EQ(controller->Session().DisplayModeCommandText(), "PF");
     EXPECT_TRUE(window->Called("SetCheckAutoDatum true"));
     const size_t before = host->Lines().size();
     Run({"EDIT " + StoredProgram("Bracket")});

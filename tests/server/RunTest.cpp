@@ -67,7 +67,7 @@ TEST_F(RunTest, UtilityRunsAsATaskAndItsEndLeavesTheRun)
     ASSERT_FALSE(host->agentContext->posted.empty());
     EXPECT_EQ(host->agentContext->posted.back().line, "AG UtilityTasks.Calibrate");
     EXPECT_TRUE(host->agentContext->posted.back().acknowledge);
-    EXPECT_EQ(controller->CompletionCommand(), "RUNCOMPLETE");
+    EXPECT_EQ(controller->Agents().CompletionCommand(), "RUNCOMPLETE");
 
     // The window's run-mode switch signals the end when nothing is loaded.
     window->onSetRun = [this](std::string &text) {
@@ -75,10 +75,10 @@ TEST_F(RunTest, UtilityRunsAsATaskAndItsEndLeavesTheRun)
             controller->SignalProgramEnd();
     };
     ProcessPendingEvents(); // the host completes the utility
-    EXPECT_THAT(controller->Queue(), ElementsAre("INSTRUCTIONS"));
+    EXPECT_THAT(controller->Commands().Pending(), ElementsAre("INSTRUCTIONS"));
     controller->Tick(); // instructions, then "RUNCOMPLETE"
     EXPECT_EQ(window->calls.back(), "CommandSetRun ");
-    EXPECT_EQ(controller->CompletionCommand(), "");
+    EXPECT_EQ(controller->Agents().CompletionCommand(), "");
     EXPECT_EQ(host->Lines().back(), "AG /STOP");
 }
 
@@ -89,7 +89,7 @@ TEST_F(RunTest, CompiledProgramRunsUnderItsAgentName)
     EXPECT_TRUE(host->Lines().empty());
     controller->RunPartProgram(Program("Bracket"));
     EXPECT_THAT(host->Lines(), ElementsAre("AG Bracket.Agent"));
-    EXPECT_EQ(controller->CompletionCommand(), "RUNCOMPLETE");
+    EXPECT_EQ(controller->Agents().CompletionCommand(), "RUNCOMPLETE");
 }
 
 TEST_F(RunTest, ApplicationEntryWithAtSignsRunsThatPartProgram)
@@ -101,7 +101,7 @@ TEST_F(RunTest, ApplicationEntryWithAtSignsRunsThatPartProgram)
     Run({"RUNAPPLICATIONS"});
     EXPECT_EQ(dialogs.Questions()[0].kind, Kind::ApplicationList);
     EXPECT_TRUE(window->Called("CommandSetRun " + file));
-    EXPECT_EQ(controller->CurrentInformationFile(), file);
+    EXPECT_EQ(controller->Session().CurrentInformationFile(), file);
     EXPECT_EQ(host->programFiles.back(), file);
     EXPECT_TRUE(started->empty());
 }

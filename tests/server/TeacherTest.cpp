@@ -57,7 +57,7 @@ TEST_F(TeacherTest, ShowAndMessagesGoThroughTheController)
     StartTeacher();
     teacher->TeacherShow(); // "SHOWTEACHER" acts at once
     EXPECT_TRUE(window->Called("ShowTeacher"));
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
     teacher->MonitorMessagePost(3, Variant("x"));
     EXPECT_TRUE(window->Called("MonitorMessagePost 3"));
 }

@@ -27,7 +27,7 @@ TEST_F(SimTeacherEndToEndTest, TaughtCircleComesBackAsItsProcedure)
     controller->CommandPost("TEACH MeasureTasks.Measure Circle");
     controller->Tick();
     ASSERT_TRUE(Pump([&] { return Queued("INSTRUCTIONS"); }));
-    EXPECT_EQ(controller->BusyCount(), 0); // PostDisable and PostEnable balanced
+    EXPECT_EQ(controller->Commands().BusyCount(), 0); // PostDisable and PostEnable balanced
     controller->Tick();
     ASSERT_EQ(window->instructions.size(), 1u);
     const Variant &record = window->instructions[0];

@@ -193,7 +193,7 @@ protected:
 
     bool Queued(const std::string &command) const
     {
-        auto queue = controller->Queue();
+        auto queue = controller->Commands().Pending();
         return std::find(queue.begin(), queue.end(), command) != queue.end();
     }
 

@@ -54,7 +54,7 @@ TEST_F(SimTeacherRunTest, TeachingFeaturesLeavesProceduresAndAnnouncesThemInOrde
                              "ConstructTasks.PointAgent", "RelationTasks.DistanceAgent"})
         ASSERT_TRUE(Teach(line)) << line;
 
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_EQ(window->CallsStartingWith("PostDisable").size(), 4u);
     EXPECT_EQ(window->CallsStartingWith("PostEnable").size(), 4u);
 
@@ -128,14 +128,14 @@ TEST_F(SimTeacherRunTest, SavedProgramRunsWithTheReportOfItsTeaching)
     dialogs.AnswerPartSelection(repository, "BLOCK");
     Send("RUN");
     ASSERT_TRUE(programs->runMode);
-    EXPECT_EQ(controller->CurrentInformationFile(), file);
+    EXPECT_EQ(controller->Session().CurrentInformationFile(), file);
 
     host.Controller().ClearTranscript();
     const size_t run = monitor->events.size();
     Send("DEBUGRUN");
     ASSERT_TRUE(Pump([&] { return host.Idle(); }));
     EXPECT_EQ(programs->runs, 1);
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
 
     // the machine got exactly the procedures' commands, in order
     std::vector<std::string> sent;
@@ -211,7 +211,7 @@ TEST_F(SimTeacherRunTest, RunAbortedFromTheTeachWindowEndsAsAborted)
     ASSERT_TRUE(controller->AgentTeacher());
     EXPECT_NE(controller->AgentTeacher(), first);
     EXPECT_EQ(host.AgentCount(), 1);
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_EQ(controller->GetState(), FormController::State::Ready);
 
     // and the program runs again to its end
@@ -269,14 +269,14 @@ TEST_F(SimTeacherRunTest, SendWaitsForTheTaughtLineBeforeItsOwn)
     controller->CommandPost("TQB ~7@After the circle@");
     controller->Tick(); // the send has waited for the task, whose records came in as well
     ASSERT_TRUE(Pump([&] { return host.Idle(); }));
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
     const std::vector<std::string> lines = monitor->ReportLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front().rfind("F|CIRCLE1|", 0), 0u);
     EXPECT_EQ(lines.back(), "T|After the circle");
     ASSERT_EQ(Procedures().size(), 1u);
     EXPECT_EQ(Procedures()[0].At(1).ToString(), "CIRCLE1");
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_FALSE(controller->AgentTeacher()->AwaitingCompletion());
 }
 
@@ -305,7 +305,7 @@ TEST_F(SimTeacherRunTest, AbortDuringSynchronousSendEndsTheAgentAfterTheWait)
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_EQ(host.AgentCount(), 1);
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_EQ(controller->GetState(), FormController::State::Ready);
     EXPECT_TRUE(window->Called("CommandReset"));
 
@@ -314,7 +314,7 @@ TEST_F(SimTeacherRunTest, AbortDuringSynchronousSendEndsTheAgentAfterTheWait)
     const std::vector<std::string> lines = monitor->ReportLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "T|After");
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
 }
 
 TEST_F(SimTeacherRunTest, AbortDuringTeachTaskRestartsWithoutRecords)
@@ -323,7 +323,7 @@ TEST_F(SimTeacherRunTest, AbortDuringTeachTaskRestartsWithoutRecords)
     std::shared_ptr<TeacherAgent> first = controller->AgentTeacher();
     Send("TEACH MeasureTasks.Measure Circle");
     ASSERT_TRUE(Pump([&] { return !host.RunningTaskLine().empty(); }));
-    EXPECT_EQ(controller->BusyCount(), 1); // the task has disabled posting
+    EXPECT_EQ(controller->Commands().BusyCount(), 1); // the task has disabled posting
 
     dialogs.AnswerMessageBox(kResultYes); // "Abort the running part program?"
     Send("ABORTPROGRAM");
@@ -333,7 +333,7 @@ TEST_F(SimTeacherRunTest, AbortDuringTeachTaskRestartsWithoutRecords)
     EXPECT_EQ(host.AgentCount(), 1);
     ASSERT_TRUE(controller->AgentTeacher());
     EXPECT_NE(controller->AgentTeacher(), first);
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_TRUE(Procedures().empty());
     EXPECT_EQ(host.PendingInstructions(), 0u);
 
@@ -341,7 +341,7 @@ TEST_F(SimTeacherRunTest, AbortDuringTeachTaskRestartsWithoutRecords)
     ASSERT_TRUE(Teach("MeasureTasks.Measure Circle"));
     ASSERT_EQ(Procedures().size(), 1u);
     EXPECT_EQ(Procedures()[0].At(1).ToString().rfind("CIRCLE", 0), 0u);
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
 }
 
 TEST_F(SimTeacherRunTest, TeacherEndedByTheHostDuringSynchronousSendDoesNotHang)
@@ -383,8 +383,8 @@ TEST_F(SimTeacherRunTest, OperatorAbortFromTheTeachWindowDuringSynchronousSend)
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_EQ(host.AgentCount(), 1);
-    EXPECT_EQ(controller->BusyCount(), 0);
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 
     Send("TQB ~7@After@");
     ASSERT_TRUE(Pump([&] { return host.Idle(); }));
@@ -413,7 +413,7 @@ TEST_F(SimTeacherRunTest, AbortFromTheTeachWindowWhileATaskMeasuresLeavesNoRecor
     EXPECT_TRUE(Procedures().empty());
     EXPECT_EQ(host.PendingInstructions(), 0u); // nothing left for the next collection
     EXPECT_EQ(host.AgentCount(), 1);
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
 
     ASSERT_TRUE(Teach("MeasureTasks.Measure Circle"));
     ASSERT_EQ(Procedures().size(), 1u);
@@ -449,7 +449,7 @@ TEST_F(SimTeacherRunTest, FeatureDetailAndDeleteOfTheSelectedFeature)
     std::vector<std::string> lines = ReportLinesOf(Trace(from));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("T|CIRCLE1 (", 0), 0u) << lines[0];
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_EQ(Procedures().size(), 1u); // looking at a feature teaches nothing
 
     Send("DELETEFEATURE");
@@ -460,7 +460,7 @@ TEST_F(SimTeacherRunTest, FeatureDetailAndDeleteOfTheSelectedFeature)
     ASSERT_FALSE(removed.empty());
     EXPECT_EQ(removed.back().data.At(0).ToLong(), 1);
     EXPECT_EQ(removed.back().data.At(1).ToString(), "CIRCLE1");
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_FALSE(controller->AgentTeacher()->AwaitingCompletion());
 }
 
@@ -483,7 +483,7 @@ TEST_F(SimTeacherRunTest, FailingTasksReportErrorsAndLeaveTheTeacherReady)
         ASSERT_TRUE(Teach(row.line)); // acknowledged all the same: nothing waits for ever
         ASSERT_EQ(monitor->Of(9).size(), errors + 1);
         EXPECT_EQ(monitor->Of(9).back().data.At(0).ToLong(), row.number);
-        EXPECT_EQ(controller->BusyCount(), 0);
+        EXPECT_EQ(controller->Commands().BusyCount(), 0);
         EXPECT_FALSE(controller->AgentTeacher()->AwaitingCompletion());
     }
     EXPECT_TRUE(Procedures().empty());
@@ -510,7 +510,7 @@ TEST_F(SimTeacherRunTest, ShowPromptReachesThePromptMonitorOfTheWorkstation)
     ASSERT_TRUE(Pump([&] { return !prompt->messages.empty(); }));
     EXPECT_EQ(prompt->messages.size(), 1u);
     EXPECT_EQ(prompt->messages[0].id, 1);
-    EXPECT_TRUE(controller->Queue().empty()); // acted at once
+    EXPECT_TRUE(controller->Commands().Pending().empty()); // acted at once
 }
 
 TEST_F(SimTeacherRunTest, OperatorWaitCompletesAndControllerErrorReachesTheMonitor)
@@ -523,7 +523,7 @@ TEST_F(SimTeacherRunTest, OperatorWaitCompletesAndControllerErrorReachesTheMonit
 
     Send("TQB OW @Load the part@");
     EXPECT_FALSE(host.WaitingForOperator());
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], std::make_pair(std::string("Load the part"), false));
 
@@ -540,7 +540,7 @@ TEST_F(SimTeacherRunTest, OperatorWaitCompletesAndControllerErrorReachesTheMonit
     EXPECT_EQ(errors[0].data.At(0).ToLong(), 1234);
     EXPECT_EQ(errors[0].data.At(1).ToString(), host.Name());
     EXPECT_NE(errors[0].data.At(2).ToString().find("XQ 1,2"), std::string::npos);
-    EXPECT_EQ(controller->BusyCount(), 0);
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_EQ(controller->GetState(), FormController::State::Ready);
 }
 

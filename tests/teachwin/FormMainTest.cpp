@@ -80,7 +80,7 @@ TEST_F(FormMainTest, ModeSwitchingTable)
     ASSERT_FALSE(scratch.empty());
     for (const ModeRow &row : rows) {
         SCOPED_TRACE(row.name);
-        controller->ClearQueue();
+        controller->Commands().Clear();
         std::string title;
         if (row.mode == OperatingMode::Measure) {
             window->CommandSetMeasure();
@@ -110,7 +110,8 @@ TEST_F(FormMainTest, ModeSwitchingTable)
         RegEntry settings;
         settings.OpenKey("Korvel\\Settings");
         EXPECT_EQ(settings.GetString("LastMode"), row.lastMode);
-        std::vector<std::string> queued(controller->Queue().begin(), controller->Queue().end());
+        std::vector<std::string> queued(controller->Commands().Pending().begin(),
+                                        controller->Commands().Pending().end());
         for (const std::string &command : row.posted)
             EXPECT_NE(std::find(queued.begin(), queued.end(), command), queued.end()) << command;
         EXPECT_TRUE(window->isVisible());
@@ -121,7 +122,7 @@ TEST_F(FormMainTest, ModeSwitchingTable)
         } else {
             EXPECT_LT(window->MainButton(3)->x(), window->MainButton(4)->x());
         }
-        controller->ClearQueue();
+        controller->Commands().Clear();
     }
 }
 
@@ -342,13 +343,13 @@ TEST_F(FormMainTest, TeachingRefusedWith44190OnTheHeaderAndLastLines)
     const Row rows[] = {{2, false}, {count, false}, {3, count > 3}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.selected);
-        controller->ClearQueue();
+        controller->Commands().Clear();
         const size_t asked = dialogs.Questions().size();
         if (!row.posted)
             dialogs.AnswerMessageBox(kResultOk);
         list.Select(row.selected);
         window->PostCommand("TEACH MachineTasks.Agent PARK");
-        const bool queued = !controller->Queue().empty();
+        const bool queued = !controller->Commands().Pending().empty();
         EXPECT_EQ(queued, row.posted);
         if (!row.posted) {
             ASSERT_EQ(dialogs.Questions().size(), asked + 1);
@@ -357,10 +358,10 @@ TEST_F(FormMainTest, TeachingRefusedWith44190OnTheHeaderAndLastLines)
         }
     }
     // Other commands pass whatever is selected.
-    controller->ClearQueue();
+    controller->Commands().Clear();
     list.Select(1);
     window->PostCommand("SAVE");
-    EXPECT_EQ(controller->Queue().size(), 1u);
+    EXPECT_EQ(controller->Commands().Pending().size(), 1u);
 }
 
 TEST_F(FormMainTest, ErrorDisplayClearingAndPanelSwitching)
@@ -384,13 +385,13 @@ TEST_F(FormMainTest, ErrorDisplayClearingAndPanelSwitching)
 
     int beeps = 0;
     window->SetBeeper([&] { ++beeps; });
-    controller->ClearQueue();
+    controller->Commands().Clear();
     window->ClearError(false);
     EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
     EXPECT_EQ(window->ErrorNumberLabel()->text(), "");
     EXPECT_EQ(window->ErrorSourceLabel()->text().toStdString(), Text(44023));
     EXPECT_EQ(beeps, 0);
-    EXPECT_TRUE(controller->Queue().empty());
+    EXPECT_TRUE(controller->Commands().Pending().empty());
 
     window->ClearError(true);
     EXPECT_EQ(beeps, 5);
@@ -482,10 +483,11 @@ TEST_F(FormMainTest, CloseThroughTheWindowManagerAsksTheControllerToClose)
 {
     StartTeacher();
     window->CommandSetMeasure();
-    controller->ClearQueue();
+    controller->Commands().Clear();
     EXPECT_FALSE(window->close()) << "the close is cancelled";
     EXPECT_TRUE(window->isVisible());
-    std::vector<std::string> queued(controller->Queue().begin(), controller->Queue().end());
+    std::vector<std::string> queued(controller->Commands().Pending().begin(),
+                                    controller->Commands().Pending().end());
     EXPECT_NE(std::find(queued.begin(), queued.end(), "MEASURE"), queued.end());
 }
 

@@ -134,7 +134,7 @@ protected:
         window = static_cast<RecordingFormMain *>(controller->Window());
         ASSERT_NE(window, nullptr);
         Settle();
-        controller->ClearQueue();
+        controller->Commands().Clear();
     }
 
     // Lets the controller dispatch what is queued.
@@ -151,7 +151,7 @@ protected:
         Drain();
         Settle(50);
         ASSERT_EQ(window->Mode(), OperatingMode::Program);
-        controller->ClearQueue();
+        controller->Commands().Clear();
     }
 
     // A tap on the control, through real mouse events.

@@ -3,6 +3,7 @@
 #include "automation/Printer.h"
 #include "automation/TextUtil.h"
 #include "automation/Variant.h"
+#include "services/Contain.h"
 #include "services/Settings.h"
 
 #include <QPainter>
@@ -332,10 +333,7 @@ void ReportWriter::Initialize(ReportSurface *view, ReportScrollBar *scrollBar)
     m_view = view;
     m_scrollBar = scrollBar;
     if (m_scrollBar) {
-        try {
-            m_scrollBar->SetSmallChange(kSmallStep);
-        } catch (...) {
-        }
+        Contained("ReportWriter.Initialize", [&] { m_scrollBar->SetSmallChange(kSmallStep); });
     }
     m_top = 0;
     nTopMargin = 0;
@@ -390,10 +388,7 @@ void ReportWriter::PositionEnd()
     if (top > 0)
         m_top = top;
     if (m_scrollBar) {
-        try {
-            m_scrollBar->SetValue(m_top);
-        } catch (...) {
-        }
+        Contained("ReportWriter.PositionEnd", [&] { m_scrollBar->SetValue(m_top); });
     }
 }
 
@@ -436,7 +431,7 @@ void ReportWriter::ResizeParent(int32_t parentWidth, int32_t parentHeight)
 
 void ReportWriter::Resize()
 {
-    try {
+    Contained("ReportWriter.Resize", [&] {
         int32_t width = m_parentWidth - kLayoutBorder;
         const int32_t height = m_parentHeight - kLayoutBorder;
         const int32_t barWidth = m_scrollBar ? m_scrollBar->Width() : 0;
@@ -448,13 +443,12 @@ void ReportWriter::Resize()
             m_view->Move(0, 0, width, height);
         if (m_scrollBar)
             m_scrollBar->Move(width, 0, barWidth, height);
-    } catch (...) {
-    }
+    });
 }
 
 void ReportWriter::SetScroll()
 {
-    try {
+    Contained("ReportWriter.SetScroll", [&] {
         if (!m_scrollBar)
             return;
         const bool required = ScrollBarRequired();
@@ -469,8 +463,7 @@ void ReportWriter::SetScroll()
         const int32_t step = Count() > 15 ? 16 : static_cast<int32_t>(RoundHalfEven(Count() / 2.0));
         if (step >= 1)
             m_scrollBar->SetLargeChange(step);
-    } catch (...) {
-    }
+    });
 }
 
 void ReportWriter::RefreshReport()

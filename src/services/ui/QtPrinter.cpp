@@ -1,6 +1,7 @@
 #include "services/ui/QtPrinter.h"
 
 #include "automation/NumberedError.h"
+#include "services/Contain.h"
 #include "services/StringRes.h"
 
 #include <QColor>
@@ -47,10 +48,7 @@ QtPrinterObject::QtPrinterObject(const std::string &printerName, const std::stri
 QtPrinterObject::~QtPrinterObject()
 {
     // An open document is sent rather than lost.
-    try {
-        EndDoc();
-    } catch (...) {
-    }
+    Contained("QtPrinterObject.~QtPrinterObject", [&] { EndDoc(); });
 }
 
 double QtPrinterObject::DeviceUnitsPerTwip() const
