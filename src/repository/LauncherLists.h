@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/CommandLine.h" // SplitCommandLine, used with these lists
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,13 +56,5 @@ ApplicationList ReadApplicationsFromStore();
 std::optional<ApplicationEntry> FindApplication(const ApplicationList &list,
                                                 const std::string &name);
 
-// ---- Command lines
-
-// Splits a command line into the program and its arguments, without a shell: blanks and tabs
-// separate arguments; "..." and '...' group (the quotes are dropped); a backslash outside
-// single quotes takes the next character as it is. Nothing else is special: no variables, no
-// wildcards, no redirections, no pipes. nullopt when a quote is not closed or the line ends in
-// a lone backslash.
-std::optional<std::vector<std::string>> SplitCommandLine(const std::string &line);
 
 } // namespace korvel

@@ -11,6 +11,7 @@
 #include "server/ProgramInformation.h"
 #include "server/ScratchFolder.h"
 #include "services/Contain.h"
+#include "services/CommandLine.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
@@ -504,14 +505,17 @@ void ProgramSession::LaunchApplication()
             RunUtilityOrProgram(entry);
             return;
         }
-        // A command line: split into program and arguments, never given to a shell.
-        const QStringList parts = QProcess::splitCommand(QString::fromStdString(entry));
-        if (parts.isEmpty())
+        // A command line: split into program and arguments, never given to a shell. A line that
+        // cannot be split (an open quotation mark) is refused rather than started wrongly.
+        std::optional<std::vector<std::string>> parts = SplitCommandLine(entry);
+        if (!parts || parts->empty()) {
+            Dialogs().MessageBox(GetResStringFormat(40620, entry), kOkOnly | kExclamation,
+                                 GetResString(42050));
             return;
-        std::vector<std::string> arguments;
-        for (qsizetype i = 1; i < parts.size(); ++i)
-            arguments.push_back(parts[i].toStdString());
-        StartProcess(parts.front().toStdString(), arguments);
+        }
+        const std::string program = parts->front();
+        parts->erase(parts->begin());
+        StartProcess(program, *parts);
     } catch (const std::exception &error) {
         ShowErrorReport(error);
     }

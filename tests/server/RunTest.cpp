@@ -118,6 +118,13 @@ TEST_F(RunTest, OtherApplicationEntriesStartAProcessWithoutAShell)
     dialogs.AnswerListChoice("");
     Run({"RUNAPPLICATIONS"});
     EXPECT_EQ(started->size(), 1u);
+
+    // An open quotation mark would start something else than the line says: refused.
+    dialogs.AnswerListChoice("\"/opt/cmm tools/viewer --file a.txt");
+    dialogs.AnswerMessageBox(kResultOk);
+    Run({"RUNAPPLICATIONS"});
+    EXPECT_EQ(started->size(), 1u);
+    EXPECT_NE(BoxTexts().back().find("/opt/cmm tools/viewer --file a.txt"), std::string::npos);
 }
 
 TEST_F(RunTest, ApplicationThatCannotStartIsReported)
