@@ -144,6 +144,8 @@ bool FormController::DispatchCommand(const std::string &word, const std::string 
                 m_loopDialog->Terminate();
                 ReleaseLater(std::shared_ptr<LoopDialog>(m_loopDialog.release()));
             }
+        } else if (IsEditorCommand(word)) {
+            Window(kSource).CommandEditor(word, argument);
         } else if (word == "DELETEFEATURE") {
             std::string feature;
             if (Window(kSource).SelectedFeature(feature))

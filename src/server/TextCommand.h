@@ -16,6 +16,10 @@ struct TextCommand
 // is the command word. Words are compared exactly, letter case included.
 TextCommand SplitTextCommand(std::string_view text);
 
+// True for the program editor's words beyond the list's own commands (DEBUGBREAK, DEBUGRUNTO,
+// DEBUGUNDO, DEBUGREDO, DEBUGFIND, DEBUGFINDPREV, DEBUGCHECK, DEBUGMORE); the window handles them.
+bool IsEditorCommand(std::string_view word);
+
 // True for the words the controller refuses while a task is running (busy count above 0).
 bool IsBusyRefused(std::string_view word);
 
