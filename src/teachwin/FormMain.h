@@ -339,6 +339,7 @@ private:
     bool m_partChanged = false;
     bool m_runOn = false;
     int m_editPage = 1;
+    bool m_startAfterClear = false; // CommandClear was the last editor command
     std::array<bool, 9> m_latched {};
     ButtonPress m_mainPress;
     int m_pressedMain = -1;

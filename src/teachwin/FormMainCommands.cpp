@@ -222,6 +222,7 @@ void FormMain::StopDebugging()
 
 void FormMain::CommandStepContinue()
 {
+    m_startAfterClear = false;
     Reported("FormMain.CommandStepContinue", [&] {
         VBDebug *debug = m_debug.get();
         if (!debug)
@@ -271,12 +272,25 @@ void FormMain::CommandRun()
 {
     bool start = false;
     Reported("FormMain.CommandRun", [&] {
+        const bool afterClear = m_startAfterClear;
+        m_startAfterClear = false;
         if (m_runOn) {
             m_runOn = false; // a second run stops after the current step
             return;
         }
         if (!m_debug)
             return;
+        if (afterClear) {
+            // Edit initialisation empties the program and starts it so that the header lines
+            // go in before the Shutdown call: the program steps over Startup and stands there,
+            // ready for teaching. A continuous run would execute Shutdown and end it.
+            if (!m_debug->IsRunning())
+                m_debug->DebugStartMain();
+            m_debug->BlockOnMove();
+            if (!m_debug->DebugStep())
+                QApplication::beep();
+            return;
+        }
         // The operator sees what the program check finds before a continuous run.
         if (m_mode == OperatingMode::Program && m_editor && !m_editor->ConfirmRun())
             return;
@@ -303,6 +317,7 @@ void FormMain::CommandClear()
             m_editor->ProgramReplaced();
         if (m_debug)
             m_debug->DebugClear();
+        m_startAfterClear = m_debug != nullptr;
     });
 }
 
