@@ -51,7 +51,8 @@ std::string ShowModifyDialog(FormMain &window, const std::string &line)
 {
     if (ModifyHook())
         return ModifyHook()(window, line);
-    FormModify dialog(window.DebugObj(), [&window] { window.SignalPartChanged(); }, &window);
+    FormModify dialog(
+        window.DebugObj(), [&window] { window.SignalPartChanged(); }, &window);
     return dialog.ShowModify(line);
 }
 
@@ -98,8 +99,9 @@ RunCheckDialog::RunCheckDialog(const std::vector<RunWarning> &warnings, bool for
     const QFontMetrics metrics(labelFont);
     for (QPushButton *button : {m_run, m_cancel}) {
         button->setFont(labelFont);
-        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(button->text())
-                                                + 2 * metrics.averageCharWidth());
+        buttonWidth
+            = std::max(buttonWidth,
+                       metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth());
     }
     const int width = screen.widthPixels * 3 / 4;
     const int textWidth = width - 2 * margin;

@@ -107,6 +107,11 @@ void EditorListView::SetEditorModel(EditorModel *model)
     model->SetSelection(selectionModel(), [this](const QModelIndex &index) {
         scrollTo(index, QAbstractItemView::EnsureVisible);
     });
+    model->SetRowRepaint([this](int row) {
+        const QRect r = visualRect(this->model()->index(row, 0));
+        if (r.isValid() && r.intersects(viewport()->rect()))
+            viewport()->update(r);
+    });
 }
 
 QRect EditorListView::LineRect(int line) const

@@ -36,6 +36,14 @@ void EditorModel::ForgetBreakpoints()
         emit dataChanged(index(0), index(m_published - 1), {BreakpointRole});
 }
 
+void EditorModel::RowChanged(int row, int role)
+{
+    if (m_repaint)
+        m_repaint(row);
+    else
+        emit dataChanged(index(row), index(row), {role});
+}
+
 int EditorModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_published;
@@ -118,7 +126,7 @@ void EditorModel::SetIcon(int32_t index, int16_t icon)
         return;
     row.icon = icon;
     if (index <= m_published)
-        emit dataChanged(this->index(index - 1), this->index(index - 1), {IconRole});
+        RowChanged(index - 1, IconRole);
 }
 
 int32_t EditorModel::SelectedIndex() const
@@ -161,7 +169,7 @@ void EditorModel::SetBreakpoint(int32_t index, bool on)
         return;
     m_rows[static_cast<size_t>(index - 1)].breakpoint = on;
     if (index <= m_published)
-        emit dataChanged(this->index(index - 1), this->index(index - 1), {BreakpointRole});
+        RowChanged(index - 1, BreakpointRole);
 }
 
 } // namespace korvel

@@ -26,7 +26,11 @@ public:
     explicit EditorModel(QObject *parent = nullptr);
 
     // The selection the model reads and sets, and how a selected row is brought into view.
-    void SetSelection(QItemSelectionModel *selection, std::function<void(const QModelIndex &)> show);
+    void SetSelection(QItemSelectionModel *selection,
+                      std::function<void(const QModelIndex &)> show);
+    // How a row whose icon or breakpoint changed is repainted. A view of this model repaints
+    // the row itself: dataChanged would make a list view lay out every row again.
+    void SetRowRepaint(std::function<void(int row)> repaint) { m_repaint = std::move(repaint); }
     // Announces rows filled since Clear.
     void Flush();
     // Forgets breakpoints kept for a refill (another program is in hand).
@@ -62,6 +66,8 @@ private:
     std::set<int32_t> m_keptBreakpoints; // lines with a breakpoint before the last Clear
     QItemSelectionModel *m_selection = nullptr;
     std::function<void(const QModelIndex &)> m_show;
+    std::function<void(int)> m_repaint;
+    void RowChanged(int row, int role);
 };
 
 } // namespace korvel

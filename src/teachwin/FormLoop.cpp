@@ -78,15 +78,17 @@ void FormLoop::Layout()
     const QFontMetrics metrics(labelFont);
     for (QPushButton *button : {m_ok, m_cancel, m_back}) {
         button->setFont(labelFont);
-        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(button->text())
-                                                + 2 * metrics.averageCharWidth());
+        buttonWidth
+            = std::max(buttonWidth,
+                       metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth());
     }
     const int width = std::max(screen.widthPixels * 2 / 3, 3 * buttonWidth + 4 * margin);
     const int textWidth = width - 2 * margin;
     int top = margin;
     for (QLabel *label : {m_first, m_last}) {
         label->setFont(labelFont);
-        const int h = std::max(metrics.height(), WrappedTextHeight(labelFont, label->text(), textWidth));
+        const int h
+            = std::max(metrics.height(), WrappedTextHeight(labelFont, label->text(), textWidth));
         label->setGeometry(margin, top, textWidth, h);
         top += h + gap;
     }
@@ -143,8 +145,8 @@ void FormLoop::LineSelected(int16_t iLineNumber, const std::string &sLineText)
     const std::string trimmed = TrimLine(sLineText);
     switch (m_wizard.LineSelected(iLineNumber, sLineText)) {
     case LoopWizard::Outcome::Refused:
-        Dialogs().MessageBox(GetResStringFormat(44408, "'" + trimmed + "'"),
-                             kOkOnly | kCritical, GetResString(44409));
+        Dialogs().MessageBox(GetResStringFormat(44408, "'" + trimmed + "'"), kOkOnly | kCritical,
+                             GetResString(44409));
         return;
     case LoopWizard::Outcome::FirstChosen:
         m_first->setText(Text(44403) + QString::fromStdString(trimmed));
@@ -154,12 +156,12 @@ void FormLoop::LineSelected(int16_t iLineNumber, const std::string &sLineText)
     case LoopWizard::Outcome::LastChosen:
         if (m_wizard.FirstLine() == iLineNumber && m_wizard.LastLine() != iLineNumber && m_window) {
             // The lines were picked bottom up: the first label shows the upper line.
-            m_first->setText(Text(44403)
-                             + QString::fromStdString(TrimLine(
-                                 m_window->EditorLineText(m_wizard.FirstLine()))));
-            m_last->setText(Text(44404)
-                            + QString::fromStdString(TrimLine(
-                                m_window->EditorLineText(m_wizard.LastLine()))));
+            m_first->setText(
+                Text(44403)
+                + QString::fromStdString(TrimLine(m_window->EditorLineText(m_wizard.FirstLine()))));
+            m_last->setText(
+                Text(44404)
+                + QString::fromStdString(TrimLine(m_window->EditorLineText(m_wizard.LastLine()))));
         } else {
             m_last->setText(Text(44404) + QString::fromStdString(trimmed));
         }
@@ -220,8 +222,8 @@ bool FormLoop::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_count && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        const bool digit = text.size() == 1 && text[0] >= QLatin1Char('0')
-            && text[0] <= QLatin1Char('9');
+        const bool digit
+            = text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9');
         const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Left
             || key->key() == Qt::Key_Right || key->key() == Qt::Key_Tab
             || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

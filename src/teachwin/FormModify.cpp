@@ -135,23 +135,22 @@ void FormModify::Layout()
     const int buttonHeight = DialogPixels(screenRes.CmdButtonHeight());
     int buttonWidth = DialogPixels(screenRes.CmdButtonWidth());
     const QFontMetrics metrics(labelFont);
-    for (QPushButton *button :
-         {m_ok, m_cancel, m_advanced, m_comment, m_editLine, m_insertLine}) {
+    for (QPushButton *button : {m_ok, m_cancel, m_advanced, m_comment, m_editLine, m_insertLine}) {
         button->setFont(labelFont);
-        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(button->text())
-                                                + 2 * metrics.averageCharWidth());
+        buttonWidth
+            = std::max(buttonWidth,
+                       metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth());
     }
     const int width = std::max(screen.widthPixels * 2 / 3, 4 * buttonWidth + 5 * gap + 2 * margin);
     const int textWidth = width - 2 * margin;
     m_label->setFont(labelFont);
     m_edit->setFont(labelFont);
-    const int labelHeight = WrappedTextHeight(labelFont, m_label->text(), textWidth - 8)
-        + metrics.height() / 2;
+    const int labelHeight
+        = WrappedTextHeight(labelFont, m_label->text(), textWidth - 8) + metrics.height() / 2;
     m_label->setGeometry(margin, margin, textWidth, labelHeight);
-    const int editHeight = std::max(buttonHeight,
-                                    WrappedTextHeight(labelFont, m_edit->toPlainText(),
-                                                      textWidth - 12)
-                                        + metrics.height());
+    const int editHeight = std::max(
+        buttonHeight,
+        WrappedTextHeight(labelFont, m_edit->toPlainText(), textWidth - 12) + metrics.height());
     int top = margin + labelHeight + gap;
     m_edit->setGeometry(margin, top, textWidth, editHeight);
     top += editHeight + 2 * gap;
@@ -170,6 +169,7 @@ void FormModify::Layout()
         m_insertLine->setGeometry(margin + buttonWidth + gap, height - margin - buttonHeight,
                                   buttonWidth, buttonHeight);
         m_list->setFont(labelFont);
+        m_list->setSpacing(metrics.height() / 3);
         m_list->setGeometry(margin, listTop, textWidth,
                             height - margin - buttonHeight - gap - listTop);
     }

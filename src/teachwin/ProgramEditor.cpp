@@ -342,8 +342,8 @@ void ProgramEditor::CommandDebugPrint()
     VBDebug *debug = m_host.Debug();
     if (!debug || !debug->PartProgram())
         return;
-    const int16_t answer = Dialogs().MessageBox(GetResString(44266), kYesNoCancel,
-                                                GetResString(kTitleNotice));
+    const int16_t answer
+        = Dialogs().MessageBox(GetResString(44266), kYesNoCancel, GetResString(kTitleNotice));
     if (answer != kResultYes && answer != kResultNo)
         return;
     std::shared_ptr<PrinterObject> printer = m_host.Printer();
@@ -351,9 +351,8 @@ void ProgramEditor::CommandDebugPrint()
         debug->PartProgram()->PrintProject(answer == kResultNo, *printer);
 }
 
-void ProgramEditor::InsertForNext(int16_t l1, int16_t l2, int16_t l3,
-                                  const std::string &sDimStmt, const std::string &sForStmt,
-                                  const std::string &sNextStmt)
+void ProgramEditor::InsertForNext(int16_t l1, int16_t l2, int16_t l3, const std::string &sDimStmt,
+                                  const std::string &sForStmt, const std::string &sNextStmt)
 {
     VBDebug *debug = m_host.Debug();
     if (!debug)

@@ -123,8 +123,7 @@ void ProgramEditorView::CommandEditor(const std::string &word, const std::string
     } else if (word == "DEBUGFINDPREV") {
         Find(false);
     } else if (word == "DEBUGCHECK") {
-        ShowRunCheck(&m_window, Warnings(), false,
-                     [this](int32_t line) { m_model->Select(line); });
+        ShowRunCheck(&m_window, Warnings(), false, [this](int32_t line) { m_model->Select(line); });
     }
 }
 
@@ -154,8 +153,7 @@ bool ProgramEditorView::ConfirmRun()
     const std::vector<RunWarning> warnings = Warnings();
     if (warnings.empty())
         return true;
-    return ShowRunCheck(&m_window, warnings, true,
-                        [this](int32_t line) { m_model->Select(line); });
+    return ShowRunCheck(&m_window, warnings, true, [this](int32_t line) { m_model->Select(line); });
 }
 
 // ---- EditorHost

@@ -48,7 +48,9 @@ struct PasteRow
 TEST(EditorRules, PastedTextSplitsIntoTrimmedLines)
 {
     const PasteRow rows[] = {
-        {"two lines with an empty one between", "SPEED 1\r\n\r\nSPEED 2", {"SPEED 1", "", "SPEED 2"}},
+        {"two lines with an empty one between",
+         "SPEED 1\r\n\r\nSPEED 2",
+         {"SPEED 1", "", "SPEED 2"}},
         {"two lines each ended", "SPEED 1\r\nSPEED 2\r\n", {"SPEED 1", "SPEED 2"}},
         {"one line without a break", "   SPEED 1  ", {"SPEED 1"}},
         {"blanks after the last break are a line", "SPEED 1\r\n   ", {"SPEED 1", ""}},

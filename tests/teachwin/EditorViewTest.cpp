@@ -4,6 +4,8 @@
 #include "TeachWindowFixture.h"
 
 #include "language/VBDebug.h"
+#include "language/VBPartProgram.h"
+#include "services/StringRes.h"
 #include "sim/SimHost.h"
 #include "support/qt/ModalHelpers.h"
 #include "teachwin/EditorDialogs.h"
@@ -11,8 +13,6 @@
 #include "teachwin/EditorModel.h"
 #include "teachwin/FormLoop.h"
 #include "teachwin/FormModify.h"
-#include "language/VBPartProgram.h"
-#include "services/StringRes.h"
 
 #include <filesystem>
 
@@ -298,7 +298,8 @@ TEST_F(EditorViewTest, LoopWizardPicksLinesInTheEditorAndInsertsTheLoop)
 TEST_F(EditorViewTest, ModifyDialogShowsArgumentsCommentsAndEditsASupportProcedure)
 {
     Teach({"SPEED 40"});
-    FormModify dialog(window->DebugObj(), [this] { window->SignalPartChanged(); }, window);
+    FormModify dialog(
+        window->DebugObj(), [this] { window->SignalPartChanged(); }, window);
     dialog.Load("    SPEED 40");
     EXPECT_EQ(dialog.txtArguments()->toPlainText(), "40");
     EXPECT_FALSE(dialog.cmdAdvanced()->isEnabled());
@@ -322,7 +323,8 @@ TEST_F(EditorViewTest, ModifyDialogShowsArgumentsCommentsAndEditsASupportProcedu
 
     // A taught procedure: the advanced view lists its lines and edits them.
     window->CommandInstruction(Variant::ArrayOf({3, "CIRCLE1", "MF,C1", "MC,C1"}));
-    FormModify advanced(window->DebugObj(), [this] { window->SignalPartChanged(); }, window);
+    FormModify advanced(
+        window->DebugObj(), [this] { window->SignalPartChanged(); }, window);
     advanced.Load("    CIRCLE1");
     ASSERT_TRUE(advanced.cmdAdvanced()->isEnabled());
     Tap(advanced.cmdAdvanced());

@@ -202,7 +202,9 @@ TEST_F(ProgramEditorTest, ModifyReplacesTheLineAndMovesOn)
 TEST_F(ProgramEditorTest, ModifyThatFailsToInsertKeepsTheLineSelected)
 {
     Open({"Startup", "SPEED 10", "Shutdown"});
-    host.modifyAnswer = [](const std::string &) { return "End Sub"; };
+    host.modifyAnswer = [](const std::string &) {
+        return "End Sub";
+    };
     dialogs.AnswerMessageBox(kResultOk);
     lines.Select(3);
     editor.CommandDebugModify();
@@ -250,7 +252,9 @@ TEST_F(ProgramEditorTest, UndoAndRedoRoundTripsAreByteIdenticalAfterSave)
     host.clipboard = "SPEED 1\r\nSPEED 2";
     lines.Select(5);
     editor.CommandDebugPaste();
-    host.modifyAnswer = [](const std::string &line) { return ToggleComment(line); };
+    host.modifyAnswer = [](const std::string &line) {
+        return ToggleComment(line);
+    };
     lines.Select(3);
     editor.CommandDebugModify();
     int16_t iPos = 0;
