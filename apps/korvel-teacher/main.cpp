@@ -22,6 +22,7 @@
 #include "sim/ui/SimWorkstation.h"
 #include "teachwin/DefaultSettings.h"
 #include "teachwin/FormMain.h"
+#include "teachwin/ProgramEditorView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -153,6 +154,7 @@ int main(int argc, char *argv[])
     options.language = languageId;
     sim::SimWorkstation workstation(options);
 
+    InstallProgramEditor();
     SetMainWindowFactory([screenSize] {
         auto window = std::make_unique<FormMain>();
         window->SetScreenSize(screenSize);

@@ -391,6 +391,31 @@ EDITBAR[30] = cube(8, 18, 22, 10, faces={"front": FILL, "top": ACCENT, "right": 
     + text(40, 46, "1", 12, INK)
 EDITBAR[31] = cube(18, 18, 22, 10, faces={"front": FILL, "top": ACCENT, "left": FILL},
                    mirror=True) + text(8, 46, "2", 12, INK)
+# The editor's own page: lines of a listing with what each button does to them.
+def listing(x=4, y=6, rows=4, highlight=None, width=30):
+    s = ""
+    for i in range(rows):
+        yy = y + 4 + i * 10
+        if i == highlight:
+            s += rect(x - 2, yy - 5, width + 4, 10, r=2, fill=FILL, stroke=FILL, width=1)
+        s += line(x + 10, yy, x + width, yy, width=3)
+    return s
+
+
+EDITBAR[38] = listing(14, 4, 4, highlight=1) + circle(9, 18, 6, fill=STOP, stroke="#8e1b1b",
+                                                       width=2)
+EDITBAR[39] = listing(14, 4, 4, highlight=3) + play(9, 12, 12) + arrow(8, 22, 8, 38, color=GO,
+                                                                      head=6, width=3)
+EDITBAR[40] = path("M14 30 A13 13 0 1 1 30 38", stroke=INK, width=4) \
+    + poly([(6, 24), (20, 24), (12, 36)], closed=True, fill=ACCENT, stroke=ACCENT, width=1)
+EDITBAR[41] = path("M34 30 A13 13 0 1 0 18 38", stroke=INK, width=4) \
+    + poly([(42, 24), (28, 24), (36, 36)], closed=True, fill=ACCENT, stroke=ACCENT, width=1)
+EDITBAR[42] = sheet(4, 4, 26, 36) + magnifier(30, 28, 9) + arrow(42, 8, 42, 20, color=ACCENT,
+                                                                 head=5, width=3)
+EDITBAR[43] = sheet(4, 4, 26, 36) + magnifier(30, 28, 9) + arrow(42, 20, 42, 6, color=ACCENT,
+                                                                 head=5, width=3)
+EDITBAR[44] = sheet(4, 4, 28, 38) + poly([(26, 30), (32, 38), (45, 20)], stroke=GO, width=5)
+EDITBAR[45] = listing(4, 6, 4) + "".join(dot(x, 42, 3.5, ACCENT) for x in (30, 38, 46))
 
 TABLIST = {
     0: sheet(8, 4, 30, 40),

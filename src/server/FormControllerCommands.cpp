@@ -6,6 +6,7 @@
 #include "server/LoopDialog.h"
 #include "server/MainWindow.h"
 #include "server/Teacher.h"
+#include "server/TextCommand.h"
 #include "services/Help.h"
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
@@ -51,6 +52,11 @@ void FormController::AddCommands()
     windowCommand("DEBUGPASTE", &MainWindow::CommandDebugPaste);
     windowCommand("DEBUGMODIFY", &MainWindow::CommandDebugModify);
     windowCommand("DEBUGPRINT", &MainWindow::CommandDebugPrint);
+    for (std::string_view word : EditorCommandWords()) {
+        table.Add(std::string(word), [window, word](const std::string &argument) {
+            window().CommandEditor(std::string(word), argument);
+        });
+    }
     windowCommand("DEBUGSTEP", &MainWindow::CommandStep, kRestartCheck);
     windowCommand("DEBUGSTEPNEXT", &MainWindow::CommandStepContinue, kRestartCheck);
     windowCommand("DEBUGRUN", &MainWindow::CommandRun);

@@ -85,6 +85,12 @@ public:
     virtual void RemoveDebugProcedure(const std::string &name) = 0;
     // A new loop dialog (not yet initialised or shown).
     virtual std::unique_ptr<LoopDialog> CreateLoopDialog() = 0;
+    // The editor's commands of IsEditorCommand (breakpoints, run to here, undo, find, ...).
+    virtual void CommandEditor(const std::string &word, const std::string &argument)
+    {
+        (void)word;
+        (void)argument;
+    }
 
     // --- Teach command catalogue
     virtual void CommandCheckOfflineTeach() = 0;

@@ -36,10 +36,11 @@ int BarLayout::SidebarHeight() const
     return Round(5 * m_height + m_height * 5.0 / 6.0 + 300);
 }
 
-TwipRect BarLayout::TabButton(int column, int hostWidth) const
+TwipRect BarLayout::TabButton(int column, int hostWidth, int slotCount) const
 {
-    const int slot = hostWidth / 9;
-    const int margin = (hostWidth - 9 * slot) / 2;
+    slotCount = slotCount < 9 ? 9 : slotCount;
+    const int slot = hostWidth / slotCount;
+    const int margin = (hostWidth - slotCount * slot) / 2;
     return {column * slot + margin, 0, slot, m_height};
 }
 

@@ -35,8 +35,9 @@ public:
     int SidebarWidth() const;
     int SidebarHeight() const;
     // Tab strip slot `column` (0 to 8) across a report area `hostWidth` wide: nine equal slots,
-    // centred with half the remainder as margin, one button high.
-    TwipRect TabButton(int column, int hostWidth) const;
+    // centred with half the remainder as margin, one button high. A strip of more buttons
+    // (the editor's ten) divides the width into `slotCount` instead.
+    TwipRect TabButton(int column, int hostWidth, int slotCount = 9) const;
 
     int ButtonWidth() const { return m_width; }
     int ButtonHeight() const { return m_height; }

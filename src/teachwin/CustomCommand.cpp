@@ -1,5 +1,7 @@
 #include "teachwin/CustomCommand.h"
 
+#include <QFontMetrics>
+
 #include "services/ui/Twips.h"
 #include "teachwin/PictureList.h"
 #include "teachwin/OwnerDrawnButton.h"
@@ -49,7 +51,20 @@ void PaintCommandFace(QPainter &painter, const QWidget &control, bool pressed,
     const int shift = pressed ? 1 : 0;
     QRect captionRect;
     if (!caption.isEmpty()) {
-        painter.setFont(control.font());
+        // A word longer than the button (long German captions on narrow strips) shrinks the
+        // caption's font, down to three quarters of its size, rather than being cut.
+        QFont font = control.font();
+        const qreal full = font.pointSizeF();
+        auto longestWord = [&caption](const QFont &f) {
+            const QFontMetrics metrics(f);
+            int widest = 0;
+            for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                widest = std::max(widest, metrics.horizontalAdvance(word));
+            return widest;
+        };
+        while (full > 0 && font.pointSizeF() > full * 0.75 && longestWord(font) > w - 8)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        painter.setFont(font);
         const QRect bounds(4, 0, std::max(1, w - 8), h);
         const QRect measured = painter.fontMetrics().boundingRect(
             bounds, Qt::AlignHCenter | Qt::TextWordWrap, caption);

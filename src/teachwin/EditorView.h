@@ -2,6 +2,7 @@
 
 #include "automation/Variant.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,36 @@ public:
     virtual void CommandRepeat() = 0;
     virtual void RemoveDebugProcedure(const std::string &name) = 0;
     virtual std::unique_ptr<LoopDialog> CreateLoopDialog() = 0;
+
+    // ---- Beyond the list's own commands; the plain view offers none of them.
+    // The loop lines of the loop wizard and its next free loop variable.
+    virtual void InsertForNext(int16_t, int16_t, int16_t, const std::string &,
+                               const std::string &, const std::string &)
+    {
+    }
+    virtual std::string NextLoopVar(int16_t &iPos)
+    {
+        iPos = 0;
+        return "I";
+    }
+    // Breakpoints, run to here, undo and redo, find, the check list (EditorCommandWord).
+    virtual void CommandEditor(const std::string &word, const std::string &argument)
+    {
+        (void)word;
+        (void)argument;
+    }
+    // Runs the change as one operation that undo takes back (a taught insertion).
+    virtual void RecordOperation(const std::function<void()> &change) { change(); }
+    // True when a continuous run is to stop before executing that line of Main.
+    virtual bool StopBefore(int32_t line)
+    {
+        (void)line;
+        return false;
+    }
+    // Before a continuous run: true to run (the operator has seen the check's warnings).
+    virtual bool ConfirmRun() { return true; }
+    // Another program (or none) is in hand: operations and breakpoints are forgotten.
+    virtual void ProgramReplaced() { }
 };
 
 // Makes the editor view of a window; `host` is the editor host (picEditHost) to parent to.

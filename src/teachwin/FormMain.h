@@ -135,6 +135,15 @@ public:
     void CommandClear() override;
     void RemoveDebugProcedure(const std::string &name) override;
     std::unique_ptr<LoopDialog> CreateLoopDialog() override;
+    // The loop wizard's insertion of For/Next/Dim and its next free loop variable.
+    void InsertForNext(int16_t l1, int16_t l2, int16_t l3, const std::string &sDimStmt,
+                       const std::string &sForStmt, const std::string &sNextStmt);
+    std::string NextLoopVar(int16_t &iPos);
+    // The text of editor line `line` ("" when there is none).
+    std::string EditorLineText(int32_t line) const;
+    // Breakpoints, run to here, undo, redo, find, the check list and the editor strip's page.
+    void CommandEditor(const std::string &word, const std::string &argument) override;
+    int EditPage() const { return m_editPage; }
 
     // ---- Teach command catalogue
     void GetMeasureWizard();
@@ -313,6 +322,8 @@ private:
     void FinishModeSwitch(const ModeSettings &settings, const std::string &title);
     void WriteLastMode(const char *mode);
     void DropDebugger();
+    // A new debugger for the program in hand, on the editor's list.
+    void NewDebugger();
     template<typename Action>
     void Guard(const char *source, Action &&action);
     int Px(int twips) const;
@@ -327,6 +338,8 @@ private:
     OperatingMode m_mode = OperatingMode::None;
     bool m_partChanged = false;
     bool m_runOn = false;
+    int m_editPage = 1;
+    bool m_startAfterClear = false; // CommandClear was the last editor command
     std::array<bool, 9> m_latched {};
     ButtonPress m_mainPress;
     int m_pressedMain = -1;

@@ -16,6 +16,7 @@
 #include "services/StringRes.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
+#include "teachwin/ProgramEditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -221,18 +222,33 @@ void FormMain::StopDebugging()
 
 void FormMain::CommandStepContinue()
 {
+    m_startAfterClear = false;
     Reported("FormMain.CommandStepContinue", [&] {
-        if (!m_debug)
+        VBDebug *debug = m_debug.get();
+        if (!debug)
             return;
-        if (!m_debug->IsRunning()) {
+        if (!debug->IsRunning()) {
             if (m_controller)
                 m_controller->SignalProgramStart();
-            m_debug->DebugStartMain();
+            debug->DebugStartMain();
             return;
         }
-        if (!m_debug->DebugStep())
+        bool stepped = false;
+        try {
+            stepped = debug->DebugStep();
+        } catch (...) {
+            // A run-time error of the program ends a continuous run where it stands.
+            m_runOn = false;
+            throw;
+        }
+        if (!stepped)
             QApplication::beep();
-        if (m_debug && m_debug->IsRunning()) {
+        // The step let the user interface work: another program or mode may be in hand now.
+        if (m_debug.get() != debug)
+            return;
+        if (debug->IsRunning()) {
+            if (m_runOn && m_editor && m_editor->StopBefore(debug->MarkedLine()))
+                m_runOn = false; // a breakpoint or the run-to line: stop before it
             if (m_runOn)
                 PostCommand("DEBUGSTEPNEXT");
             return;
@@ -254,11 +270,30 @@ void FormMain::CommandStep()
 
 void FormMain::CommandRun()
 {
+    bool start = false;
     Reported("FormMain.CommandRun", [&] {
+        const bool afterClear = m_startAfterClear;
+        m_startAfterClear = false;
         if (m_runOn) {
             m_runOn = false; // a second run stops after the current step
             return;
         }
+        if (!m_debug)
+            return;
+        if (afterClear) {
+            // Edit initialisation empties the program and starts it so that the header lines
+            // go in before the Shutdown call: the program steps over Startup and stands there,
+            // ready for teaching. A continuous run would execute Shutdown and end it.
+            if (!m_debug->IsRunning())
+                m_debug->DebugStartMain();
+            m_debug->BlockOnMove();
+            if (!m_debug->DebugStep())
+                QApplication::beep();
+            return;
+        }
+        // The operator sees what the program check finds before a continuous run.
+        if (m_mode == OperatingMode::Program && m_editor && !m_editor->ConfirmRun())
+            return;
         if (!m_debug)
             return;
         if (!m_debug->IsRunning()) {
@@ -268,8 +303,9 @@ void FormMain::CommandRun()
         }
         m_debug->BlockOnMove();
         m_runOn = true;
+        start = true;
     });
-    if (m_runOn && m_debug)
+    if (start && m_debug)
         CommandStep();
 }
 
@@ -277,8 +313,11 @@ void FormMain::CommandClear()
 {
     Reported("FormMain.CommandClear", [&] {
         m_runOn = false;
+        if (m_editor)
+            m_editor->ProgramReplaced();
         if (m_debug)
             m_debug->DebugClear();
+        m_startAfterClear = m_debug != nullptr;
     });
 }
 
@@ -288,7 +327,13 @@ void FormMain::CommandInstruction(const Variant &record)
         if (!m_debug)
             return;
         std::string error;
-        if (m_debug->TeachCode(record, error))
+        bool taught = false;
+        auto teach = [&] { taught = m_debug->TeachCode(record, error); };
+        if (m_editor)
+            m_editor->RecordOperation(teach);
+        else
+            teach();
+        if (taught)
             m_partChanged = true;
         else
             Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(44203));
@@ -351,8 +396,17 @@ void FormMain::CommandPrintGraphic()
 void FormMain::CommandRepeat()
 {
     Reported("FormMain.CommandRepeat", [&] {
-        if (m_editor)
-            m_editor->CommandRepeat();
+        if (m_lastRunFile.empty()) {
+            Dialogs().MessageBox(GetResString(44201), kOkOnly | kInformation,
+                                 GetResString(42050));
+            return;
+        }
+        if (Dialogs().MessageBox(GetResStringFormat(44202, m_lastRunName), kYesNo | kQuestion,
+                                 GetResString(42178))
+            != kResultYes)
+            return;
+        std::string file = m_lastRunFile;
+        CommandSetRun(file, true);
     });
 }
 
@@ -401,6 +455,50 @@ void FormMain::RemoveDebugProcedure(const std::string &name)
     Reported("FormMain.RemoveDebugProcedure", [&] {
         if (m_editor)
             m_editor->RemoveDebugProcedure(name);
+    });
+}
+
+void FormMain::InsertForNext(int16_t l1, int16_t l2, int16_t l3, const std::string &sDimStmt,
+                             const std::string &sForStmt, const std::string &sNextStmt)
+{
+    Reported("FormMain.InsertForNext", [&] {
+        if (m_editor)
+            m_editor->InsertForNext(l1, l2, l3, sDimStmt, sForStmt, sNextStmt);
+    });
+}
+
+std::string FormMain::NextLoopVar(int16_t &iPos)
+{
+    std::string variable;
+    Reported("FormMain.NextLoopVar", [&] {
+        if (m_editor)
+            variable = m_editor->NextLoopVar(iPos);
+    });
+    return variable;
+}
+
+std::string FormMain::EditorLineText(int32_t line) const
+{
+    if (!m_editor)
+        return {};
+    if (auto *editor = dynamic_cast<ProgramEditor *>(&m_editor->List()))
+        return editor->Lines().Text(line);
+    if (auto *lines = dynamic_cast<EditorLines *>(&m_editor->List()))
+        return lines->Text(line);
+    return {};
+}
+
+void FormMain::CommandEditor(const std::string &word, const std::string &argument)
+{
+    Reported("FormMain.CommandEditor", [&] {
+        if (word == "DEBUGMORE") {
+            m_editPage = m_editPage == 1 ? 2 : 1;
+            if (SelectedTab() == "edit")
+                TabCommandSetEdit();
+            return;
+        }
+        if (m_editor)
+            m_editor->CommandEditor(word, argument);
     });
 }
 

@@ -15,6 +15,8 @@
 #include "services/StringRes.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
+
+#include <QTimer>
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/TeachTabBar.h"
 
@@ -92,12 +94,38 @@ void FormMain::WriteLastMode(const char *mode)
     settings.SetString("LastMode", mode);
 }
 
+namespace {
+
+// A debugger whose tick is still running (the tick lets the user interface work) is released
+// once the tick has ended.
+void ReleaseWhenIdle(std::shared_ptr<VBDebug> debug)
+{
+    if (!debug->InTick())
+        return;
+    QTimer::singleShot(20, [debug]() mutable { ReleaseWhenIdle(std::move(debug)); });
+}
+
+} // namespace
+
 void FormMain::DropDebugger()
 {
+    if (m_editor)
+        m_editor->ProgramReplaced();
     if (!m_debug)
         return;
-    std::unique_ptr<VBDebug> debug = std::move(m_debug);
+    std::shared_ptr<VBDebug> debug(m_debug.release());
     debug->Terminate();
+    ReleaseWhenIdle(std::move(debug));
+}
+
+void FormMain::NewDebugger()
+{
+    DropDebugger();
+    // A run left unfinished never makes the next single step of another program a run.
+    m_runOn = false;
+    m_editPage = 1;
+    m_debug = std::make_unique<VBDebug>();
+    m_debug->Initialize(m_editor ? &m_editor->List() : nullptr);
 }
 
 void FormMain::FinishModeSwitch(const ModeSettings &settings, const std::string &title)
@@ -144,9 +172,7 @@ void FormMain::CommandSetProgram(const std::string &partPif)
         if (m_controller)
             m_controller->SignalProgramStart();
         m_editHost->hide();
-        DropDebugger();
-        m_debug = std::make_unique<VBDebug>();
-        m_debug->Initialize(m_editor ? &m_editor->List() : nullptr);
+        NewDebugger();
         if (!m_debug->DebugStart(partPif, m_controller)) {
             SetWaitPointer(false);
             DropDebugger();
@@ -217,8 +243,7 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
                 } else {
                     if (m_editor && m_editor->Widget())
                         m_editor->Widget()->hide();
-                    m_debug = std::make_unique<VBDebug>();
-                    m_debug->Initialize(m_editor ? &m_editor->List() : nullptr);
+                    NewDebugger();
                     if (!m_debug->DebugStart(partPif, m_controller)) {
                         SetWaitPointer(false);
                         DropDebugger();
@@ -420,6 +445,7 @@ CatalogueState FormMain::CurrentCatalogueState() const
     state.dcc = m_dccAvailable;
     state.probeHead = m_probeHeadAvailable;
     state.startupDalvino = ReadStartupDalvino();
+    state.editPage = m_editPage;
     m_partTab.Apply(state);
     return state;
 }
@@ -487,9 +513,12 @@ void FormMain::LayoutTabButtons()
 {
     const BarLayout bars = Bars();
     const int hostWidth = Twips(m_reportHost->width());
+    int slotCount = 9;
+    for (int i = 0; i < m_tabBar->Count(); ++i)
+        slotCount = std::max(slotCount, m_tabBar->Button(i)->nLeft + 1);
     for (int i = 0; i < m_tabBar->Count(); ++i) {
         const CustomCommand *button = m_tabBar->Button(i);
-        const TwipRect r = bars.TabButton(button->nLeft, hostWidth);
+        const TwipRect r = bars.TabButton(button->nLeft, hostWidth, slotCount);
         m_tabBar->Control(i)->setGeometry(Px(r.left), Px(r.top), Px(r.width),
                                           std::min(Px(r.height), m_tabCommands->height()));
         m_tabBar->Control(i)->show();

@@ -22,6 +22,7 @@
 #include "teachwin/CommandBar.h"
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/ProgramEditorView.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -100,6 +101,7 @@ protected:
         host->SetMachineProperty("Tip0Calibrated", Variant(true));
         sim::RegisterSimComponents(*host);
         const QSize size = ScreenSize();
+        InstallProgramEditor();
         SetMainWindowFactory([size] {
             auto window = std::make_unique<RecordingFormMain>();
             window->SetMonitorSettleMs(0);
@@ -117,6 +119,7 @@ protected:
         controller.reset();
         Settle(50);
         SetMainWindowFactory(nullptr);
+        SetEditorViewFactory(nullptr);
         sim::UnregisterSimComponents();
         host.reset();
         ScreenRes::SetShared(nullptr);

@@ -458,6 +458,20 @@ constexpr SlotRow kEditRows[] = {
     {"ABORTPROGRAM", 44188, 44189, EditBarImage::AbortProgram},
 };
 constexpr int kEditStepSlot = 5;
+// The editor strip's tenth slot turns to the other page; the aborts stay on both pages.
+constexpr SlotRow kEditMore = {"DEBUGMORE", 44434, 44435, EditBarImage::EditMore};
+constexpr SlotRow kEditPage2Rows[] = {
+    {"DEBUGBREAK", 44420, 44421, EditBarImage::Breakpoint},
+    {"DEBUGRUNTO", 44422, 44423, EditBarImage::RunToHere},
+    {"DEBUGUNDO", 44424, 44425, EditBarImage::Undo},
+    {"DEBUGREDO", 44426, 44427, EditBarImage::Redo},
+    {"DEBUGFIND", 44428, 44429, EditBarImage::Find},
+    {"DEBUGFINDPREV", 44430, 44431, EditBarImage::FindPrevious},
+    {"DEBUGCHECK", 44432, 44433, EditBarImage::Check},
+    {"ABORTCMD", 44186, 44187, EditBarImage::AbortCommand},
+    {"ABORTPROGRAM", 44188, 44189, EditBarImage::AbortProgram},
+};
+constexpr int16_t kEditMoreSlot = 9;
 
 constexpr SlotRow kFeatureDetail = {"SHOWFEATUREDETAIL SupportTasks.Agent FEATUREDATA ", 44414,
                                     44415, EditBarImage::FeatureDetail};
@@ -572,9 +586,15 @@ std::vector<CatalogueEntry> TabStripEntries(TabPage page, const CatalogueState &
         // The editor tab exists in Program mode only.
         if (state.mode != TeachMode::Program)
             return {};
+        if (state.editPage == 2) {
+            std::vector<CatalogueEntry> entries = Slots(kEditPage2Rows);
+            entries.push_back(Slot(kEditMore, kEditMoreSlot));
+            return entries;
+        }
         std::vector<CatalogueEntry> entries = Slots(kEditRows);
         entries[kEditStepSlot].kind = CommandKind::Toggle;
         entries[kEditStepSlot].initialState = false;
+        entries.push_back(Slot(kEditMore, kEditMoreSlot));
         return entries;
     }
     case TabPage::PartPage:

@@ -65,6 +65,8 @@ struct CatalogueState
     bool partIcon = true;
     bool rotateCentreActive = false;
     bool zoomWindowActive = false;
+    // Editor tab strip: page 1 the list's own commands, page 2 breakpoints, undo and find.
+    int editPage = 1;
 };
 
 // The nine sidebars, one per main button.
@@ -224,6 +226,14 @@ constexpr int16_t MoreButtons = 33; // "more" on page 1
 constexpr int16_t Shade = 34;
 constexpr int16_t WireFrame = 35;
 constexpr int16_t FeatureDetail = 37;
+constexpr int16_t Breakpoint = 38;
+constexpr int16_t RunToHere = 39;
+constexpr int16_t Undo = 40;
+constexpr int16_t Redo = 41;
+constexpr int16_t Find = 42;
+constexpr int16_t FindPrevious = 43;
+constexpr int16_t Check = 44;
+constexpr int16_t EditMore = 45; // the editor strip's other page
 } // namespace EditBarImage
 
 // imlTabList: the tab headers. Edit and feature are fixed; report and part are ours.

@@ -40,10 +40,29 @@ TEST(TabStripCatalogue, EditorStripInProgramModeWithTheStepToggle)
                 {"DEBUGSTEP", 44182, 44183, 5, 0, 5, kToggle, false},
                 {"DEBUGRUN", 44184, 44185, 4, 0, 6},
                 {"ABORTCMD", 44186, 44187, 10, 0, 7},
-                {"ABORTPROGRAM", 44188, 44189, 6, 0, 8}},
+                {"ABORTPROGRAM", 44188, 44189, 6, 0, 8},
+                {"DEBUGMORE", 44434, 44435, 45, 0, 9}},
                "Program");
     for (int mode : {kNone, kRun, kMeasure})
         EXPECT_TRUE(TabStripEntries(TabPage::Edit, StateFor(mode)).empty()) << mode;
+}
+
+TEST(TabStripCatalogue, EditorPageTwoHoldsBreakpointsUndoFindAndTheAborts)
+{
+    CatalogueState state = StateFor(kProgram);
+    state.editPage = 2;
+    ExpectRows(TabStripEntries(TabPage::Edit, state),
+               {{"DEBUGBREAK", 44420, 44421, 38, 0, 0},
+                {"DEBUGRUNTO", 44422, 44423, 39, 0, 1},
+                {"DEBUGUNDO", 44424, 44425, 40, 0, 2},
+                {"DEBUGREDO", 44426, 44427, 41, 0, 3},
+                {"DEBUGFIND", 44428, 44429, 42, 0, 4},
+                {"DEBUGFINDPREV", 44430, 44431, 43, 0, 5},
+                {"DEBUGCHECK", 44432, 44433, 44, 0, 6},
+                {"ABORTCMD", 44186, 44187, 10, 0, 7},
+                {"ABORTPROGRAM", 44188, 44189, 6, 0, 8},
+                {"DEBUGMORE", 44434, 44435, 45, 0, 9}},
+               "Program page 2");
 }
 
 TEST(TabStripCatalogue, FeatureStripKeepsTheTrailingBlank)
@@ -135,11 +154,13 @@ TEST(TabStripCatalogue, EveryStripFitsNineSlotsOnce)
             state.partPage = page;
             for (TabPage tab : {TabPage::Report, TabPage::Edit, TabPage::PartPage,
                                 TabPage::ViewPage, TabPage::Features}) {
-                std::vector<bool> used(9, false);
+                // The editor's strip has a tenth slot for its page button.
+                const int lastSlot = tab == TabPage::Edit ? 9 : 8;
+                std::vector<bool> used(10, false);
                 for (const CatalogueEntry &e : TabStripEntries(tab, state)) {
                     EXPECT_EQ(e.row, 0);
                     ASSERT_GE(e.column, 0);
-                    ASSERT_LE(e.column, 8);
+                    ASSERT_LE(e.column, lastSlot);
                     EXPECT_FALSE(used[e.column]) << "slot used twice: " << Describe(e);
                     used[e.column] = true;
                     EXPECT_FALSE(e.command.empty());
