@@ -2,10 +2,10 @@
 // debugger refills the list) against filling a plain string list with the same lines, and one
 // step with the current line moving against the same step of a debugger without a list, all in
 // one run. Goals: open under 300 ms, a step's list update under 1 ms.
-#include "language/VBScanComponent.h"
 #include "language/MachineAgent.h"
 #include "language/VBDebug.h"
 #include "language/VBProcedure.h"
+#include "language/VBScanComponent.h"
 #include "services/StringRes.h"
 #include "teachwin/EditorListView.h"
 #include "teachwin/EditorModel.h"

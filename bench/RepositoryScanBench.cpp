@@ -25,8 +25,8 @@ class BenchTree
 public:
     BenchTree()
     {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                           : fs::temp_directory_path();
+        const fs::path base
+            = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         m_root = (base / ("korvel-scan-bench-" + std::to_string(getpid()))).string();
         int lot = 0;
         for (int c = 0; c < 20; ++c) {
@@ -81,7 +81,9 @@ public:
 void BM_RepositoryScan(benchmark::State &state)
 {
     korvel::ProgramTest test;
-    test.validator = [](const std::string &name) { return !name.empty(); };
+    test.validator = [](const std::string &name) {
+        return !name.empty();
+    };
     const korvel::FolderScanner scanner(test, Root());
     size_t folders = 0;
     for (auto _ : state) {

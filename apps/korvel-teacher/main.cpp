@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
 
     sim::SimHostOptions options;
     options.pacing = pacingText == QLatin1String("immediate") ? sim::SimPacing::Immediate
-                                                               : sim::SimPacing::Interactive;
+                                                              : sim::SimPacing::Interactive;
     options.language = languageId;
     sim::SimWorkstation workstation(options);
 
@@ -167,7 +167,9 @@ int main(int argc, char *argv[])
         completed = true;
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     };
-    workstation.Callback()->onTeacherExitRequest = [teacher] { teacher->CloseTeacher(); };
+    workstation.Callback()->onTeacherExitRequest = [teacher] {
+        teacher->CloseTeacher();
+    };
     if (!teacher->Initialize(workstation.Context(), workstation.Callback())) {
         std::fprintf(stderr, "korvel-teacher: the teacher could not start\n");
         return 1;

@@ -22,7 +22,8 @@ BoxDialog::BoxDialog(QWidget *parent)
     setModal(true);
     m_template = new QPushButton(this);
     m_template->setGeometry(DialogPixels(4050), DialogPixels(1425),
-                            DialogPixels(kTemplateButtonWidth), DialogPixels(kTemplateButtonHeight));
+                            DialogPixels(kTemplateButtonWidth),
+                            DialogPixels(kTemplateButtonHeight));
     m_template->hide();
     m_icon = new BoxIcon(this);
     m_icon->setGeometry(DialogPixels(kIconLeft), DialogPixels(360), DialogPixels(kIconSize),
@@ -33,8 +34,8 @@ BoxDialog::BoxDialog(QWidget *parent)
 
 QList<BoxDialog::ButtonSpec> BoxDialog::ButtonsOfStyle(int style)
 {
-    constexpr ButtonSpec Ok{40004, 1}, Cancel{40005, 2}, Abort{40085, 3}, Retry{40086, 4},
-        Ignore{40087, 5}, Yes{40006, 6}, No{40007, 7};
+    constexpr ButtonSpec Ok {40004, 1}, Cancel {40005, 2}, Abort {40085, 3}, Retry {40086, 4},
+        Ignore {40087, 5}, Yes {40006, 6}, No {40007, 7};
     switch (style & 15) {
     case 1:
         return {Ok, Cancel};

@@ -63,7 +63,7 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
 
-    QPushButton *m_template = nullptr;   // hidden; the size every button copies
+    QPushButton *m_template = nullptr; // hidden; the size every button copies
     BoxIcon *m_icon = nullptr;
 
 private:

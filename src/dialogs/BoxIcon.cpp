@@ -75,8 +75,8 @@ void BoxIcon::Draw(QPainter &painter, const QRectF &rect, const QString &name)
         triangle.lineTo(square.right() - m, square.bottom() - m);
         triangle.lineTo(square.left() + m, square.bottom() - m);
         triangle.closeSubpath();
-        painter.setPen(QPen(amber.darker(150), side / 24, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+        painter.setPen(
+            QPen(amber.darker(150), side / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(amber);
         painter.drawPath(triangle);
         painter.setPen(Qt::black);

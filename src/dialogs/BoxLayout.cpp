@@ -8,9 +8,9 @@ namespace {
 
 struct TextColumn
 {
-    int left = 0;       // e
-    int width = 0;      // h
-    int lineWidth = 0;  // d after the button-row rule
+    int left = 0; // e
+    int width = 0; // h
+    int lineWidth = 0; // d after the button-row rule
 };
 
 // The text column: as wide as one line of text, at least the button row, at most the screen.
@@ -74,14 +74,13 @@ BoxGeometry FitInputBox(const BoxInput &input, int fieldLineHeight, int metricsB
     const TextColumn column = FitColumn(input);
     const int lineHeight = std::max(fieldLineHeight, kFieldOwnHeight);
     int fieldHeight = lineHeight;
-    if (column.width < column.lineWidth)   // the text does not fit on one line
+    if (column.width < column.lineWidth) // the text does not fit on one line
         fieldHeight = (column.lineWidth / std::max(column.width, 1) + 1) * lineHeight;
     const int below = metricsButtonHeight + 300;
 
     BoxGeometry box;
     box.width = column.left - 150 + column.width + 300;
-    box.height = fieldHeight + (fieldHeight + below > 1079 ? below : 1080)
-        + kBoxFrameTwips * 5 / 4;
+    box.height = fieldHeight + (fieldHeight + below > 1079 ? below : 1080) + kBoxFrameTwips * 5 / 4;
     box.text = {column.left, kTextTop, column.width, fieldHeight};
     PlaceIcon(box, input.icon);
     PlaceButtons(box, input.buttonCount, input.buttonWidth, input.buttonHeight,

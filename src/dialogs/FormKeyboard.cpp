@@ -20,8 +20,8 @@ namespace korvel {
 
 namespace {
 
-const char *const Row1[] = {"1!", "2@", "3#", "4$", "5%", "6^", "7&", "8*", "9(", "0)", "-_", "=+",
-                            "\\|"};
+const char *const Row1[]
+    = {"1!", "2@", "3#", "4$", "5%", "6^", "7&", "8*", "9(", "0)", "-_", "=+", "\\|"};
 const char *const Row2[] = {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "[{", "]}"};
 const char *const Row3[] = {"A", "S", "D", "F", "G", "H", "J", "K", "L", ";:", "'\""};
 const char *const Row4[] = {"Z", "X", "C", "V", "B", "N", "M", ",<", ".>", "/?"};
@@ -52,7 +52,9 @@ void FormKeyboard::LayOut()
     PrepareScreenRes(screenRes);
     const double pixel = DialogScreen().twipsPerPixel;
     // Twips rounded to whole pixels, then to pixels for the widgets.
-    auto whole = [pixel](double twips) { return std::lround(twips / pixel); };
+    auto whole = [pixel](double twips) {
+        return std::lround(twips / pixel);
+    };
     const int buttonWidth = screenRes.CmdButtonWidth();
     const int buttonHeight = screenRes.CmdButtonHeight();
     const int keyWidth = whole(buttonWidth * 7.0 / 10.0);
@@ -97,25 +99,23 @@ void FormKeyboard::LayOut()
     const QString shift = QString::fromStdString(GetResString(40091));
     AddKey(QStringLiteral("SHIFT"), shift, r1, t0 + 3 * rowPitch, r4 - r1);
     const int rightShiftWidth = r1 + 13 * keyWidth - r4 - 10 * keyWidth;
-    AddKey(QStringLiteral("SHIFT"), shift, r4 + 10 * keyWidth, t0 + 3 * rowPitch,
-           rightShiftWidth);
+    AddKey(QStringLiteral("SHIFT"), shift, r4 + 10 * keyWidth, t0 + 3 * rowPitch, rightShiftWidth);
 
     const int row5 = t0 + 4 * rowPitch;
-    QPushButton *cancel = AddKey(QStringLiteral("CANCEL"),
-                                 QString::fromStdString(GetResString(40093)), r5, row5,
-                                 2 * keyWidth);
+    QPushButton *cancel
+        = AddKey(QStringLiteral("CANCEL"), QString::fromStdString(GetResString(40093)), r5, row5,
+                 2 * keyWidth);
     AddKey(QStringLiteral("SPACE"), QStringLiteral(" "), r5 + 2 * keyWidth, row5, 6 * keyWidth);
-    AddKey(QStringLiteral("DELETE"), QString::fromStdString(GetResString(40094)),
-           r5 + 8 * keyWidth, row5, 2 * keyWidth);
+    AddKey(QStringLiteral("DELETE"), QString::fromStdString(GetResString(40094)), r5 + 8 * keyWidth,
+           row5, 2 * keyWidth);
     const int half = static_cast<int>(std::lround(rightShiftWidth / 2.0));
     AddKey(QStringLiteral("LEFT"), QStringLiteral("<-"), r5 + 10 * keyWidth, row5, half);
     AddKey(QStringLiteral("RIGHT"), QStringLiteral("->"), r5 + 10 * keyWidth + half - 1, row5,
            rightShiftWidth - half + 1);
 
-    QPushButton *enter = AddKey(QStringLiteral("ENTER"),
-                                QString::fromStdString(GetResString(40092)),
-                                r3 + 11 * keyWidth, t0 + 2 * rowPitch,
-                                r1 + 13 * keyWidth - r3 - 11 * keyWidth);
+    QPushButton *enter
+        = AddKey(QStringLiteral("ENTER"), QString::fromStdString(GetResString(40092)),
+                 r3 + 11 * keyWidth, t0 + 2 * rowPitch, r1 + 13 * keyWidth - r3 - 11 * keyWidth);
     enter->setDefault(true);
     cancel->setProperty("cancelKey", true);
 
@@ -130,8 +130,8 @@ QPushButton *FormKeyboard::AddKey(const QString &tag, const QString &caption, in
     key->setGeometry(left, top, width, m_keyHeight);
     // A caption wider than its key (long translations on narrow keys) gets a smaller font.
     QFont keyFont = font();
-    const QStringList lines = key->text().replace(QLatin1String("&&"), QLatin1String("&"))
-                                  .split(QLatin1Char('\n'));
+    const QStringList lines
+        = key->text().replace(QLatin1String("&&"), QLatin1String("&")).split(QLatin1Char('\n'));
     auto widest = [&lines](const QFont &f) {
         int w = 0;
         for (const QString &line : lines)
@@ -141,7 +141,7 @@ QPushButton *FormKeyboard::AddKey(const QString &tag, const QString &caption, in
     while (keyFont.pointSize() > 6 && widest(keyFont) > width - 8)
         keyFont.setPointSize(keyFont.pointSize() - 1);
     key->setFont(keyFont);
-    key->setFocusPolicy(Qt::NoFocus);   // the focus stays in the field
+    key->setFocusPolicy(Qt::NoFocus); // the focus stays in the field
     key->setAutoDefault(false);
     connect(key, &QPushButton::clicked, this, [this, tag] { PressKey(tag); });
     m_keys.append(key);

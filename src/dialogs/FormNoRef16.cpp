@@ -46,8 +46,9 @@ FormNoRef16::FormNoRef16(QWidget *parent)
     const int buttonHeight = DialogPixels(screenRes.CmdButtonHeight());
     const QFontMetrics buttonMetrics(labelFont);
     for (QPushButton *button : {m_part, m_fixture, m_continue})
-        buttonWidth = std::max(buttonWidth, buttonMetrics.horizontalAdvance(button->text())
-                                                + 2 * buttonMetrics.averageCharWidth());
+        buttonWidth = std::max(buttonWidth,
+                               buttonMetrics.horizontalAdvance(button->text())
+                                   + 2 * buttonMetrics.averageCharWidth());
 
     // The dialog is as wide as its longest line needs, within the screen, and at least as wide
     // as the three buttons with their gaps.

@@ -21,8 +21,7 @@ public:
     void Display(const std::string &s1, const std::string &s2);
     bool YesNo(const std::string &s1, const std::string &s2);
 
-    void Prepare(const std::string &text, int16_t iOptions, const std::string &sTitle,
-                 bool bTouch);
+    void Prepare(const std::string &text, int16_t iOptions, const std::string &sTitle, bool bTouch);
     // The opening text, or the field's text (see above).
     std::string ResultText() const;
 

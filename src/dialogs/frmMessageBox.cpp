@@ -40,7 +40,7 @@ void frmMessageBox::Prepare(const std::string &text, int16_t iOptions, const std
     QFont font = m_label->font();
     if (bTouch)
         font.setPointSize(screenRes.LabelFontSize());
-    setFont(font);   // the box and its label share the size
+    setFont(font); // the box and its label share the size
     m_label->setFont(font);
 
     const QString qtext = QString::fromStdString(text);
@@ -78,8 +78,9 @@ void frmMessageBox::Prepare(const std::string &text, int16_t iOptions, const std
     if (IconShown()) {
         // Centred on the text the operator sees, also when it scrolls.
         const int iconSize = DialogPixels(box.icon.height);
-        const int top = std::min(DialogPixels(box.icon.top),
-                                 DialogPixels(kTextTop) + std::max(0, (visibleText - iconSize) / 2));
+        const int top
+            = std::min(DialogPixels(box.icon.top),
+                       DialogPixels(kTextTop) + std::max(0, (visibleText - iconSize) / 2));
         m_icon->setGeometry(DialogPixels(box.icon.left), top, DialogPixels(box.icon.width),
                             iconSize);
     }

@@ -28,8 +28,7 @@ public:
     bool YesNo(const std::string &s1, const std::string &s2);
 
     // Lays the box out without showing it (Initialize does this, then shows it).
-    void Prepare(const std::string &text, int16_t iOptions, const std::string &sTitle,
-                 bool bTouch);
+    void Prepare(const std::string &text, int16_t iOptions, const std::string &sTitle, bool bTouch);
 
     WrappedLabel *Label() const { return m_label; }
     // True when the text is taller than the screen allows and scrolls inside the box.

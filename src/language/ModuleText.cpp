@@ -61,8 +61,7 @@ bool ModuleReader::Open(const std::string &path, std::string *error)
     m_linesRead = 0;
     // Text that needs no conversion (the usual case) is kept as read, byte order mark and all;
     // reading starts after the mark.
-    const size_t mark
-        = std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark
+    const size_t mark = std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark
         ? kByteOrderMark.size()
         : 0;
     const std::string_view body = std::string_view(bytes).substr(mark);

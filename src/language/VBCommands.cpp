@@ -1,5 +1,5 @@
-#include "automation/TextUtil.h"
 #include "language/VBCommands.h"
+#include "automation/TextUtil.h"
 
 #include "automation/Variant.h"
 

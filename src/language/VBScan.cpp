@@ -98,7 +98,6 @@ private:
 
     std::array<std::string_view, kSlots> m_slots {};
     std::array<uint16_t, 26> m_lengths {}; // bit n: a word of n letters
-
 };
 
 const ReservedTable &Reserved()

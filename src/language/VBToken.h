@@ -92,11 +92,13 @@ inline VBTokenSpan ScanTokenAt(std::string_view text, size_t &pos)
     const size_t start = pos;
     if (token_detail::IsIdentifierStart(c)) {
         ++pos;
-        while (pos < size && token_detail::kIdentifierPart.part[static_cast<unsigned char>(text[pos])])
+        while (pos < size
+               && token_detail::kIdentifierPart.part[static_cast<unsigned char>(text[pos])])
             ++pos;
         return {VBToken::Identifier, start, pos};
     }
-    if (token_detail::IsDigit(c) || (c == '.' && pos + 1 < size && token_detail::IsDigit(text[pos + 1]))) {
+    if (token_detail::IsDigit(c)
+        || (c == '.' && pos + 1 < size && token_detail::IsDigit(text[pos + 1]))) {
         while (pos < size && token_detail::IsDigit(text[pos]))
             ++pos;
         if (pos + 1 < size && text[pos] == '.' && token_detail::IsDigit(text[pos + 1])) {

@@ -34,7 +34,9 @@ bool ListFolder(const std::string &path, std::vector<Entry> &entries, FolderId &
         error = errno;
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fstat(dirfd(dir), &info) == 0)
         id = {info.st_dev, info.st_ino};
     errno = 0;
@@ -99,7 +101,9 @@ ScanResult FolderScanner::Scan(const std::string &folder, ScanSink &sink) const
             const std::string child = Join(path, entry.name);
             unsigned char type = entry.type;
             if (type == DT_UNKNOWN) {
-                struct stat info {};
+                struct stat info
+                {
+                };
                 if (fstatat(dirFd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
                     sink.AttributeError(child, errno);
                     continue;
@@ -108,7 +112,9 @@ ScanResult FolderScanner::Scan(const std::string &folder, ScanSink &sink) const
             }
             uint32_t marks = kFolderPlain;
             if (type == DT_LNK) {
-                struct stat target {};
+                struct stat target
+                {
+                };
                 if (fstatat(dirFd, entry.name.c_str(), &target, 0) != 0) {
                     // A dangling link or one that points at itself is no folder.
                     if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)

@@ -45,7 +45,7 @@ public:
     // Called before each folder is listed; foldersScanned so far. False stops the scan.
     virtual bool Pump(size_t foldersScanned) = 0;
     // An entry whose attributes could not be read (errno in error); the scan goes on.
-    virtual void AttributeError(const std::string &path, int error) {}
+    virtual void AttributeError(const std::string &path, int error) { }
 };
 
 struct ScanResult

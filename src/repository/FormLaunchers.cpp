@@ -53,15 +53,16 @@ void LauncherDialog::Layout(bool fromBottom)
     MakeFingerFriendly(m_list);
     for (QPushButton *button : {m_ok, m_cancel, m_help})
         button->setFont(commandFont);
-    const int w = RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()), {m_ok, m_cancel, m_help});
+    const int w
+        = RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()), {m_ok, m_cancel, m_help});
     const int h = DialogPixels(screenRes.CmdButtonHeight());
     const int margin = DialogPixels(120);
     const int finger = FingerSize(commandFont);
     const QFontMetrics metrics(commandFont);
     int listWidth = DialogScreen().widthPixels * 2 / 5;
     for (int row = 0; row < m_list->count(); ++row)
-        listWidth = std::max(listWidth, metrics.horizontalAdvance(m_list->item(row)->text())
-                                            + 2 * finger);
+        listWidth = std::max(listWidth,
+                             metrics.horizontalAdvance(m_list->item(row)->text()) + 2 * finger);
     listWidth = std::min(listWidth, DialogScreen().widthPixels * 3 / 4);
     const int listHeight
         = std::max(3 * h + 2 * DialogPixels(120), std::clamp(m_list->count(), 5, 8) * finger + 4);
@@ -100,7 +101,8 @@ FormCMMUtilities::FormCMMUtilities(const ConfigReader &read, QWidget *parent)
 void FormCMMUtilities::Choose()
 {
     const int row = m_list->currentRow();
-    if (row < 0 || !m_list->currentItem()->isSelected() || row >= static_cast<int>(m_entries.size())) {
+    if (row < 0 || !m_list->currentItem()->isSelected()
+        || row >= static_cast<int>(m_entries.size())) {
         Dialogs().MessageBox(GetResString(44002), kOkOnly | kInformation, GetResString(42050));
         return;
     }
@@ -145,8 +147,8 @@ void FormRunApplications::Fill()
     connect(m_ok, &QPushButton::clicked, this, [this] { OkClicked(); });
     Layout(false);
     if (!m_applications.duplicateName.empty()) {
-        ShowErrorReport(NumberedError::Vb(VbError::KeyAlreadyAssociated,
-                                          "FormRunApplications.Form_Load"));
+        ShowErrorReport(
+            NumberedError::Vb(VbError::KeyAlreadyAssociated, "FormRunApplications.Form_Load"));
     }
 }
 

@@ -177,7 +177,8 @@ void FormPartInfo::Layout()
                       .arg(indicator)
                       .arg(finger));
 
-    const int w = RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()), {m_ok, m_cancel, m_help});
+    const int w
+        = RowButtonWidth(DialogPixels(screenRes.CmdButtonWidth()), {m_ok, m_cancel, m_help});
     const int h = DialogPixels(screenRes.CmdButtonHeight());
     const int margin = DialogPixels(120);
     const int gap = DialogPixels(120);

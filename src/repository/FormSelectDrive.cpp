@@ -37,7 +37,9 @@ FormSelectDrive::FormSelectDrive(std::string repositoryRoot, QWidget *parent)
     m_cancel->setAutoDefault(false);
     m_ok->setDefault(true);
     m_drives->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_source = [this] { return ListDrives(m_repositoryRoot); };
+    m_source = [this] {
+        return ListDrives(m_repositoryRoot);
+    };
 
     connect(m_repository, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -93,9 +95,8 @@ void FormSelectDrive::FillDrives()
     m_list = m_source ? m_source() : std::vector<Drive>();
     for (const Drive &drive : m_list) {
         auto *item = new QListWidgetItem(DriveText(drive), m_drives);
-        item->setIcon(style()->standardIcon(drive.kind == Drive::Kind::Volume
-                                                ? QStyle::SP_DriveHDIcon
-                                                : QStyle::SP_DirHomeIcon));
+        item->setIcon(style()->standardIcon(
+            drive.kind == Drive::Kind::Volume ? QStyle::SP_DriveHDIcon : QStyle::SP_DirHomeIcon));
         item->setToolTip(DisplayPath(drive.path));
     }
     if (!m_list.empty())
@@ -132,7 +133,9 @@ void FormSelectDrive::OkClicked()
         return;
     if (m_result != "*") {
         // A volume can be pulled out while the list is open.
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (stat(m_result.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             Dialogs().MessageBox(GetResStringFormat(40613, m_result), kOkOnly | kExclamation,
                                  GetResString(42050));
@@ -159,8 +162,8 @@ void FormSelectDrive::Layout()
     labelFont.setPointSize(screenRes.LabelFontSize());
     QFont commandFont = font();
     commandFont.setPointSize(screenRes.CmdButtonFontSize());
-    for (QWidget *widget : std::initializer_list<QWidget *> {m_frame, m_repository, m_drive,
-                                                             m_driveLabel})
+    for (QWidget *widget :
+         std::initializer_list<QWidget *> {m_frame, m_repository, m_drive, m_driveLabel})
         widget->setFont(labelFont);
     m_ok->setFont(commandFont);
     m_cancel->setFont(commandFont);
@@ -174,8 +177,9 @@ void FormSelectDrive::Layout()
     const QFontMetrics commandMetrics(commandFont);
     int listWidth = std::max(2 * w + gap, DialogScreen().widthPixels * 2 / 5);
     for (int row = 0; row < m_drives->count(); ++row)
-        listWidth = std::max(listWidth, commandMetrics.horizontalAdvance(m_drives->item(row)->text())
-                                            + FingerSize(commandFont) * 2);
+        listWidth = std::max(listWidth,
+                             commandMetrics.horizontalAdvance(m_drives->item(row)->text())
+                                 + FingerSize(commandFont) * 2);
     listWidth = std::min(listWidth, DialogScreen().widthPixels - 4 * gap);
     const int optionHeight = finger;
     m_frame->setGeometry(gap, gap, listWidth, 2 * optionHeight + 2 * gap);

@@ -122,7 +122,8 @@ FormSelectPart::FormSelectPart(QWidget *parent)
             [this](QTreeWidgetItem *node) { NodeClicked(node); });
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { ListClicked(item); });
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { NameChanged(text); });
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString &text) { NameChanged(text); });
     connect(m_ok, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { CancelClicked(); });
     connect(m_newFolder, &QPushButton::clicked, this, [this] { NewFolderClicked(); });
@@ -170,7 +171,8 @@ void FormSelectPart::Layout()
     labelFont.setPointSize(screenRes.LabelFontSize());
     QFont commandFont = font();
     commandFont.setPointSize(screenRes.CmdButtonFontSize());
-    for (QWidget *widget : {static_cast<QWidget *>(m_nameLabel), static_cast<QWidget *>(m_scannedLabel)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(m_nameLabel), static_cast<QWidget *>(m_scannedLabel)})
         widget->setFont(labelFont);
     for (QWidget *widget : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_list),
                             static_cast<QWidget *>(m_tree)})
@@ -275,8 +277,9 @@ QTreeWidgetItem *FormSelectPart::AddNode(QTreeWidgetItem *parent, const FolderNo
     node->setToolTip(0, DisplayPath(folder.path));
     node->setData(0, kPathRole, Key(folder.path));
     node->setData(0, kMarksRole, folder.marks);
-    node->setIcon(0, style()->standardIcon((folder.marks & kFolderLink) ? QStyle::SP_DirLinkIcon
-                                                                          : QStyle::SP_DirIcon));
+    node->setIcon(0,
+                  style()->standardIcon((folder.marks & kFolderLink) ? QStyle::SP_DirLinkIcon
+                                                                     : QStyle::SP_DirIcon));
     if (folder.marks & (kFolderUnreadable | kFolderOutside | kFolderRepeated)) {
         node->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
         QFont italic = m_tree->font();
@@ -352,7 +355,8 @@ void FormSelectPart::ShowFolder(QTreeWidgetItem *node)
         m_selectDrive->setEnabled(true);
     UpdateNewFolder();
     if (result.rootUnreadable) {
-        Dialogs().MessageBox(GetResStringFormat(40606, folder) + "\n" + std::strerror(result.rootError),
+        Dialogs().MessageBox(GetResStringFormat(40606, folder) + "\n"
+                                 + std::strerror(result.rootError),
                              kOkOnly | kExclamation, GetResString(42050));
     }
     ShowAttributeErrors();
@@ -450,7 +454,9 @@ void FormSelectPart::OkClicked()
     if (!IsValidName(m_chosenName))
         return;
     if (m_mustExist) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         const std::string file = JoinPath(JoinPath(m_folder, m_chosenName), "partinfo.ini");
         if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
             Dialogs().MessageBox(GetResString(40119), kOkOnly | kInformation, GetResString(40096));
@@ -493,7 +499,9 @@ void FormSelectPart::NewFolderClicked()
         return;
     }
     const std::string path = JoinPath(parent, name);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (lstat(path.c_str(), &info) == 0) {
         Dialogs().MessageBox(GetResStringFormat(40105, path), kOkOnly, GetResString(42050));
         return;

@@ -50,7 +50,8 @@ std::vector<UtilityEntry> ReadUtilityEntries(const ConfigReader &read)
     for (const std::string &name : SplitSubMenus(read(kToolsKey, "SubMenus"))) {
         const std::string key = std::string(kToolsKey) + "\\" + name;
         const std::string caption = read(key, "Caption");
-        if (caption.empty() || caption == "-" || kBuiltInCaptions.find(caption) != std::string::npos)
+        if (caption.empty() || caption == "-"
+            || kBuiltInCaptions.find(caption) != std::string::npos)
             continue;
         entries.push_back({GetDisplayText(caption), read(key, "ProgID")});
     }

@@ -56,5 +56,4 @@ ApplicationList ReadApplicationsFromStore();
 std::optional<ApplicationEntry> FindApplication(const ApplicationList &list,
                                                 const std::string &name);
 
-
 } // namespace korvel

@@ -105,8 +105,8 @@ int RowButtonWidth(int w, std::initializer_list<QAbstractButton *> buttons)
     int width = w;
     for (QAbstractButton *button : buttons) {
         const QFontMetrics metrics(button->font());
-        width = std::max(width, metrics.horizontalAdvance(button->text())
-                                    + 2 * metrics.averageCharWidth() + 8);
+        width = std::max(
+            width, metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth() + 8);
     }
     return width;
 }

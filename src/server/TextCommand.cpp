@@ -21,7 +21,7 @@ struct EditorWord
     bool busyRefused;
 };
 constexpr EditorWord kEditorWords[] = {
-    {"DEBUGBREAK", false}, {"DEBUGRUNTO", true},     {"DEBUGUNDO", true},  {"DEBUGREDO", true},
+    {"DEBUGBREAK", false}, {"DEBUGRUNTO", true},     {"DEBUGUNDO", true},   {"DEBUGREDO", true},
     {"DEBUGFIND", false},  {"DEBUGFINDPREV", false}, {"DEBUGCHECK", false}, {"DEBUGMORE", false},
 };
 

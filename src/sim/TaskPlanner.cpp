@@ -342,10 +342,9 @@ void TaskPlanner::RelationTask(const SimTaskLine &line, TaskPlan &plan)
     std::vector<std::string> sources = Sources(2, WizardFlags(line), plan);
     std::string name = NewName(kind->word);
     m_planned.push_back(name);
-    OneCommandFeature(plan, name,
-                      "MD " + name + "," + sources[0] + "," + sources[1] + ","
-                          + kind->characteristic,
-                      OwnFlags(line).code, 46017);
+    OneCommandFeature(
+        plan, name, "MD " + name + "," + sources[0] + "," + sources[1] + "," + kind->characteristic,
+        OwnFlags(line).code, 46017);
 }
 
 void TaskPlanner::RefFrameTask(const SimTaskLine &line, TaskPlan &plan)

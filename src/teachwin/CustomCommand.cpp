@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 
 #include "services/ui/Twips.h"
-#include "teachwin/PictureList.h"
 #include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/PictureList.h"
 
 #include <QPainter>
 #include <QTextOption>

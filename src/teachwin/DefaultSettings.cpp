@@ -38,8 +38,7 @@ bool ImportMissingKeys(ConfigStore &store, const std::string &regText,
             || operation.kind == RegOperation::Kind::DeleteValue)
             continue; // defaults never delete anything
         const auto id = std::make_pair(static_cast<int>(operation.hive), operation.path);
-        if (seen.insert(id).second
-            && store.FindPath(store.HiveKey(operation.hive), operation.path))
+        if (seen.insert(id).second && store.FindPath(store.HiveKey(operation.hive), operation.path))
             existing.insert(id);
         if (existing.count(id))
             continue;

@@ -39,8 +39,8 @@ public:
 
     // ---- Beyond the list's own commands; the plain view offers none of them.
     // The loop lines of the loop wizard and its next free loop variable.
-    virtual void InsertForNext(int16_t, int16_t, int16_t, const std::string &,
-                               const std::string &, const std::string &)
+    virtual void InsertForNext(int16_t, int16_t, int16_t, const std::string &, const std::string &,
+                               const std::string &)
     {
     }
     virtual std::string NextLoopVar(int16_t &iPos)
@@ -69,8 +69,8 @@ public:
 };
 
 // Makes the editor view of a window; `host` is the editor host (picEditHost) to parent to.
-using EditorViewFactory = std::function<std::unique_ptr<EditorView>(FormMain &window,
-                                                                    QWidget *host)>;
+using EditorViewFactory
+    = std::function<std::unique_ptr<EditorView>(FormMain &window, QWidget *host)>;
 // nullptr restores the default (PlainEditorView).
 void SetEditorViewFactory(EditorViewFactory factory);
 std::unique_ptr<EditorView> CreateEditorView(FormMain &window, QWidget *host);

@@ -62,17 +62,14 @@ public:
     {
     }
     void AgentSendCommand(const Variant &line) override { m_controller.AgentSendCommand(line); }
-    std::shared_ptr<korvel::CommonData> CommonData() override
-    {
-        return m_controller.CommonData();
-    }
+    std::shared_ptr<korvel::CommonData> CommonData() override { return m_controller.CommonData(); }
 
 private:
     FormController &m_controller;
 };
 
-constexpr int32_t kMainButtonCaptions[9] = {42063, 44016, 44017, 44018, 44019,
-                                            44020, 44021, 44022, 40008};
+constexpr int32_t kMainButtonCaptions[9]
+    = {42063, 44016, 44017, 44018, 44019, 44020, 44021, 44022, 40008};
 constexpr const char *kMainButtonTags[9] = {
     "Exit, plus New, Open, Save As and Save a Part Program",
     "Measure a Feature; such as a Point, Line, Circle, etc.",
@@ -109,7 +106,9 @@ FormMain::FormMain(ScreenRes *screenRes, QWidget *parent)
     setWindowFlag(Qt::Tool, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
-    m_beep = [] { QApplication::beep(); };
+    m_beep = [] {
+        QApplication::beep();
+    };
     installEventFilter(this); // the window background: help tips and the user touch
     BuildControls();
     LoadForm();
@@ -147,7 +146,9 @@ void FormMain::BuildControls()
 
     auto *modePicture = new PaintBox(this);
     modePicture->setObjectName(QStringLiteral("picModePicture"));
-    modePicture->paint = [this](QPainter &painter) { PaintModePicture(painter); };
+    modePicture->paint = [this](QPainter &painter) {
+        PaintModePicture(painter);
+    };
     modePicture->installEventFilter(this);
     m_modePicture = modePicture;
     m_title = new QLabel(this);
@@ -280,7 +281,9 @@ void FormMain::BuildPanels()
 {
     auto *probe = new PaintBox(this);
     probe->setObjectName(QStringLiteral("picActiveProbe"));
-    probe->paint = [this](QPainter &painter) { PaintProbe(painter); };
+    probe->paint = [this](QPainter &painter) {
+        PaintProbe(painter);
+    };
     probe->installEventFilter(this);
     m_activeProbe = probe;
     m_noValidTips = new QLabel(m_activeProbe);
@@ -298,7 +301,9 @@ void FormMain::BuildPanels()
 
     auto *xyz = new PaintBox(this);
     xyz->setObjectName(QStringLiteral("picXYZ"));
-    xyz->paint = [this](QPainter &painter) { PaintPosition(painter); };
+    xyz->paint = [this](QPainter &painter) {
+        PaintPosition(painter);
+    };
     xyz->resized = [this] {
         if (m_xyzHandler)
             Contained("picXYZ.Resize", [&] { m_xyzHandler->Resize(); });
@@ -707,8 +712,7 @@ void FormMain::PostCommand(const std::string &command)
     if (m_mode == OperatingMode::Program && m_editor) {
         EditorList &list = m_editor->List();
         if (TeachCommandRefused(m_mode, command, list.SelectedIndex(), list.Count())) {
-            Dialogs().MessageBox(GetResString(44190), kOkOnly | kInformation,
-                                 GetResString(42050));
+            Dialogs().MessageBox(GetResString(44190), kOkOnly | kInformation, GetResString(42050));
             return;
         }
     }

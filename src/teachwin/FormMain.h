@@ -249,12 +249,16 @@ public:
     // ---- Pictures
     // The four image lists of the window: sidebar, tool bar (main buttons), edit bar (tab
     // strip), tab list. Replacing one repaints the buttons that use it.
-    void SetImageLists(PictureList sideBar, PictureList toolBar, PictureList editBar, PictureList tabList);
+    void SetImageLists(PictureList sideBar, PictureList toolBar, PictureList editBar,
+                       PictureList tabList);
     QSize SidebarImageSize() const;
     QSize ToolbarImageSize() const;
 
     // ---- Controls, for the program, tests and screenshots
-    OwnerDrawnButton *MainButton(int index) const { return m_mainButtons[static_cast<size_t>(index)]; }
+    OwnerDrawnButton *MainButton(int index) const
+    {
+        return m_mainButtons[static_cast<size_t>(index)];
+    }
     QWidget *SidebarFrame() const { return m_sidebar; }
     QWidget *TabCommandStrip() const { return m_tabCommands; }
     QTabBar *Tabs() const { return m_tabBar_; }

@@ -72,8 +72,7 @@ void FormMain::CommandAutoDatum(bool setRefFrame16)
 {
     Reported("FormMain.CommandAutoDatum", [&] {
         GetMeasureWizard();
-        PostCommand(AutoDatumCommandLine(static_cast<int>(m_mode), m_measureWizard,
-                                         setRefFrame16));
+        PostCommand(AutoDatumCommandLine(static_cast<int>(m_mode), m_measureWizard, setRefFrame16));
     });
 }
 
@@ -328,7 +327,9 @@ void FormMain::CommandInstruction(const Variant &record)
             return;
         std::string error;
         bool taught = false;
-        auto teach = [&] { taught = m_debug->TeachCode(record, error); };
+        auto teach = [&] {
+            taught = m_debug->TeachCode(record, error);
+        };
         if (m_editor)
             m_editor->RecordOperation(teach);
         else
@@ -365,8 +366,8 @@ void FormMain::CommandClearReport()
 void FormMain::CommandPrintReport()
 {
     Reported("FormMain.CommandPrintReport", [&] {
-        const int16_t answer = Dialogs().MessageBox(
-            GetResString(44199), kYesNoCancel | kQuestion, GetResString(44200));
+        const int16_t answer = Dialogs().MessageBox(GetResString(44199), kYesNoCancel | kQuestion,
+                                                    GetResString(44200));
         if (!m_reportHandler)
             return;
         if (answer == kResultYes)
@@ -379,8 +380,8 @@ void FormMain::CommandPrintReport()
 void FormMain::CommandPrintGraphic()
 {
     Reported("FormMain.CommandPrintGraphic", [&] {
-        const int16_t answer = Dialogs().MessageBox(
-            GetResString(44199), kYesNoCancel | kQuestion, GetResString(44200));
+        const int16_t answer = Dialogs().MessageBox(GetResString(44199), kYesNoCancel | kQuestion,
+                                                    GetResString(44200));
         PartDisplay *display = PartDisplayControl();
         if (!display)
             return;
@@ -397,8 +398,7 @@ void FormMain::CommandRepeat()
 {
     Reported("FormMain.CommandRepeat", [&] {
         if (m_lastRunFile.empty()) {
-            Dialogs().MessageBox(GetResString(44201), kOkOnly | kInformation,
-                                 GetResString(42050));
+            Dialogs().MessageBox(GetResString(44201), kOkOnly | kInformation, GetResString(42050));
             return;
         }
         if (Dialogs().MessageBox(GetResStringFormat(44202, m_lastRunName), kYesNo | kQuestion,

@@ -16,14 +16,14 @@
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
 
-#include <QTimer>
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/TeachTabBar.h"
+#include <QTimer>
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QTreeWidget>
 
 namespace korvel {
@@ -62,15 +62,15 @@ const TabInfo *FindTab(const std::string &key)
 
 // Errors of a mode switch are reported; the pointer comes back and the window stays where it
 // got to.
-#define KORVEL_GUARD(source, body)                                                             \
-    try {                                                                                       \
-        body                                                                                    \
-    } catch (const NumberedError &error) {                                                      \
-        SetWaitPointer(false);                                                                  \
-        ShowErrorReport(error);                                                                 \
-    } catch (const std::exception &error) {                                                     \
-        SetWaitPointer(false);                                                                  \
-        ShowErrorReport(NumberedError(5000, source, error.what()));                             \
+#define KORVEL_GUARD(source, body)                                                                 \
+    try {                                                                                          \
+        body                                                                                       \
+    } catch (const NumberedError &error) {                                                         \
+        SetWaitPointer(false);                                                                     \
+        ShowErrorReport(error);                                                                    \
+    } catch (const std::exception &error) {                                                        \
+        SetWaitPointer(false);                                                                     \
+        ShowErrorReport(NumberedError(5000, source, error.what()));                                \
     }
 
 void FormMain::ShowWindow()
@@ -258,8 +258,7 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
                 }
             }
         } else {
-            Dialogs().MessageBox(GetResString(44263), kOkOnly | kInformation,
-                                 GetResString(42050));
+            Dialogs().MessageBox(GetResString(44263), kOkOnly | kInformation, GetResString(42050));
             if (m_controller)
                 m_controller->SignalProgramEnd();
             partPif.clear();
@@ -271,8 +270,8 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
         }
         m_partChanged = false;
         const std::string title = m_partInformationFile.empty()
-                                      ? GetResString(44197)
-                                      : GetResStringFormat(44198, m_runName);
+            ? GetResString(44197)
+            : GetResStringFormat(44198, m_runName);
         FinishModeSwitch(settings, title);
         if (m_controller)
             for (const std::string &command : settings.postedCommands)
@@ -334,7 +333,8 @@ void FormMain::ApplyModeButtons()
 {
     const ModeSettings &settings = SettingsOfMode(m_mode);
     for (int i = 0; i < 9; ++i)
-        m_mainButtons[static_cast<size_t>(i)]->setVisible(settings.buttonsShown[static_cast<size_t>(i)]);
+        m_mainButtons[static_cast<size_t>(i)]->setVisible(
+            settings.buttonsShown[static_cast<size_t>(i)]);
     LayoutWindow();
     update();
 }
@@ -371,7 +371,9 @@ void FormMain::SetupMainButton(int index)
     auto *button = new OwnerDrawnButton(index, this);
     button->setObjectName(QStringLiteral("picButtons%1").arg(index));
     OwnerDrawnButton::Handlers handlers;
-    handlers.paint = [this, index](QPainter &painter) { PaintMainButton(index, painter); };
+    handlers.paint = [this, index](QPainter &painter) {
+        PaintMainButton(index, painter);
+    };
     handlers.down = [this, index](Qt::MouseButton, Qt::KeyboardModifiers, QPointF) {
         MainButtonDown(index);
     };
@@ -381,7 +383,9 @@ void FormMain::SetupMainButton(int index)
     handlers.up = [this, index](Qt::MouseButton, Qt::KeyboardModifiers, QPointF p) {
         MainButtonUp(index, p);
     };
-    handlers.checked = [this, index] { return m_latched[static_cast<size_t>(index)]; };
+    handlers.checked = [this, index] {
+        return m_latched[static_cast<size_t>(index)];
+    };
     button->SetHandlers(std::move(handlers));
     m_mainButtons[static_cast<size_t>(index)] = button;
 }
@@ -390,9 +394,8 @@ void FormMain::PaintMainButton(int index, QPainter &painter)
 {
     OwnerDrawnButton *button = m_mainButtons[static_cast<size_t>(index)];
     const bool pressed = m_pressedMain == index
-                             ? m_mainPress.DrawnState(ButtonKind::Toggle,
-                                                      m_latched[static_cast<size_t>(index)])
-                             : m_latched[static_cast<size_t>(index)];
+        ? m_mainPress.DrawnState(ButtonKind::Toggle, m_latched[static_cast<size_t>(index)])
+        : m_latched[static_cast<size_t>(index)];
     PaintCommandFace(painter, *button, pressed, m_toolBarImages.Picture(index + 1),
                      DrawnCaption(m_mainCaptions[static_cast<size_t>(index)]));
 }
@@ -481,9 +484,8 @@ void FormMain::AddSidebarButton(int16_t image, const std::string &caption,
     m_sidebarBar->Add(image, caption, command, row, column, helpTip, ButtonKind::Push, true);
 }
 
-void FormMain::AddTabButton(ButtonKind kind, bool state, int16_t image,
-                            const std::string &caption, const std::string &command,
-                            int16_t column, const std::string &helpTip)
+void FormMain::AddTabButton(ButtonKind kind, bool state, int16_t image, const std::string &caption,
+                            const std::string &command, int16_t column, const std::string &helpTip)
 {
     m_tabBar->Add(image, caption, command, 0, column, helpTip, kind, state);
 }

@@ -36,7 +36,7 @@ int ButtonCode(Qt::MouseButton button)
 int ShiftCode(Qt::KeyboardModifiers modifiers)
 {
     return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-           | (modifiers & Qt::AltModifier ? 4 : 0);
+        | (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
 } // namespace
@@ -80,9 +80,8 @@ void FormMain::DisplayError(int32_t number, const std::string &source,
     m_errorNum->setText(QString::number(number));
     m_errorSource->setText(QString::fromStdString(source));
     m_errorDescr->setText(QString::fromStdString(description));
-    m_errors->setAccessibleDescription(m_errorNum->text() + QLatin1Char(' ')
-                                       + m_errorSource->text() + QLatin1Char(' ')
-                                       + m_errorDescr->text());
+    m_errors->setAccessibleDescription(m_errorNum->text() + QLatin1Char(' ') + m_errorSource->text()
+                                       + QLatin1Char(' ') + m_errorDescr->text());
     ShowErrors();
 }
 
@@ -199,7 +198,9 @@ void FormMain::ProbeClicked()
 
 std::string FormMain::RegionTip(QObject *watched, QPoint position) const
 {
-    auto text = [](int32_t id) { return id ? GetResString(id) : std::string(); };
+    auto text = [](int32_t id) {
+        return id ? GetResString(id) : std::string();
+    };
     if (watched == this || watched == m_tabCommands || watched == m_tabStrip)
         return "";
     if (watched == m_sidebar)
@@ -239,7 +240,7 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
         // A move the child did not take goes on to its parent: the innermost area decides.
         QWidget *widget = qobject_cast<QWidget *>(watched);
         const bool propagated = mouse->timestamp() == m_tipEventTime && m_tipWidget && widget
-                                && widget != m_tipWidget && widget->isAncestorOf(m_tipWidget);
+            && widget != m_tipWidget && widget->isAncestorOf(m_tipWidget);
         if (!propagated) {
             m_tipWidget = widget;
             m_tipEventTime = mouse->timestamp();
@@ -247,8 +248,8 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
         }
         if ((watched == m_activeProbe || watched == m_noValidTips) && m_tipHandler) {
             const QPointF p = watched == m_noValidTips
-                                  ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
-                                  : mouse->position();
+                ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
+                : mouse->position();
             Contained("picActiveProbe.MouseMove", [&] {
                 m_tipHandler->MouseMove(static_cast<int>(mouse->buttons()),
                                         ShiftCode(mouse->modifiers()), p.x(), p.y());
@@ -270,23 +271,21 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_activeProbe || watched == m_noValidTips) {
             CheckUserTouch();
             const QPointF p = watched == m_noValidTips
-                                  ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
-                                  : mouse->position();
-            m_probePress = {ButtonCode(mouse->button()), ShiftCode(mouse->modifiers()), p.x(),
-                            p.y()};
+                ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
+                : mouse->position();
+            m_probePress
+                = {ButtonCode(mouse->button()), ShiftCode(mouse->modifiers()), p.x(), p.y()};
             if (m_tipHandler)
                 Contained("picActiveProbe.MouseDown", [&] {
-                    m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift, p.x(),
-                                            p.y());
+                    m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift, p.x(), p.y());
                 });
             break;
         }
-        if (watched == this || watched == m_sidebar || watched == m_tabStrip
-            || watched == m_tabBar_ || watched == m_reportHost || watched == m_report
-            || watched == m_editHost || (m_editor && watched == m_editor->Widget())
-            || watched == m_tabCommands || watched == m_statusBar || watched == m_errors
-            || watched == m_errorNum || watched == m_errorSource || watched == m_errorDescr
-            || watched == m_xyz)
+        if (watched == this || watched == m_sidebar || watched == m_tabStrip || watched == m_tabBar_
+            || watched == m_reportHost || watched == m_report || watched == m_editHost
+            || (m_editor && watched == m_editor->Widget()) || watched == m_tabCommands
+            || watched == m_statusBar || watched == m_errors || watched == m_errorNum
+            || watched == m_errorSource || watched == m_errorDescr || watched == m_xyz)
             CheckUserTouch();
         break;
     }
@@ -309,8 +308,8 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
             // The remembered press twice, each followed by its view update.
             Contained("picActiveProbe.DblClick", [&] {
                 for (int i = 0; i < 2; ++i) {
-                    m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift,
-                                            m_probePress.x, m_probePress.y);
+                    m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift, m_probePress.x,
+                                            m_probePress.y);
                     m_tipHandler->UpdateView();
                 }
             });
@@ -365,8 +364,8 @@ void FormMain::LayoutWindow()
 
     const int sidebarWidth = std::min(bars.SidebarWidth(), W / 2);
     const int sidebarHeight = bars.SidebarHeight();
-    const int statusHeight = Twips(std::max(m_statusBar->sizeHint().height(),
-                                            QFontMetrics(m_statusBar->font()).height() + 8));
+    const int statusHeight = Twips(
+        std::max(m_statusBar->sizeHint().height(), QFontMetrics(m_statusBar->font()).height() + 8));
     const int statusTop = H - statusHeight;
     m_statusBar->setGeometry(0, Px(statusTop), width(), height() - Px(statusTop));
 
@@ -395,8 +394,8 @@ void FormMain::LayoutWindow()
     const int stripHeight = std::max(0, statusTop - stripTop - 60);
     m_tabStrip->setGeometry(0, Px(stripTop), Px(stripWidth), Px(stripHeight));
     const int tabHeight = cmdH / 2;
-    static_cast<TeachTabBar *>(m_tabBar_)
-        ->SetTabSize(QSize(Px(stripWidth * 9 / 10 / 4), Px(tabHeight)));
+    static_cast<TeachTabBar *>(m_tabBar_)->SetTabSize(
+        QSize(Px(stripWidth * 9 / 10 / 4), Px(tabHeight)));
     m_tabBar_->setGeometry(0, 0, Px(stripWidth), Px(tabHeight));
     const int hostTop = tabHeight;
     const int hostHeight = std::max(0, stripHeight - tabHeight - cmdH);

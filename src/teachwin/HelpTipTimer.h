@@ -9,8 +9,8 @@
 namespace korvel {
 
 // Shows a help tip 125 ms after the pointer reaches a new element: a text other than the
-// pending one restarts the delay, the pending text again changes nothing, and when the timer fires the pending text is
-// shown once.
+// pending one restarts the delay, the pending text again changes nothing, and when the timer fires
+// the pending text is shown once.
 class HelpTipTimer : public QObject
 {
     Q_OBJECT
@@ -18,8 +18,7 @@ class HelpTipTimer : public QObject
 public:
     static constexpr int kDelayMs = 125;
 
-    explicit HelpTipTimer(std::function<void(const std::string &)> show,
-                          QObject *parent = nullptr);
+    explicit HelpTipTimer(std::function<void(const std::string &)> show, QObject *parent = nullptr);
 
     void Schedule(const std::string &message);
     const std::string &Pending() const { return m_pending; }

@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::array<bool, 9> kAllButtons {true, true, true, true, true, true, true, true, true};
 // File, Probe, Supplemental, User modes, Information.
-constexpr std::array<bool, 9> kRunButtons {true, false, false, false, true, false, true, true, true};
+constexpr std::array<bool, 9> kRunButtons {true,  false, false, false, true,
+                                           false, true,  true,  true};
 
 } // namespace
 
@@ -17,14 +18,10 @@ const ModeSettings &SettingsOfMode(OperatingMode mode)
     static const ModeSettings none {30001, -1, "", kAllButtons, -1, {"report", "part"}, 1, {}};
     static const ModeSettings measure {
         30001, 57, "Measure", kAllButtons, 1, {"report", "part", "feature"}, 1, {}};
-    static const ModeSettings program {30002,
-                                       52,
-                                       "Program",
-                                       kAllButtons,
-                                       1,
-                                       {"report", "part", "edit", "feature"},
-                                       1,
-                                       {"TIP0", "OFFLINETEACH"}};
+    static const ModeSettings program {30002,     52,
+                                       "Program", kAllButtons,
+                                       1,         {"report", "part", "edit", "feature"},
+                                       1,         {"TIP0", "OFFLINETEACH"}};
     static const ModeSettings run {
         30003, 55, "Run", kRunButtons, 0, {"report", "part", "feature"}, 2, {"TIP0"}};
     switch (mode) {

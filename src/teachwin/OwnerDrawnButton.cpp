@@ -31,10 +31,7 @@ public:
         }
         return state;
     }
-    QStringList actionNames() const override
-    {
-        return {QAccessibleActionInterface::pressAction()};
-    }
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
     void doAction(const QString &actionName) override
     {
         if (actionName == QAccessibleActionInterface::pressAction())
@@ -47,8 +44,7 @@ private:
 
 QAccessibleInterface *Factory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("korvel::OwnerDrawnButton") && object
-        && object->isWidgetType())
+    if (className == QLatin1String("korvel::OwnerDrawnButton") && object && object->isWidgetType())
         return new OwnerDrawnAccessible(static_cast<OwnerDrawnButton *>(object));
     return nullptr;
 }

@@ -19,9 +19,8 @@ EditorViewFactory &Factory()
 
 QIcon LineIcon(int16_t icon)
 {
-    return QApplication::style()->standardIcon(icon == EditorList::kCurrentLineIcon
-                                                   ? QStyle::SP_MediaPlay
-                                                   : QStyle::SP_FileIcon);
+    return QApplication::style()->standardIcon(
+        icon == EditorList::kCurrentLineIcon ? QStyle::SP_MediaPlay : QStyle::SP_FileIcon);
 }
 
 void NotAvailable(const char *command)

@@ -13,9 +13,8 @@ StatusBar::StatusBar(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    static const char *const kDesignTexts[kPanels] = {"[description]", "[units]",  "[plane]",
-                                                       "[alignment]",   "[tip]",    "[time]",
-                                                       "[date]"};
+    static const char *const kDesignTexts[kPanels]
+        = {"[description]", "[units]", "[plane]", "[alignment]", "[tip]", "[time]", "[date]"};
     for (int i = 0; i < kPanels; ++i) {
         auto *panel = new QLabel(QString::fromLatin1(kDesignTexts[i]), this);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -15,9 +15,8 @@ PictureList Render(ImageList list, QSize size)
     const std::vector<int> indices = icons.Indices(list);
     const int last = indices.empty() ? -1 : indices.back();
     for (int index = 0; index <= last; ++index)
-        pictures.Add(icons.Has(list, index)
-                         ? icons.RenderKeyed(list, index, size.width()).toImage()
-                         : QImage());
+        pictures.Add(icons.Has(list, index) ? icons.RenderKeyed(list, index, size.width()).toImage()
+                                            : QImage());
     return pictures;
 }
 

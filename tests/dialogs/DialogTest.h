@@ -17,7 +17,7 @@ protected:
         CloseResStrings();
         SetProgramFolder(KORVEL_BIN_DIR);
         SetResLanguage(1033);
-        SetDialogScreen(DialogScreenSize{1024, 768, 15});
+        SetDialogScreen(DialogScreenSize {1024, 768, 15});
     }
     void TearDown() override
     {

@@ -1,6 +1,6 @@
+#include "dialogs/FormNoRef16.h"
 #include "DialogTest.h"
 #include "dialogs/DialogScreen.h"
-#include "dialogs/FormNoRef16.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "services/StringRes.h"
 #include "support/qt/ModalHelpers.h"
@@ -27,8 +27,8 @@ TEST_F(FormNoRef16Test, EachButtonGivesItsChoice)
         const char *press;
         int16_t choice;
     };
-    for (const Row row : {Row{"part", 1}, Row{"fixture", 2}, Row{"continue", 3},
-                          Row{"escape", 1}, Row{"enter", 1}}) {
+    for (const Row row : {Row {"part", 1}, Row {"fixture", 2}, Row {"continue", 3},
+                          Row {"escape", 1}, Row {"enter", 1}}) {
         SCOPED_TRACE(row.press);
         const std::string press = row.press;
         WhenModal([press](QWidget *dialog) {
@@ -61,7 +61,7 @@ TEST_F(FormNoRef16Test, ButtonsSitInOneRowWithEqualGaps)
     for (int32_t language : {1033, 1031}) {
         SetResLanguage(language);
         for (int width : {800, 1024, 1920}) {
-            SetDialogScreen(DialogScreenSize{width, width * 3 / 4, 15});
+            SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
             FormNoRef16 form;
             EXPECT_EQ(form.Lines().size(), 4);
             EXPECT_EQ(form.windowTitle().toStdString(), GetResString(44315));

@@ -46,18 +46,18 @@ TEST_P(KeyboardStateTest, Keys)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyboardStateTest,
-    ::testing::Values(
-        KeyCase{"PlainKeys", "", -1, {"Q", "1!"}, "q1", 2},
-        KeyCase{"ShiftedKeys", "", -1, {"SHIFT", "Q", "1!"}, "Q!", 2},
-        KeyCase{"ShiftStaysOn", "", -1, {"SHIFT", "A", "B", "SHIFT", "C"}, "ABc", 3},
-        KeyCase{"InsertAtCaret", "abcd", 2, {"X"}, "abxcd", 3},
-        KeyCase{"DeleteBeforeCaret", "abcd", 2, {"DELETE"}, "acd", 1},
-        KeyCase{"DeleteAtStartDoesNothing", "abcd", 0, {"DELETE"}, "abcd", 0},
-        KeyCase{"SpaceAppendsAtEnd", "abcd", 1, {"SPACE"}, "abcd ", 5},
-        KeyCase{"CaretMoves", "abcd", 0, {"LEFT", "RIGHT", "RIGHT"}, "abcd", 2},
-        KeyCase{"RightStopsAtEnd", "ab", -1, {"RIGHT"}, "ab", 2},
-        KeyCase{"StartBelowZeroIsEnd", "abc", -1, {}, "abc", 3},
-        KeyCase{"BackslashAndQuote", "", -1, {"\\|", "SHIFT", "\\|", "'\""}, "\\|\"", 3}),
+    ::testing::Values(KeyCase {"PlainKeys", "", -1, {"Q", "1!"}, "q1", 2},
+                      KeyCase {"ShiftedKeys", "", -1, {"SHIFT", "Q", "1!"}, "Q!", 2},
+                      KeyCase {"ShiftStaysOn", "", -1, {"SHIFT", "A", "B", "SHIFT", "C"}, "ABc", 3},
+                      KeyCase {"InsertAtCaret", "abcd", 2, {"X"}, "abxcd", 3},
+                      KeyCase {"DeleteBeforeCaret", "abcd", 2, {"DELETE"}, "acd", 1},
+                      KeyCase {"DeleteAtStartDoesNothing", "abcd", 0, {"DELETE"}, "abcd", 0},
+                      KeyCase {"SpaceAppendsAtEnd", "abcd", 1, {"SPACE"}, "abcd ", 5},
+                      KeyCase {"CaretMoves", "abcd", 0, {"LEFT", "RIGHT", "RIGHT"}, "abcd", 2},
+                      KeyCase {"RightStopsAtEnd", "ab", -1, {"RIGHT"}, "ab", 2},
+                      KeyCase {"StartBelowZeroIsEnd", "abc", -1, {}, "abc", 3},
+                      KeyCase {
+                          "BackslashAndQuote", "", -1, {"\\|", "SHIFT", "\\|", "'\""}, "\\|\"", 3}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
 
 using FormKeyboardTest = DialogTest;
@@ -112,7 +112,7 @@ TEST_F(FormKeyboardTest, LayoutFollowsTheScreenMetrics)
 {
     for (int width : {800, 1024, 1920}) {
         SCOPED_TRACE(width);
-        SetDialogScreen(DialogScreenSize{width, width * 3 / 4, 15});
+        SetDialogScreen(DialogScreenSize {width, width * 3 / 4, 15});
         ScreenRes metrics;
         PrepareScreenRes(metrics);
         FormKeyboard keyboard;

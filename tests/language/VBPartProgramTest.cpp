@@ -22,9 +22,9 @@ namespace korvel {
 namespace {
 
 using test::CrLf;
-using test::RecordingPrinter;
 using test::kMainHeader;
 using test::kSupportHeader;
+using test::RecordingPrinter;
 
 const std::string kMain = kMainHeader
     + CrLf({"", "", "Sub Main()", "    Startup", "    Foo", "    ' Bar", "    Shutdown",
@@ -292,7 +292,6 @@ TEST_F(VBPartProgramTest, AddCodeWithoutAScannerShowsTheErrorReport)
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_EQ(dialogs.Questions()[0].title, "Error at: DIDizi.Scanner");
 }
-
 
 TEST_F(VBPartProgramTest, PrintProject)
 {

@@ -337,7 +337,6 @@ TEST(VBProcedure, SaveWritesTwoEmptyLinesAndEveryLineWithCrLf)
     EXPECT_EQ(out, "head\r\n\r\n\r\nSub T()\r\n    A \"x\"\r\n\r\nEnd Sub\r\n");
 }
 
-
 TEST(VBProcedure, PrintListingIndentsEveryLine)
 {
     const VBProcedure procedure = Build({"    A", "End Sub"});

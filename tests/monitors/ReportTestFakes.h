@@ -4,11 +4,11 @@
 // scripted report engine, a printer that records what it prints, and a report view of fixed
 // size.
 
-#include "support/NullHostContext.h"
 #include "automation/NumberedError.h"
 #include "automation/Printer.h"
 #include "automation/ReportEngine.h"
 #include "monitors/ReportSurface.h"
+#include "support/NullHostContext.h"
 
 #include <deque>
 #include <functional>

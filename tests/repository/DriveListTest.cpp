@@ -34,7 +34,9 @@ TEST(DriveListTest, MountInfoIsParsedWithItsEscapes)
 
 TEST(DriveListTest, OnlyWritableVolumesOfTheOperatorAreOffered)
 {
-    const auto writable = [](const std::string &point) { return point != "/media/locked"; };
+    const auto writable = [](const std::string &point) {
+        return point != "/media/locked";
+    };
     const auto labels = [](const std::string &device) {
         return device == "/dev/sdf1" ? std::string("Measurements") : std::string();
     };
@@ -42,8 +44,9 @@ TEST(DriveListTest, OnlyWritableVolumesOfTheOperatorAreOffered)
     std::vector<std::string> points;
     for (const Drive &drive : drives)
         points.push_back(drive.path + "=" + drive.name);
-    EXPECT_EQ(points, (std::vector<std::string> {"/run/media/anna/USB STICK=USB STICK",
-                                                 "/data=Measurements", "/mnt/share=share"}));
+    EXPECT_EQ(points,
+              (std::vector<std::string> {"/run/media/anna/USB STICK=USB STICK",
+                                         "/data=Measurements", "/mnt/share=share"}));
 }
 
 TEST(DriveListTest, LabelsOfTheDeviceFoldersAreDecoded)

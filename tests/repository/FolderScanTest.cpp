@@ -92,8 +92,8 @@ TEST_F(FolderScanTest, RequiredSourceTurnsAProgramWithoutItIntoAFolder)
 TEST_F(FolderScanTest, HostileNamesAreShownAsTheyAreAndHiddenFoldersPassedOver)
 {
     test::MakeFolder(root);
-    const std::string names[] = {"with blanks  ", "Gehäuse Ø40", std::string(255, 'L'),
-                                 "bad\xff\xfe name", "-dash", "semi;colon|pipe$(x)"};
+    const std::string names[] = {"with blanks  ",    "Gehäuse Ø40", std::string(255, 'L'),
+                                 "bad\xff\xfe name", "-dash",       "semi;colon|pipe$(x)"};
     for (const std::string &name : names)
         test::MakeFolder(root + "/" + name);
     test::MakeFolder(root + "/.git");

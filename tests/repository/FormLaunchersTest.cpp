@@ -1,7 +1,7 @@
+#include "repository/FormLaunchers.h"
 #include "RepositoryDialogTest.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "repository/FormAbout.h"
-#include "repository/FormLaunchers.h"
 #include "repository/RepositoryDialogs.h"
 
 #include <QLabel>
@@ -96,17 +96,20 @@ TEST_F(FormLaunchersTest, ApplicationsAnswerTheirCommandLine)
     test::WhenModal([](QWidget *dialog) {
         auto *form = static_cast<FormRunApplications *>(dialog);
         EXPECT_FALSE(form->cmdOK()->isEnabled());
-        TapRow(form->lstEntries(), form->lstEntries()->row(
-                                        form->lstEntries()->findItems("No command", Qt::MatchExactly)[0]));
+        TapRow(form->lstEntries(),
+               form->lstEntries()->row(
+                   form->lstEntries()->findItems("No command", Qt::MatchExactly)[0]));
         EXPECT_TRUE(form->cmdOK()->isEnabled());
         Tap(form->cmdOK());
         EXPECT_TRUE(form->isVisible()) << "no command: OK does nothing";
-        TapRow(form->lstEntries(), form->lstEntries()->row(
-                                        form->lstEntries()->findItems("Broken", Qt::MatchExactly)[0]));
+        TapRow(
+            form->lstEntries(),
+            form->lstEntries()->row(form->lstEntries()->findItems("Broken", Qt::MatchExactly)[0]));
         Tap(form->cmdOK());
         EXPECT_TRUE(form->isVisible()) << "an unclosed quote is refused";
-        TapRow(form->lstEntries(), form->lstEntries()->row(
-                                        form->lstEntries()->findItems("Text editor", Qt::MatchExactly)[0]));
+        TapRow(form->lstEntries(),
+               form->lstEntries()->row(
+                   form->lstEntries()->findItems("Text editor", Qt::MatchExactly)[0]));
         Tap(form->cmdOK());
     });
     FormRunApplications form;

@@ -1,6 +1,6 @@
+#include "repository/FormPartInfo.h"
 #include "RepositoryDialogTest.h"
 #include "dialogs/QtOperatorDialogs.h"
-#include "repository/FormPartInfo.h"
 #include "repository/RepositoryDialogs.h"
 #include "services/IniFile.h"
 
@@ -20,11 +20,12 @@ using test::Tap;
 class FormPartInfoTest : public RepositoryDialogTest
 {
 protected:
-    std::string file = dir.Write("Programs/Flange/partinfo.ini",
-                                 "[Part]\r\nName=Flange\r\nSerialNumber=OLD-7\r\nLibraryName=Lib\r\n"
-                                 "[Report]\r\nReportStatus=2\r\nReportFile=report.txt\r\n"
-                                 "LogStatus=1\r\nLogMode=false\r\nLogFile=/data/logs\r\n"
-                                 "CSVMaxRecord=20\r\n");
+    std::string file
+        = dir.Write("Programs/Flange/partinfo.ini",
+                    "[Part]\r\nName=Flange\r\nSerialNumber=OLD-7\r\nLibraryName=Lib\r\n"
+                    "[Report]\r\nReportStatus=2\r\nReportFile=report.txt\r\n"
+                    "LogStatus=1\r\nLogMode=false\r\nLogFile=/data/logs\r\n"
+                    "CSVMaxRecord=20\r\n");
     std::string folder = dir.File("Programs/Flange");
 
     static void TapTab(QTabBar *tabs, int index)

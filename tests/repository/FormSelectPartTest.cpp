@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -132,7 +132,8 @@ TEST_F(FormSelectPartTest, InvalidNamesKeepOkDisabledAndASingleBadCharacterIsCle
     });
     FormSelectPart form;
     form.SetValidateName(true);
-    form.SetNameValidator([](const std::string &name) { return name.find('x') == std::string::npos; });
+    form.SetNameValidator(
+        [](const std::string &name) { return name.find('x') == std::string::npos; });
     EXPECT_EQ(form.SelectPart(), "New Part");
     EXPECT_EQ(form.Folder(), repository);
 }
@@ -200,14 +201,13 @@ TEST_F(FormSelectPartTest, NoNewFolderThroughALinkOutOfTheRepository)
     form.SetRepositoryOnly(true);
     form.SelectPart();
     ASSERT_EQ(dialogs.Questions().size(), 1u);
-    EXPECT_EQ(dialogs.Questions()[0].text,
-              GetResStringFormat(40607, repository + "/Outside"));
+    EXPECT_EQ(dialogs.Questions()[0].text, GetResStringFormat(40607, repository + "/Outside"));
 }
 
 TEST_F(FormSelectPartTest, HostileFolderNamesAreShownReadably)
 {
-    const std::string names[] = {"with blanks", "Gehäuse Ø40", std::string(255, 'L'),
-                                 "bad\xff name", ".hidden"};
+    const std::string names[]
+        = {"with blanks", "Gehäuse Ø40", std::string(255, 'L'), "bad\xff name", ".hidden"};
     for (const std::string &name : names)
         test::MakeFolder(repository + "/" + name);
     test::MakeFolder(repository + "/loop");
@@ -284,7 +284,8 @@ TEST_F(FormSelectPartTest, CancelDuringALongScanStopsItAndReturnsNothing)
     ASSERT_TRUE(scanningWhenTapped) << "the scan ended before the dialog could be tapped";
     EXPECT_LT(form.FoldersScanned(), total);
     EXPECT_LT(static_cast<size_t>(form.tvMain()->topLevelItem(0)->childCount()), 21u);
-    EXPECT_TRUE(shownCount.startsWith(QString::fromStdString(GetResStringFormat(40602, "")).trimmed()));
+    EXPECT_TRUE(
+        shownCount.startsWith(QString::fromStdString(GetResStringFormat(40602, "")).trimmed()));
     EXPECT_FALSE(form.isVisible());
 }
 

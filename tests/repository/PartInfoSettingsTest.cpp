@@ -14,9 +14,9 @@ TEST(PartInfoSettingsTest, NumbersAreTheTextBeforeTheBarOrTheDefault)
         const char *value;
         int16_t expected;
     };
-    for (const Row row : {Row{"2", 2}, Row{" 3 ", 3}, Row{"2|comment", 2}, Row{"|2", 7},
-                          Row{"", 7}, Row{"two", 7}, Row{"2.5", 7}, Row{"-1", -1},
-                          Row{"99999", 7}, Row{"+1", 1}}) {
+    for (const Row row :
+         {Row {"2", 2}, Row {" 3 ", 3}, Row {"2|comment", 2}, Row {"|2", 7}, Row {"", 7},
+          Row {"two", 7}, Row {"2.5", 7}, Row {"-1", -1}, Row {"99999", 7}, Row {"+1", 1}}) {
         SCOPED_TRACE(row.value);
         EXPECT_EQ(ReadInformationNumber(row.value, 7), row.expected);
     }
@@ -41,11 +41,12 @@ TEST(PartInfoSettingsTest, CsvNormalNeedsAFileName)
 TEST(PartInfoSettingsTest, ReadTakesTheFileAndKeepsDefaultsForWhatItLacks)
 {
     test::TempDir dir;
-    const std::string file = dir.Write("p/partinfo.ini",
-                                       "[Part]\r\nName=Flange\r\nSerialNumber=S-1\r\n"
-                                       "[Report]\r\nReportStatus=3\r\nReportFile=C:\\out\\rep.txt\r\n"
-                                       "LogStatus=2|x\r\nLogMode=no\r\nLogFile=/data/log\r\n"
-                                       "CSVStatus=1\r\nCSVFile=values.csv\r\n");
+    const std::string file
+        = dir.Write("p/partinfo.ini",
+                    "[Part]\r\nName=Flange\r\nSerialNumber=S-1\r\n"
+                    "[Report]\r\nReportStatus=3\r\nReportFile=C:\\out\\rep.txt\r\n"
+                    "LogStatus=2|x\r\nLogMode=no\r\nLogFile=/data/log\r\n"
+                    "CSVStatus=1\r\nCSVFile=values.csv\r\n");
     const PartInfoSettings read = PartInfoSettings::Read(file);
     EXPECT_EQ(read.name, "Flange");
     EXPECT_EQ(read.serialNumber, "") << "the serial number box starts empty";
@@ -64,8 +65,8 @@ TEST(PartInfoSettingsTest, ReadTakesTheFileAndKeepsDefaultsForWhatItLacks)
     EXPECT_TRUE(missing.logMode);
     EXPECT_EQ(missing.csvStatus, 0);
 
-    const std::string odd = dir.Write("q/partinfo.ini",
-                                      "[Report]\r\nReportStatus=9\r\nLogStatus=-1\r\nCSVStatus=2\r\n");
+    const std::string odd = dir.Write(
+        "q/partinfo.ini", "[Report]\r\nReportStatus=9\r\nLogStatus=-1\r\nCSVStatus=2\r\n");
     const PartInfoSettings outOfRange = PartInfoSettings::Read(odd);
     EXPECT_EQ(outOfRange.reportStatus, 1);
     EXPECT_EQ(outOfRange.logStatus, 0);
@@ -75,10 +76,11 @@ TEST(PartInfoSettingsTest, ReadTakesTheFileAndKeepsDefaultsForWhatItLacks)
 TEST(PartInfoSettingsTest, WriteStoresEveryValueAndLeavesOtherKeysAlone)
 {
     test::TempDir dir;
-    const std::string file = dir.Write("p/partinfo.ini",
-                                       "; made by hand\r\n[Part]\r\nName=Flange\r\nLibraryName=Old\r\n"
-                                       "SerialNumber=S-1\r\n[Report]\r\nCSVMaxRecord=500\r\n"
-                                       "DefaultPrinter=Lab\r\n");
+    const std::string file
+        = dir.Write("p/partinfo.ini",
+                    "; made by hand\r\n[Part]\r\nName=Flange\r\nLibraryName=Old\r\n"
+                    "SerialNumber=S-1\r\n[Report]\r\nCSVMaxRecord=500\r\n"
+                    "DefaultPrinter=Lab\r\n");
     PartInfoSettings settings = PartInfoSettings::Read(file);
     settings.reportStatus = 2;
     settings.printMode = 0;
@@ -107,10 +109,10 @@ TEST(PartInfoSettingsTest, WriteStoresEveryValueAndLeavesOtherKeysAlone)
     EXPECT_EQ(value("Part", "Name"), "Flange");
     std::vector<std::string> keys;
     ReadIniKeys(file, "Report", keys);
-    EXPECT_EQ(keys, (std::vector<std::string> {"CSVMaxRecord", "DefaultPrinter", "Graphics",
-                                               "ReportStatus", "PrintMode", "ReportFile",
-                                               "LogStatus", "LogMode", "LogFile", "CSVStatus",
-                                               "CSVFile"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string> {"CSVMaxRecord", "DefaultPrinter", "Graphics",
+                                         "ReportStatus", "PrintMode", "ReportFile", "LogStatus",
+                                         "LogMode", "LogFile", "CSVStatus", "CSVFile"}));
 }
 
 TEST(PartInfoSettingsTest, AFailedWriteIsReported)

@@ -69,8 +69,8 @@ TEST(ProgramTestTest, RequiredFilesDecideWhatIsAProgram)
         bool listed;
     };
     const Row rows[] = {
-        {false, false, bare, "Bare", true},   {true, false, bare, "Bare", false},
-        {false, true, bare, "Bare", false},   {false, true, source, "Source", true},
+        {false, false, bare, "Bare", true},     {true, false, bare, "Bare", false},
+        {false, true, bare, "Bare", false},     {false, true, source, "Source", true},
         {true, false, source, "Source", false}, {true, true, both, "Both", true},
         {false, false, bare, "", false},
     };

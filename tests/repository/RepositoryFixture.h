@@ -18,7 +18,8 @@ inline void MakeFolder(const std::string &path)
 // A program folder: folder/name holding partinfo.ini with [Part] Name=name, and the files
 // given (e.g. "name.vbp").
 inline std::string MakeProgram(const TempDir &dir, const std::string &relativeFolder,
-                               const std::string &name, std::initializer_list<const char *> files = {})
+                               const std::string &name,
+                               std::initializer_list<const char *> files = {})
 {
     const std::string folder = relativeFolder.empty() ? name : relativeFolder + "/" + name;
     dir.Write(folder + "/partinfo.ini", "[Part]\r\nName=" + name + "\r\nLanguage=VisualBasic\r\n");

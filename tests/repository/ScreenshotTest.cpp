@@ -37,9 +37,9 @@ protected:
                 test::MakeProgram(dir, folder, "Gehäuse Ø40 Rev " + std::to_string(year % 10));
             }
         }
-        for (const char *name : {"Bracket 7734-A", "Cover plate", "Cylinder head 4V",
-                                 "Gear housing", "Pump flange DN50", "Valve body",
-                                 "Welle Ø25 h6", "Zahnrad Z=42"})
+        for (const char *name :
+             {"Bracket 7734-A", "Cover plate", "Cylinder head 4V", "Gear housing",
+              "Pump flange DN50", "Valve body", "Welle Ø25 h6", "Zahnrad Z=42"})
             test::MakeProgram(dir, "Programs/Serie", name, {"x.vbp"});
         test::MakeFolder(repository + "/Archiv");
         test::MakeFolder(repository + "/Prototypen");
@@ -47,8 +47,7 @@ protected:
         RegEntry tools;
         tools.CreateKey("Common\\Tools");
         tools.SetString("SubMenus", "A|B|C");
-        const char *captions[] = {"Probe calibration", "Temperature compensation",
-                                  "Fixture check"};
+        const char *captions[] = {"Probe calibration", "Temperature compensation", "Fixture check"};
         for (int i = 0; i < 3; ++i) {
             RegEntry entry;
             entry.CreateKey(std::string("Common\\Tools\\") + "ABC"[i]);

@@ -51,10 +51,7 @@ protected:
         UnregisterSimComponents();
         host.reset();
     }
-    void Shot(const char *name)
-    {
-        korvel::test::SaveShot(window.get(), QString::fromLatin1(name));
-    }
+    void Shot(const char *name) { korvel::test::SaveShot(window.get(), QString::fromLatin1(name)); }
 
     korvel::test::TempRegistry registry;
     std::unique_ptr<SimHost> host;

@@ -77,7 +77,7 @@ void ScriptedOperatorDialogs::ShowHelp(const std::string &helpFile, HelpCommand 
 }
 
 void ScriptedOperatorDialogs::AnswerPartSelection(const std::string &folder,
-                                                   const std::string &name)
+                                                  const std::string &name)
 {
     m_selections.push_back({true, folder, name});
 }

@@ -66,14 +66,46 @@ TEST_F(FormMainTest, ModeSwitchingTable)
 {
     StartTeacher();
     const std::vector<ModeRow> rows = {
-        {"measure", OperatingMode::Measure, 30001, 57, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8},
-         {"report", "part", "feature"}, "report", "Measure", {}},
-        {"program", OperatingMode::Program, 30002, 52, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8},
-         {"report", "part", "edit", "feature"}, "report", "Program", {"TIP0", "OFFLINETEACH"}},
-        {"run", OperatingMode::Run, 30003, 55, 0, {0, 4, 6, 7, 8},
-         {"report", "part", "feature"}, "part", "Run", {"TIP0"}},
-        {"measure again", OperatingMode::Measure, 30001, 57, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8},
-         {"report", "part", "feature"}, "report", "Measure", {}},
+        {"measure",
+         OperatingMode::Measure,
+         30001,
+         57,
+         1,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {"report", "part", "feature"},
+         "report",
+         "Measure",
+         {}},
+        {"program",
+         OperatingMode::Program,
+         30002,
+         52,
+         1,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {"report", "part", "edit", "feature"},
+         "report",
+         "Program",
+         {"TIP0", "OFFLINETEACH"}},
+        {"run",
+         OperatingMode::Run,
+         30003,
+         55,
+         0,
+         {0, 4, 6, 7, 8},
+         {"report", "part", "feature"},
+         "part",
+         "Run",
+         {"TIP0"}},
+        {"measure again",
+         OperatingMode::Measure,
+         30001,
+         57,
+         1,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {"report", "part", "feature"},
+         "report",
+         "Measure",
+         {}},
     };
     EnterProgramMode(); // makes the scratch program
     const std::string scratch = window->CurrentPif();
@@ -154,10 +186,12 @@ TEST_F(FormMainTest, RunOfAUtilityRemembersItsName)
     StartTeacher();
     std::string named = "!Fixture.Tasks[Clamp";
     window->CommandSetRun(named, false);
-    EXPECT_EQ(window->Title()->text().toStdString(), GetResStringFormat(44198, std::string("Clamp")));
+    EXPECT_EQ(window->Title()->text().toStdString(),
+              GetResStringFormat(44198, std::string("Clamp")));
     std::string plain = "!Fixture.Tasks";
     window->CommandSetRun(plain, false);
-    EXPECT_EQ(window->Title()->text().toStdString(), GetResStringFormat(44198, std::string("Utility")));
+    EXPECT_EQ(window->Title()->text().toStdString(),
+              GetResStringFormat(44198, std::string("Utility")));
 }
 
 TEST_F(FormMainTest, SwitchingFromProgramToRunRemovesTheEditTab)
@@ -235,7 +269,8 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
         host->Controller().SetOnLine(machine.onLine);
         StartTeacher();
         dialogs.AllowUnexpected(true);
-        for (OperatingMode mode : {OperatingMode::Measure, OperatingMode::Program, OperatingMode::Run}) {
+        for (OperatingMode mode :
+             {OperatingMode::Measure, OperatingMode::Program, OperatingMode::Run}) {
             SCOPED_TRACE(static_cast<int>(mode));
             if (mode == OperatingMode::Measure) {
                 window->CommandSetMeasure();
@@ -267,8 +302,7 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
                     EXPECT_EQ(button->nImage, entries[k].image);
                     // Placed on the grid of its row and column, inside the frame.
                     const QRect frame = window->SidebarFrame()->rect();
-                    EXPECT_TRUE(frame.contains(button->pic->geometry()))
-                        << entries[k].command;
+                    EXPECT_TRUE(frame.contains(button->pic->geometry())) << entries[k].command;
                     if (!entries[k].command.empty())
                         expected.push_back(entries[k].command);
                 }
@@ -279,9 +313,9 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
                 SCOPED_TRACE(key);
                 window->TabSet(key);
                 const TabPage page = key == "report" ? TabPage::Report
-                                     : key == "edit" ? TabPage::Edit
-                                     : key == "feature" ? TabPage::Features
-                                                        : TabPage::PartPage;
+                    : key == "edit"                  ? TabPage::Edit
+                    : key == "feature"               ? TabPage::Features
+                                                     : TabPage::PartPage;
                 const std::vector<CatalogueEntry> entries
                     = TabStripEntries(page, window->CurrentCatalogueState());
                 ASSERT_EQ(window->TabButtons().Count(), static_cast<int>(entries.size()));
@@ -312,12 +346,14 @@ TEST_F(FormMainTest, LiteralLinesOfTheDefaultWizard)
     ASSERT_EQ(window->LatchedMainButton(), 1) << "Program mode opens the Measure sidebar";
     window->posted.clear();
     TapControl(window->Sidebar().Control(0));
-    EXPECT_EQ(window->posted, (std::vector<std::string> {"TEACHAUTODATUM MeasureTasks.Measure Point"}));
+    EXPECT_EQ(window->posted,
+              (std::vector<std::string> {"TEACHAUTODATUM MeasureTasks.Measure Point"}));
     window->CommandSetMeasure();
     window->posted.clear();
     TapControl(window->Sidebar().Control(0));
-    EXPECT_EQ(window->posted, (std::vector<std::string> {
-                                  "TEACHAUTODATUM MeasureTasks.Measure Point /MEASUREONLY /ACTUALSONLY"}));
+    EXPECT_EQ(window->posted,
+              (std::vector<std::string> {
+                  "TEACHAUTODATUM MeasureTasks.Measure Point /MEASUREONLY /ACTUALSONLY"}));
     std::string nothing;
     window->CommandSetRun(nothing, false);
     TapControl(window->MainButton(4));
@@ -504,7 +540,8 @@ class ExportDialogSizingTest : public TeachWindowFixture
 TEST_F(ExportDialogSizingTest, ExportDialogRowsAndOptionsAreTouchSized)
 {
     korvel::FormExportCAD dialog;
-    const int touchRow = TwipsToPixels(korvel::ScreenRes::Shared()->CmdButtonHeight() * 2 / 3, 15.0);
+    const int touchRow
+        = TwipsToPixels(korvel::ScreenRes::Shared()->CmdButtonHeight() * 2 / 3, 15.0);
     for (int16_t type = 1; type <= 3; ++type)
         EXPECT_GE(dialog.FormatOption(type)->height(), touchRow) << type;
     EXPECT_GE(dialog.FileNameBox()->height(), touchRow);

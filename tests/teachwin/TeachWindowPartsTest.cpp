@@ -1,14 +1,14 @@
 // The small classes under the teach window: press logic, bar arithmetic, the teaching rule,
 // help tips, transparent drawing, and the bars driven by real mouse events.
-#include "support/qt/ModalHelpers.h"
 #include "automation/NumberedError.h"
+#include "support/qt/ModalHelpers.h"
 #include "teachwin/BarLayout.h"
 #include "teachwin/ButtonPress.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/HelpTipTimer.h"
-#include "teachwin/PictureList.h"
 #include "teachwin/ModeSettings.h"
 #include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/PictureList.h"
 #include "teachwin/TransparentDraw.h"
 
 #include <QAccessible>
@@ -40,7 +40,11 @@ TEST(ButtonPressTest, PushAndToggleOnReleaseInsideAndOutside)
         {"toggle released latches", ButtonKind::Toggle, false, {}, true, true},
         {"latched toggle unlatches", ButtonKind::Toggle, true, {}, true, false},
         {"toggle dragged out keeps", ButtonKind::Toggle, false, {false}, false, std::nullopt},
-        {"latched toggle dragged out keeps", ButtonKind::Toggle, true, {true, false}, false,
+        {"latched toggle dragged out keeps",
+         ButtonKind::Toggle,
+         true,
+         {true, false},
+         false,
          std::nullopt},
     };
     for (const PressRow &row : rows) {
@@ -124,8 +128,7 @@ TEST(ModeSettingsTest, TeachingRefusedOutsideTheInsertableLinesOfProgramMode)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.command) + " at " + std::to_string(row.selected));
-        EXPECT_EQ(TeachCommandRefused(row.mode, row.command, row.selected, row.count),
-                  row.refused);
+        EXPECT_EQ(TeachCommandRefused(row.mode, row.command, row.selected, row.count), row.refused);
     }
 }
 
@@ -271,8 +274,8 @@ protected:
     CustomCommand &Add(const std::string &caption, const std::string &command,
                        ButtonKind kind = ButtonKind::Push, bool state = true)
     {
-        CustomCommand &button = bar.Add(0, caption, command, 0, 0,
-                                        "tip " + caption.substr(0, caption.find('\0')), kind, state);
+        CustomCommand &button = bar.Add(
+            0, caption, command, 0, 0, "tip " + caption.substr(0, caption.find('\0')), kind, state);
         button.pic->setGeometry(bar.Count() * 100 - 100, 0, 90, 60);
         button.pic->show();
         return button;

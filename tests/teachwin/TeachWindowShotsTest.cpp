@@ -30,12 +30,14 @@ TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
 {
     StartTeacher();
     dialogs.AllowUnexpected(true);
-    const QString prefix = QStringLiteral("teach-%1-%2").arg(GetParam().width).arg(
-        GetParam().language == 1031 ? "de" : "en");
-    for (OperatingMode mode : {OperatingMode::Measure, OperatingMode::Program, OperatingMode::Run}) {
-        const char *modeName = mode == OperatingMode::Measure   ? "measure"
-                               : mode == OperatingMode::Program ? "program"
-                                                                : "run";
+    const QString prefix = QStringLiteral("teach-%1-%2")
+                               .arg(GetParam().width)
+                               .arg(GetParam().language == 1031 ? "de" : "en");
+    for (OperatingMode mode :
+         {OperatingMode::Measure, OperatingMode::Program, OperatingMode::Run}) {
+        const char *modeName = mode == OperatingMode::Measure ? "measure"
+            : mode == OperatingMode::Program                  ? "program"
+                                                              : "run";
         SCOPED_TRACE(modeName);
         if (mode == OperatingMode::Measure) {
             window->CommandSetMeasure();
@@ -66,22 +68,22 @@ TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
                 window->TabButtons().Control(i)->geometry()));
         EXPECT_GT(window->ProbePanel()->height(), 0) << "room for the panel under the sidebar";
     }
-    window->DisplayError(9999, "[Intentionally Generated Error with a Long Source that will wrap into three lines",
-                         "Error Description: Software Generated Error with an Extra Long "
-                         "Description that will also wrap into three lines]");
+    window->DisplayError(
+        9999, "[Intentionally Generated Error with a Long Source that will wrap into three lines",
+        "Error Description: Software Generated Error with an Extra Long "
+        "Description that will also wrap into three lines]");
     Settle();
     SaveShot(window, prefix + QStringLiteral("-error-panel"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TeachWindowShotsTest,
                          ::testing::Values(ShotCase {800, 600, 1033}, ShotCase {800, 600, 1031},
-                                           ShotCase {1024, 768, 1033},
-                                           ShotCase {1024, 768, 1031},
+                                           ShotCase {1024, 768, 1033}, ShotCase {1024, 768, 1031},
                                            ShotCase {1920, 1080, 1033},
                                            ShotCase {1920, 1080, 1031}),
                          [](const auto &info) {
                              return std::to_string(info.param.width)
-                                    + (info.param.language == 1031 ? "German" : "English");
+                                 + (info.param.language == 1031 ? "German" : "English");
                          });
 
 } // namespace

@@ -112,8 +112,8 @@ void FormExportCAD::LayoutControls()
     const int touchRow = screenRes ? px(screenRes->CmdButtonHeight() * 2 / 3) : px(375);
     const int lineHeight = std::max({m_fileName->sizeHint().height(), px(375), touchRow});
     const int indicator = std::max(16, m_formatFrame->fontMetrics().height());
-    m_formatFrame->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: %1px; height: %1px; }")
-                                     .arg(indicator));
+    m_formatFrame->setStyleSheet(
+        QStringLiteral("QRadioButton::indicator { width: %1px; height: %1px; }").arg(indicator));
     const int width = std::max(4 * buttonWidth + 3 * gap, px(5400));
     int top = gap;
     m_prompt->setGeometry(gap, top, width, m_prompt->heightForWidth(width));
@@ -181,9 +181,9 @@ bool FormExportCAD::SetFolder(const QString &folder)
     m_folderBox->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const ScreenRes *screenRes = ScreenRes::Shared();
-    const int touchRow = screenRes ? TwipsToPixels(screenRes->CmdButtonHeight() * 2 / 3,
-                                                   TwipsPerPixel(screen()))
-                                   : 28;
+    const int touchRow = screenRes
+        ? TwipsToPixels(screenRes->CmdButtonHeight() * 2 / 3, TwipsPerPixel(screen()))
+        : 28;
     const int rowHeight = std::max({m_folderBox->fontMetrics().height() * 2, 28, touchRow});
     auto addItem = [&](QTreeWidgetItem *parent, const QString &caption, const QString &itemPath) {
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_folderBox);

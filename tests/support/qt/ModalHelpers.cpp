@@ -19,7 +19,8 @@ namespace korvel::test {
 
 void WhenModal(std::function<void(QWidget *dialog)> action, int timeoutMs)
 {
-    auto *timer = new QTimer(QCoreApplication::instance());   // goes with the application at the latest
+    auto *timer
+        = new QTimer(QCoreApplication::instance()); // goes with the application at the latest
     auto deadline = std::make_shared<QDeadlineTimer>(timeoutMs);
     auto answered = std::make_shared<QPointer<QWidget>>();
     auto acted = std::make_shared<bool>(false);
