@@ -16,6 +16,29 @@
 
 namespace korvel {
 
+EditorDialogMetrics LayOutEditorDialog(QWidget *form, std::initializer_list<QPushButton *> buttons)
+{
+    SetFormFont(form);
+    ScreenRes screenRes;
+    PrepareScreenRes(screenRes);
+    EditorDialogMetrics sizes;
+    sizes.labelFont = form->font();
+    sizes.labelFont.setPointSize(screenRes.LabelFontSize());
+    sizes.screen = DialogScreen();
+    sizes.margin = DialogPixels(240);
+    sizes.gap = DialogPixels(120);
+    sizes.buttonHeight = DialogPixels(screenRes.CmdButtonHeight());
+    sizes.buttonWidth = DialogPixels(screenRes.CmdButtonWidth());
+    const QFontMetrics metrics(sizes.labelFont);
+    for (QPushButton *button : buttons) {
+        button->setFont(sizes.labelFont);
+        sizes.buttonWidth
+            = std::max(sizes.buttonWidth,
+                       metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth());
+    }
+    return sizes;
+}
+
 namespace {
 
 ModifyDialogHook &ModifyHook()
@@ -86,23 +109,14 @@ RunCheckDialog::RunCheckDialog(const std::vector<RunWarning> &warnings, bool for
             m_select(line);
     });
 
-    SetFormFont(this);
-    ScreenRes screenRes;
-    PrepareScreenRes(screenRes);
-    QFont labelFont = font();
-    labelFont.setPointSize(screenRes.LabelFontSize());
-    const DialogScreenSize screen = DialogScreen();
-    const int margin = DialogPixels(240);
-    const int gap = DialogPixels(120);
-    const int buttonHeight = DialogPixels(screenRes.CmdButtonHeight());
-    int buttonWidth = DialogPixels(screenRes.CmdButtonWidth());
+    const EditorDialogMetrics sizes = LayOutEditorDialog(this, {m_run, m_cancel});
+    const QFont &labelFont = sizes.labelFont;
     const QFontMetrics metrics(labelFont);
-    for (QPushButton *button : {m_run, m_cancel}) {
-        button->setFont(labelFont);
-        buttonWidth
-            = std::max(buttonWidth,
-                       metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth());
-    }
+    const DialogScreenSize &screen = sizes.screen;
+    const int margin = sizes.margin;
+    const int gap = sizes.gap;
+    const int buttonHeight = sizes.buttonHeight;
+    const int buttonWidth = sizes.buttonWidth;
     const int width = screen.widthPixels * 3 / 4;
     const int textWidth = width - 2 * margin;
     m_intro->setFont(labelFont);

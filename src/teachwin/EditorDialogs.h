@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "dialogs/DialogScreen.h"
+
 #include <QDialog>
+#include <QFont>
 
 class QLabel;
 class QListWidget;
@@ -14,6 +18,19 @@ class QPushButton;
 namespace korvel {
 
 class FormMain;
+
+// The touch sizes the editor's dialogs lay out with (pixels), from the screen metrics.
+struct EditorDialogMetrics
+{
+    QFont labelFont; // the form font at the metrics' label size
+    DialogScreenSize screen;
+    int margin = 0; // 240 twips
+    int gap = 0; // 120 twips
+    int buttonHeight = 0; // the command button height
+    int buttonWidth = 0; // the command button width, widened to the longest caption
+};
+// Gives the form its font and the buttons the label font, and returns the sizes to lay out with.
+EditorDialogMetrics LayOutEditorDialog(QWidget *form, std::initializer_list<QPushButton *> buttons);
 
 // One finding of the pre-run check as the editor lists it.
 struct RunWarning

@@ -1,5 +1,7 @@
 #include "teachwin/FormLoop.h"
 
+#include "teachwin/EditorDialogs.h"
+
 #include "dialogs/DialogScreen.h"
 #include "dialogs/WrappedText.h"
 #include "server/FormController.h"
@@ -65,23 +67,14 @@ FormLoop::FormLoop(FormMain *window)
 
 void FormLoop::Layout()
 {
-    SetFormFont(this);
-    ScreenRes screenRes;
-    PrepareScreenRes(screenRes);
-    QFont labelFont = font();
-    labelFont.setPointSize(screenRes.LabelFontSize());
-    const DialogScreenSize screen = DialogScreen();
-    const int margin = DialogPixels(240);
-    const int gap = DialogPixels(120);
-    const int buttonHeight = DialogPixels(screenRes.CmdButtonHeight());
-    int buttonWidth = DialogPixels(screenRes.CmdButtonWidth());
+    const EditorDialogMetrics sizes = LayOutEditorDialog(this, {m_ok, m_cancel, m_back});
+    const QFont &labelFont = sizes.labelFont;
     const QFontMetrics metrics(labelFont);
-    for (QPushButton *button : {m_ok, m_cancel, m_back}) {
-        button->setFont(labelFont);
-        buttonWidth
-            = std::max(buttonWidth,
-                       metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth());
-    }
+    const DialogScreenSize &screen = sizes.screen;
+    const int margin = sizes.margin;
+    const int gap = sizes.gap;
+    const int buttonHeight = sizes.buttonHeight;
+    const int buttonWidth = sizes.buttonWidth;
     const int width = std::max(screen.widthPixels * 2 / 3, 3 * buttonWidth + 4 * margin);
     const int textWidth = width - 2 * margin;
     int top = margin;

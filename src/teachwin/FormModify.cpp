@@ -1,5 +1,7 @@
 #include "teachwin/FormModify.h"
 
+#include "teachwin/EditorDialogs.h"
+
 #include "automation/NumberedError.h"
 #include "dialogs/DialogScreen.h"
 #include "dialogs/WrappedText.h"
@@ -124,23 +126,15 @@ void FormModify::Load(const std::string &sCommand)
 
 void FormModify::Layout()
 {
-    SetFormFont(this);
-    ScreenRes screenRes;
-    PrepareScreenRes(screenRes);
-    QFont labelFont = font();
-    labelFont.setPointSize(screenRes.LabelFontSize());
-    const DialogScreenSize screen = DialogScreen();
-    const int margin = DialogPixels(240);
-    const int gap = DialogPixels(120);
-    const int buttonHeight = DialogPixels(screenRes.CmdButtonHeight());
-    int buttonWidth = DialogPixels(screenRes.CmdButtonWidth());
+    const EditorDialogMetrics sizes = LayOutEditorDialog(
+        this, {m_ok, m_cancel, m_advanced, m_comment, m_editLine, m_insertLine});
+    const QFont &labelFont = sizes.labelFont;
     const QFontMetrics metrics(labelFont);
-    for (QPushButton *button : {m_ok, m_cancel, m_advanced, m_comment, m_editLine, m_insertLine}) {
-        button->setFont(labelFont);
-        buttonWidth
-            = std::max(buttonWidth,
-                       metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth());
-    }
+    const DialogScreenSize &screen = sizes.screen;
+    const int margin = sizes.margin;
+    const int gap = sizes.gap;
+    const int buttonHeight = sizes.buttonHeight;
+    const int buttonWidth = sizes.buttonWidth;
     const int width = std::max(screen.widthPixels * 2 / 3, 4 * buttonWidth + 5 * gap + 2 * margin);
     const int textWidth = width - 2 * margin;
     m_label->setFont(labelFont);
