@@ -106,7 +106,8 @@ void SimHost::FlushEvents()
             if (!stillAttached)
                 continue;
             // a failing monitor never stops the broadcast
-            Contained("SimHost.FlushEvents", [&] { attached.monitor->ProcessEvent(id, data); });
+            Contained("SimHost.FlushEvents",
+                      [&, id = id, &data = data] { attached.monitor->ProcessEvent(id, data); });
         }
     }
     m_flushing = false;
