@@ -76,22 +76,25 @@ OwnerDrawnButton *CommandBar::LoadControl()
     handlers.down = [this, index, twips](Qt::MouseButton b, Qt::KeyboardModifiers m, QPointF p) {
         if (auto button = Shared(index)) {
             const auto [x, y] = twips(p);
-            Contained("CommandBar.MouseDown",
-                      [&] { button->MouseDown(MouseButtonCode(b), ShiftCode(m), x, y); });
+            Contained("CommandBar.MouseDown", [&, x = x, y = y] {
+                button->MouseDown(MouseButtonCode(b), ShiftCode(m), x, y);
+            });
         }
     };
     handlers.move = [this, index, twips](Qt::MouseButtons b, Qt::KeyboardModifiers m, QPointF p) {
         if (auto button = Shared(index)) {
             const auto [x, y] = twips(p);
-            Contained("CommandBar.MouseMove",
-                      [&] { button->MouseMove(MouseButtonCode(b), ShiftCode(m), x, y); });
+            Contained("CommandBar.MouseMove", [&, x = x, y = y] {
+                button->MouseMove(MouseButtonCode(b), ShiftCode(m), x, y);
+            });
         }
     };
     handlers.up = [this, index, twips](Qt::MouseButton b, Qt::KeyboardModifiers m, QPointF p) {
         if (auto button = Shared(index)) {
             const auto [x, y] = twips(p);
-            Contained("CommandBar.MouseUp",
-                      [&] { button->MouseUp(MouseButtonCode(b), ShiftCode(m), x, y); });
+            Contained("CommandBar.MouseUp", [&, x = x, y = y] {
+                button->MouseUp(MouseButtonCode(b), ShiftCode(m), x, y);
+            });
         }
     };
     control->SetHandlers(std::move(handlers));
