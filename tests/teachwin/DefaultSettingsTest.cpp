@@ -1,0 +1,90 @@
+#include "services/ConfigStore.h"
+#include "services/RegEntry.h"
+#include "support/TempDir.h"
+#include "teachwin/DefaultSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace korvel {
+namespace {
+
+std::string ShippedDefaults()
+{
+    std::ifstream file(std::string(KORVEL_SOURCE_DIR) + "/resources/defaults.reg",
+                       std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class DefaultSettingsTest : public testing::Test
+{
+protected:
+    std::string Value(const std::string &key, const std::string &name)
+    {
+        RegEntry entry(store);
+        if (!entry.TestKey(key))
+            return "<no key>";
+        entry.OpenKey(key);
+        return entry.GetString(name);
+    }
+    bool Import(std::vector<std::string> &imported, std::string &error)
+    {
+        return ImportMissingKeys(*store, ShippedDefaults(), {{"DATA", "/home/op/.local/korvel"}},
+                                 imported, error);
+    }
+
+    test::TempDir dir;
+    std::shared_ptr<ConfigStore> store = ConfigStore::Open(dir.File("registry.sqlite3"));
+};
+
+TEST_F(DefaultSettingsTest, FirstRunGetsAWorkingSetUpWithTheScratchProgramInTheRepository)
+{
+    std::vector<std::string> imported;
+    std::string error;
+    ASSERT_TRUE(Import(imported, error)) << error;
+    EXPECT_FALSE(imported.empty());
+    EXPECT_EQ(Value("Common", "RepositoryRoot"), "/home/op/.local/korvel/Parts");
+    // The controller creates the scratch program in the repository under this name.
+    EXPECT_EQ(Value("Korvel\\Settings", "QuickTeach"), "/home/op/.local/korvel/Parts/QuickTeach");
+    EXPECT_EQ(Value("Korvel\\Settings", "PartProjectManagerProgID"),
+              "KorvelProjects.PartProjectManager");
+    EXPECT_EQ(Value("Korvel\\Settings", "MeasureWizard"), "MeasureTasks.Measure");
+    EXPECT_NE(Value("Korvel\\Settings", "PromptMonitor"), "");
+}
+
+TEST_F(DefaultSettingsTest, AKeyTheUserHasIsLeftExactlyAsItIs)
+{
+    RegEntry settings(store);
+    settings.CreateKey("Korvel\\Settings");
+    settings.SetString("QuickTeach", "/data/scratch");
+
+    std::vector<std::string> imported;
+    std::string error;
+    ASSERT_TRUE(Import(imported, error)) << error;
+    EXPECT_EQ(Value("Korvel\\Settings", "QuickTeach"), "/data/scratch");
+    // Not even the values the user's key lacks are added to it.
+    EXPECT_EQ(Value("Korvel\\Settings", "MeasureWizard"), "");
+    // Other keys still arrive.
+    EXPECT_EQ(Value("Common", "RepositoryRoot"), "/home/op/.local/korvel/Parts");
+
+    // A second start imports nothing more.
+    imported.clear();
+    ASSERT_TRUE(Import(imported, error)) << error;
+    EXPECT_TRUE(imported.empty());
+}
+
+TEST_F(DefaultSettingsTest, TextThatIsNoRegFileIsRefusedAndChangesNothing)
+{
+    std::vector<std::string> imported;
+    std::string error;
+    EXPECT_FALSE(ImportMissingKeys(*store, "not a settings file", {}, imported, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Value("Common", "RepositoryRoot"), "<no key>");
+}
+
+} // namespace
+} // namespace korvel
