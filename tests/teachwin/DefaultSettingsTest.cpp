@@ -1,7 +1,7 @@
+#include "teachwin/DefaultSettings.h"
 #include "services/ConfigStore.h"
 #include "services/RegEntry.h"
 #include "support/TempDir.h"
-#include "teachwin/DefaultSettings.h"
 
 #include <gtest/gtest.h>
 
