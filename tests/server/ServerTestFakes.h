@@ -4,7 +4,6 @@
 
 #include "automation/ComponentRegistry.h"
 #include "automation/HostContext.h"
-#include "automation/PartDisplay.h"
 #include "automation/ProjectStore.h"
 #include "server/FormController.h"
 #include "server/LoopDialog.h"
@@ -14,6 +13,7 @@
 #include "server/TeacherAgent.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
+#include "support/NullPartDisplay.h"
 #include "support/ScriptedOperatorDialogs.h"
 #include "support/TempDir.h"
 
@@ -252,62 +252,20 @@ public:
     std::vector<std::string> created;
 };
 
-class FakePartDisplay : public PartDisplay
+class FakePartDisplay : public test::NullPartDisplay
 {
 public:
-    void SetFirstColor(int32_t) override { }
-    void SetSecondColor(int32_t) override { }
-    void ProbePosition(double, double, double) override { }
-    void TouchPoint(double, double, double) override { }
-    void ClearProbeMarkers() override { }
-    void DrawPoint(double, double, double, Variant &) override { }
-    void DrawLine(double, double, double, Variant &, double, double, double) override { }
-    void DrawPlane(double, double, double, Variant &, double, double, double) override { }
-    void DrawCircle(double, double, double, Variant &, double, double, double, double) override { }
-    void DrawSphere(double, double, double, Variant &, double) override { }
-    void DrawCylinder(double, double, double, Variant &, double, double, double, double) override {
-    }
-    void DrawCone(double, double, double, Variant &, double, double, double, double) override { }
-    void DrawEllipse(double, double, double, Variant &, double, double, double, double, double,
-                     double, double, double) override
-    {
-    }
-    void DrawSlot(double, double, double, Variant &, double, double, double, double, double, double,
-                  double) override
-    {
-    }
-    void RemoveFeature(Variant &) override { }
-    void SetItemList(int32_t, const Variant &) override { }
-    void ClearDisplay() override { }
-    void SetResourceLibrary(const std::string &) override { }
-    void SetEditMode(bool) override { }
     void TranslateMode() override { log->push_back("display:24"); }
     void RotateMode() override { log->push_back("display:25"); }
-    void PickRotationCenter() override { }
     void AutoScale() override { log->push_back("display:27"); }
     void ZoomIn() override { log->push_back("display:28"); }
     void ZoomOut() override { log->push_back("display:29"); }
-    void ZoomWindow() override { }
     void ZoomSlide() override { log->push_back("display:31"); }
-    void SetTransformation(const std::array<double, 12> &) override { }
     void SetView(int32_t view) override { log->push_back("display:35 " + std::to_string(view)); }
-    void ExportIges(const std::string &) override { }
-    void ExportDxf(const std::string &) override { }
-    void ExportSmd(const std::string &) override { }
-    void DrawOutline(double, double, double, Variant &, double, double, double,
-                     const std::array<double, 5> &) override
-    {
-    }
     void SetShade(bool shade) override
     {
         log->push_back(std::string("display:42 ") + (shade ? "true" : "false"));
     }
-    void SetIconFlag(bool &) override { }
-    void CancelMode() override { }
-    void PrintGraphic(bool) override { }
-    void SetVisible(bool) override { }
-    bool Visible() override { return true; }
-    void SetEventSink(PartDisplayEvents *) override { }
 
     std::vector<std::string> *log = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "teachwin/catalogue/PartGraphicTabState.h"
 
-#include "automation/PartDisplay.h"
+#include "support/NullPartDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -8,61 +8,15 @@ namespace korvel {
 namespace {
 
 // Records the calls the tab operations make on the part display by dispatch id.
-class RecordingDisplay : public PartDisplay
+class RecordingDisplay : public test::NullPartDisplay
 {
 public:
     std::vector<std::string> calls;
 
-    void SetFirstColor(int32_t) override { }
-    void SetSecondColor(int32_t) override { }
-    void ProbePosition(double, double, double) override { }
-    void TouchPoint(double, double, double) override { }
-    void ClearProbeMarkers() override { }
-    void DrawPoint(double, double, double, Variant &) override { }
-    void DrawLine(double, double, double, Variant &, double, double, double) override { }
-    void DrawPlane(double, double, double, Variant &, double, double, double) override { }
-    void DrawCircle(double, double, double, Variant &, double, double, double, double) override { }
-    void DrawSphere(double, double, double, Variant &, double) override { }
-    void DrawCylinder(double, double, double, Variant &, double, double, double, double) override {
-    }
-    void DrawCone(double, double, double, Variant &, double, double, double, double) override { }
-    void DrawEllipse(double, double, double, Variant &, double, double, double, double, double,
-                     double, double, double) override
-    {
-    }
-    void DrawSlot(double, double, double, Variant &, double, double, double, double, double, double,
-                  double) override
-    {
-    }
-    void RemoveFeature(Variant &) override { }
-    void SetItemList(int32_t, const Variant &) override { }
-    void ClearDisplay() override { }
-    void SetResourceLibrary(const std::string &) override { }
-    void SetEditMode(bool) override { }
-    void TranslateMode() override { }
-    void RotateMode() override { }
     void PickRotationCenter() override { calls.push_back("26"); }
-    void AutoScale() override { }
-    void ZoomIn() override { }
-    void ZoomOut() override { }
     void ZoomWindow() override { calls.push_back("30"); }
-    void ZoomSlide() override { }
-    void SetTransformation(const std::array<double, 12> &) override { }
-    void SetView(int32_t) override { }
-    void ExportIges(const std::string &) override { }
-    void ExportDxf(const std::string &) override { }
-    void ExportSmd(const std::string &) override { }
-    void DrawOutline(double, double, double, Variant &, double, double, double,
-                     const std::array<double, 5> &) override
-    {
-    }
-    void SetShade(bool) override { }
     void SetIconFlag(bool &flag) override { calls.push_back(flag ? "43 true" : "43 false"); }
     void CancelMode() override { calls.push_back("44"); }
-    void PrintGraphic(bool) override { }
-    void SetVisible(bool) override { }
-    bool Visible() override { return true; }
-    void SetEventSink(PartDisplayEvents *) override { }
 };
 
 // The tab strip as the window holds it: the catalogue's part page with a latched state per
