@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include <array>
 #include <memory>
@@ -296,6 +297,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Runs a step of a mode switch or a command; an error is shown in the error report box, with
+    // the normal pointer back.
+    void Reported(const char *source, const std::function<void()> &body);
     void LoadForm();
     void BuildControls();
     void BuildPanels();

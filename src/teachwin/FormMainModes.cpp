@@ -60,18 +60,20 @@ const TabInfo *FindTab(const std::string &key)
 
 } // namespace
 
-// Errors of a mode switch are reported; the pointer comes back and the window stays where it
-// got to.
-#define KORVEL_GUARD(source, body)                                                                 \
-    try {                                                                                          \
-        body                                                                                       \
-    } catch (const NumberedError &error) {                                                         \
-        SetWaitPointer(false);                                                                     \
-        ShowErrorReport(error);                                                                    \
-    } catch (const std::exception &error) {                                                        \
-        SetWaitPointer(false);                                                                     \
-        ShowErrorReport(NumberedError(5000, source, error.what()));                                \
+void FormMain::Reported(const char *source, const std::function<void()> &body)
+{
+    // Errors of a mode switch or a command are reported; the pointer comes back and the window
+    // stays where it got to.
+    try {
+        body();
+    } catch (const NumberedError &error) {
+        SetWaitPointer(false);
+        ShowErrorReport(error);
+    } catch (const std::exception &error) {
+        SetWaitPointer(false);
+        ShowErrorReport(NumberedError(5000, source, error.what()));
     }
+}
 
 void FormMain::ShowWindow()
 {
@@ -146,7 +148,7 @@ void FormMain::FinishModeSwitch(const ModeSettings &settings, const std::string 
 
 void FormMain::CommandSetMeasure()
 {
-    KORVEL_GUARD("FormMain.CommandSetMeasure", {
+    Reported("FormMain.CommandSetMeasure", [&] {
         GetMeasureWizard();
         m_mode = OperatingMode::Measure;
         const ModeSettings &settings = SettingsOfMode(m_mode);
@@ -158,12 +160,12 @@ void FormMain::CommandSetMeasure()
         m_partInformationFile.clear();
         m_partChanged = false;
         FinishModeSwitch(settings, GetResString(44196));
-    })
+    });
 }
 
 void FormMain::CommandSetProgram(const std::string &partPif)
 {
-    KORVEL_GUARD("FormMain.CommandSetProgram", {
+    Reported("FormMain.CommandSetProgram", [&] {
         SetWaitPointer(true);
         GetMeasureWizard();
         m_mode = OperatingMode::Program;
@@ -191,12 +193,12 @@ void FormMain::CommandSetProgram(const std::string &partPif)
             for (const std::string &command : settings.postedCommands)
                 m_controller->CommandPost(command);
         SetWaitPointer(false);
-    })
+    });
 }
 
 void FormMain::CommandSetRun(std::string &partPif, bool repeat)
 {
-    KORVEL_GUARD("FormMain.CommandSetRun", {
+    Reported("FormMain.CommandSetRun", [&] {
         SetWaitPointer(true);
         m_mode = OperatingMode::Run;
         const ModeSettings &settings = SettingsOfMode(m_mode);
@@ -277,12 +279,12 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
             for (const std::string &command : settings.postedCommands)
                 m_controller->CommandPost(command);
         SetWaitPointer(false);
-    })
+    });
 }
 
 void FormMain::CommandReset()
 {
-    KORVEL_GUARD("FormMain.CommandReset", {
+    Reported("FormMain.CommandReset", [&] {
         if (m_mode == OperatingMode::Program) {
             if (m_debug)
                 m_debug->DebugStartMain();
@@ -290,7 +292,7 @@ void FormMain::CommandReset()
             std::string nothing;
             CommandSetRun(nothing, false);
         }
-    })
+    });
 }
 
 bool FormMain::CommandSave(const std::string &partPif)
@@ -298,17 +300,17 @@ bool FormMain::CommandSave(const std::string &partPif)
     if (!m_debug)
         return true;
     bool saved = false;
-    KORVEL_GUARD("FormMain.CommandSave", {
+    Reported("FormMain.CommandSave", [&] {
         // A failed save has told the operator why; the program stays changed and in hand as it was.
         if (!m_debug->Save(partPif))
-            return false;
+            return;
         const std::string name
             = m_debug->PartProgram() ? m_debug->PartProgram()->Name() : std::string();
         m_title->setText(QString::fromStdString(GetResStringFormat(44191, name)));
         m_partInformationFile = partPif;
         m_partChanged = false;
         saved = true;
-    })
+    });
     return saved;
 }
 
@@ -431,7 +433,7 @@ void FormMain::MainButtonUp(int index, QPointF position)
     button->update();
     if (!released)
         return; // released outside: nothing changes
-    KORVEL_GUARD("FormMain.SelectMainButton", { SelectMainButton(*released ? index : -1); })
+    Reported("FormMain.SelectMainButton", [&] { SelectMainButton(*released ? index : -1); });
 }
 
 // ---- Bars
@@ -619,7 +621,7 @@ void FormMain::TabSet(int index)
 void FormMain::TabClicked(int index)
 {
     const std::string key = m_tabBar_->tabData(index).toString().toStdString();
-    KORVEL_GUARD("FormMain.TabClick", {
+    Reported("FormMain.TabClick", [&] {
         if (key == "report") {
             TabCommandSetReport();
         } else if (key == "part") {
@@ -630,7 +632,7 @@ void FormMain::TabClicked(int index)
         } else if (key == "feature") {
             TabCommandSetFeature();
         }
-    })
+    });
 }
 
 void FormMain::ShowHost(QWidget *host)
