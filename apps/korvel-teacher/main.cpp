@@ -11,6 +11,7 @@
 #include "repository/RepositoryDialogs.h"
 #include "server/ServerComponents.h"
 #include "server/ServerStartup.h"
+#include "server/FormController.h"
 #include "server/Teacher.h"
 #include "services/ConfigStore.h"
 #include "services/RegEntry.h"
@@ -28,6 +29,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -91,7 +93,17 @@ int main(int argc, char *argv[])
     QCommandLineOption screen(QStringLiteral("screen"),
                               QStringLiteral("Lay the window out for a WxH screen, e.g. 800x600."),
                               QStringLiteral("WxH"));
-    parser.addOptions({pacing, language, screen});
+    QCommandLineOption settingsStore(
+        QStringList{QStringLiteral("settings")},
+        QStringLiteral("The settings store to use (default: $KORVEL_REGISTRY, else "
+                       "$XDG_DATA_HOME/korvel/registry.sqlite3)."),
+        QStringLiteral("file"));
+    QCommandLineOption command(
+        QStringLiteral("command"),
+        QStringLiteral("After the start, post a teach command as a button would, e.g. NEW or "
+                       "\"TEACH MeasureTasks.Measure Plane\". May be given more than once."),
+        QStringLiteral("text"));
+    parser.addOptions({pacing, language, screen, settingsStore, command});
     parser.process(app);
 
     const QString pacingText = parser.value(pacing).toLower();
@@ -119,6 +131,10 @@ int main(int argc, char *argv[])
         }
     }
 
+    if (parser.isSet(settingsStore)) {
+        const QString path = QFileInfo(parser.value(settingsStore)).absoluteFilePath();
+        qputenv("KORVEL_REGISTRY", QFile::encodeName(path));
+    }
     SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     ImportDefaults();
 
@@ -182,6 +198,8 @@ int main(int argc, char *argv[])
         teacher->RunMode();
     else
         teacher->Measure();
+    for (const QString &text : parser.values(command))
+        teacher->Controller()->CommandPost(text.toStdString());
 
     if (sim::SimWindow *window = workstation.Window()) {
         // Beside the teach window: at the right edge of the screen.

@@ -23,9 +23,6 @@ constexpr int32_t kTextNotThisLanguage = 44383;
 constexpr int32_t kTextNoticeTitle = 42050;
 constexpr int32_t kTextListingHeading = 44267;
 
-constexpr const char *kMainFile = "ModMain.bas";
-constexpr const char *kSupportFile = "ModSupport.bas";
-
 // The folder of the information file; "." when the path names no folder.
 std::string ProgramFolderOf(const std::string &pif)
 {

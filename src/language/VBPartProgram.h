@@ -15,6 +15,10 @@ class PrinterObject;
 class VBPartProgram
 {
 public:
+    // The names of the two module files in the program's folder.
+    static constexpr const char *kMainFile = "ModMain.bas";
+    static constexpr const char *kSupportFile = "ModSupport.bas";
+
     VBPartProgram() = default;
     // Releases the library.
     void Terminate();

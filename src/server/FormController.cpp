@@ -350,6 +350,9 @@ void FormController::Tick()
 {
     auto self = weak_from_this().lock();
     m_timer.setInterval(kTickMs);
+    // Work an earlier run left unsaved is offered once the start-up requests are done.
+    if (m_queue.Empty() && m_state == State::Ready && m_session.HasLeftWork())
+        m_queue.Push("RECOVER");
     if (m_queue.Empty())
         m_queue.Push("NOP");
     DrainQueue();

@@ -165,6 +165,7 @@ void FormController::AddCommands()
         if (m_session.PromptSaveChanges())
             m_session.StartMeasureMode();
     });
+    table.Add("RECOVER", [this](const std::string &) { m_session.OfferLeftWork(); });
     table.Add("SAVEPROMPT", [this](const std::string &) { m_session.PromptSaveChanges(); });
     table.Add("RUN", [this](const std::string &) {
         if (m_session.PromptSaveChanges()) {

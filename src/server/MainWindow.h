@@ -50,6 +50,8 @@ public:
     // The loaded program differs from its saved state (false without a debugger).
     virtual bool PartChanged() = 0;
     virtual void PartChangedClear() = 0;
+    // The loaded program has changes that are not saved (as after an edit).
+    virtual void SignalPartChanged() = 0;
     // The information file of the loaded program ("" when none).
     virtual std::string CurrentPif() = 0;
     // Hands a command to the controller as a window button would.

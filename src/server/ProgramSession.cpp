@@ -10,6 +10,7 @@
 #include "server/MainWindow.h"
 #include "server/ProgramInformation.h"
 #include "server/ScratchFolder.h"
+#include "server/TeachJournal.h"
 #include "services/CommandLine.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
@@ -20,6 +21,8 @@
 #include "services/Trace.h"
 
 #include <QProcess>
+
+#include <filesystem>
 
 namespace korvel {
 
@@ -121,6 +124,7 @@ void ProgramSession::PrepareScratch()
     const std::string recovered = ClearScratchFolder(m_scratchFolder, m_repositoryRoot);
     if (!recovered.empty())
         WriteTrace("The unsaved scratch program was kept in " + recovered);
+    m_leftWork = FindLeftJournals(TeachJournalFolder(m_repositoryRoot));
 
     const std::string storeProgId = settings.GetString("PartProjectManagerProgID");
     m_projectStore = ComponentRegistry::Instance().CreateAs<ProjectStore>(storeProgId);
@@ -158,8 +162,11 @@ bool ProgramSession::PromptSaveChanges()
     // With the end of the work queued a Cancel would only skip this command, not the end.
     const int16_t buttons = m_queue.HoldsTerminate() ? kYesNo : kYesNoCancel;
     const int16_t answer = Dialogs().MessageBox(GetResString(44007), buttons, GetResString(42178));
-    if (answer == kResultNo)
+    if (answer == kResultNo) {
+        // The operator threw the changes away: nothing is left to journal.
+        window.PartChangedClear();
         return true;
+    }
     if (answer != kResultYes)
         return false;
     const std::string current = window.CurrentPif();
@@ -174,7 +181,51 @@ bool ProgramSession::PromptSaveChanges()
     return saved;
 }
 
-bool ProgramSession::OpenForEdit(const std::string &informationFile)
+void ProgramSession::OfferLeftWork()
+{
+    if (m_leftWork.empty())
+        return;
+    std::vector<TeachJournalEntry> left;
+    left.swap(m_leftWork);
+    auto keepAside = [this](const TeachJournalEntry &entry) {
+        Contained("FormController.OfferLeftWork", [&] {
+            WriteTrace("Unsaved teach work was kept in " + KeepJournalAside(entry, m_repositoryRoot));
+        });
+    };
+    // Only one program can be in the editor: the newest work is offered, older work is kept.
+    for (size_t i = 1; i < left.size(); ++i)
+        keepAside(left[i]);
+    const TeachJournalEntry &work = left.front();
+    if (work.program.empty() && work.mainText.empty()) {
+        keepAside(work); // not readable as a program: kept as it is
+        return;
+    }
+    const int16_t answer
+        = Dialogs().MessageBox(GetResStringFormat(44910, work.program, work.written),
+                               kYesNo | kQuestion, GetResString(42178));
+    if (answer != kResultYes) {
+        keepAside(work);
+        return;
+    }
+    try {
+        RestoreJournal(work, m_scratchFolder);
+    } catch (const std::exception &error) {
+        keepAside(work);
+        Dialogs().MessageBox(GetResStringFormat(44911, error.what()), kOkOnly | kExclamation,
+                             GetResString(42178));
+        return;
+    }
+    if (OpenForEdit(m_scratchInformationFile, false)) {
+        Window("FormController.OfferLeftWork").SetCheckAutoDatum(true);
+        Window("FormController.OfferLeftWork").SignalPartChanged();
+    }
+    // The restored work is in the scratch folder and, as a changed program, in this run's own
+    // journal from the next change on; the left journal has served.
+    std::error_code error;
+    std::filesystem::remove(work.path, error);
+}
+
+bool ProgramSession::OpenForEdit(const std::string &informationFile, bool initialise)
 {
     try {
         MainWindow &window = Window("FormController.OpenForEdit");
@@ -186,7 +237,7 @@ bool ProgramSession::OpenForEdit(const std::string &informationFile)
         m_currentInformationFile = informationFile;
         window.CommandSetProgram(informationFile);
         EditCheckZeros();
-        if (scratch)
+        if (scratch && initialise)
             EditInit();
         SendDisplayMode();
         return true;

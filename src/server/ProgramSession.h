@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/TeachJournal.h"
 #include "server/TeachSettings.h"
 
 #include <functional>
@@ -45,6 +46,12 @@ public:
     // unsaved taught work aside), creates the scratch project and its information file.
     // Throws what fails.
     void PrepareScratch();
+    // True while unsaved teach work that an earlier run left behind is still to be offered.
+    bool HasLeftWork() const { return !m_leftWork.empty(); }
+    // Offers the newest left work back (text 44910): Yes restores it into the editor as the
+    // scratch program, changed and unsaved; No, and every older left work, is kept as a part
+    // program in "Recovered" of the repository. Nothing is deleted.
+    void OfferLeftWork();
     const std::string &ScratchInformationFile() const { return m_scratchInformationFile; }
     bool IsScratch(const std::string &informationFile) const;
     // Lets the project store go.
@@ -59,7 +66,9 @@ public:
     // (then a queued end of the work is dropped, after text 44980).
     bool PromptSaveChanges();
     // Each returns false after the error report box.
-    bool OpenForEdit(const std::string &informationFile);
+    // OpenForEdit of the scratch program clears it and writes its header unless `initialise` is
+    // false (the scratch files already hold the program, as after a restore).
+    bool OpenForEdit(const std::string &informationFile, bool initialise = true);
     bool StartMeasureMode();
     bool StartRunMode(const std::string &informationFile);
     bool SaveProgram();
@@ -103,6 +112,7 @@ private:
     std::string m_scratchFolder;
     std::string m_repositoryRoot;
     std::string m_currentInformationFile;
+    std::vector<TeachJournalEntry> m_leftWork;
     TeachSettings m_settings;
     std::string m_displayModeCommand;
     ProcessStarter m_startProcess;

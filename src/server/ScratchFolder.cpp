@@ -106,17 +106,11 @@ std::string ClearScratchFolder(const std::string &configured, const std::string 
 
     if (marked && marker != Fingerprint(folder)) {
         // Taught work that was never saved: keep it where the operator can get it back.
-        const fs::path parent = !repositoryRoot.empty() && repositoryRoot[0] == '/'
-            ? fs::path(repositoryRoot)
-            : scratch.parent_path();
         char stamp[32];
         const std::time_t now = std::time(nullptr);
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-        fs::path target = parent / "Recovered" / (std::string("QuickTeach-") + stamp);
-        for (int n = 2; fs::exists(target, error); ++n)
-            target = parent / "Recovered"
-                / (std::string("QuickTeach-") + stamp + "-" + std::to_string(n));
-        fs::create_directories(target.parent_path(), error);
+        const fs::path target = NewRecoveredFolder(repositoryRoot, scratch.string(),
+                                                   std::string("QuickTeach-") + stamp);
         fs::rename(folder, target, error);
         if (error)
             throw NumberedError(
@@ -128,6 +122,20 @@ std::string ClearScratchFolder(const std::string &configured, const std::string 
         throw NumberedError(kGeneralError, kSource,
                             "The scratch program folder " + folder + " could not be emptied.");
     return {};
+}
+
+std::string NewRecoveredFolder(const std::string &repositoryRoot,
+                               const std::string &fallbackFolder, const std::string &name)
+{
+    const fs::path parent = !repositoryRoot.empty() && repositoryRoot[0] == '/'
+        ? fs::path(repositoryRoot)
+        : fs::path(fallbackFolder).parent_path();
+    std::error_code error;
+    fs::path target = parent / "Recovered" / name;
+    for (int n = 2; fs::exists(target, error); ++n)
+        target = parent / "Recovered" / (name + "-" + std::to_string(n));
+    fs::create_directories(target.parent_path(), error);
+    return target.string();
 }
 
 void MarkScratchFolder(const std::string &folder)

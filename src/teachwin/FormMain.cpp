@@ -17,6 +17,7 @@
 #include "monitors/ui/ReportWriter.h"
 #include "server/FormController.h"
 #include "server/Pump.h"
+#include "server/TeachJournal.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
@@ -47,6 +48,9 @@
 namespace korvel {
 
 namespace {
+
+// A change is journalled this long after it, so that a burst of edits is written once.
+constexpr int kJournalDelayMs = 250;
 
 QString Text(int32_t id)
 {
@@ -264,6 +268,10 @@ void FormMain::BuildControls()
     m_statusBar = new StatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("pnl3dStatusBar"));
     m_statusBar->installEventFilter(this);
+    m_journalTimer = new QTimer(this);
+    m_journalTimer->setSingleShot(true);
+    m_journalTimer->setInterval(kJournalDelayMs);
+    connect(m_journalTimer, &QTimer::timeout, this, [this] { WriteJournal(); });
     m_clock = new QTimer(this);
     m_clock->setInterval(2000);
     connect(m_clock, &QTimer::timeout, this, [this] {
@@ -577,6 +585,15 @@ void FormMain::Unload()
         return;
     m_unloaded = true;
     m_clock->stop();
+    // A clean end: changes still unsaved here were neither saved nor thrown away by the
+    // operator, so their journal stays for the next start to offer.
+    m_journalTimer->stop();
+    Contained("FormMain.Unload", [&] {
+        if (m_partChanged)
+            WriteJournal();
+        else if (m_journal)
+            m_journal->Discard();
+    });
     Contained("FormMain.Unload", [&] { ClearSidebar(); });
     Contained("FormMain.Unload", [&] { ClearTabButtons(); });
     DetachMonitor();

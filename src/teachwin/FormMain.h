@@ -30,6 +30,10 @@ class QPushButton;
 class QScrollBar;
 class QTabBar;
 class QTimer;
+
+namespace korvel {
+class TeachJournal;
+}
 class QTreeWidget;
 
 namespace korvel {
@@ -95,7 +99,10 @@ public:
     bool CommandSave(const std::string &partPif) override;
     bool PartChanged() override;
     void PartChangedClear() override;
-    void SignalPartChanged();
+    void SignalPartChanged() override;
+    // The journal of the unsaved program (see server/TeachJournal.h); its path is "" until the
+    // first change is journalled.
+    std::string JournalPath() const;
     std::string CurrentPif() override { return m_partInformationFile; }
     std::string PartInformationFile() const { return m_partInformationFile; }
     void PostCommand(const std::string &command) override;
@@ -330,6 +337,10 @@ private:
     void FinishModeSwitch(const ModeSettings &settings, const std::string &title);
     void WriteLastMode(const char *mode);
     void DropDebugger();
+    // The program has (or no longer has) changes that are not saved: a change is journalled
+    // shortly after, the end of the changes removes the journal.
+    void SetPartChanged(bool changed);
+    void WriteJournal();
     // A new debugger for the program in hand, on the editor's list.
     void NewDebugger();
     template<typename Action>
@@ -401,6 +412,8 @@ private:
     QLabel *m_errorDescr = nullptr;
     StatusBar *m_statusBar = nullptr;
     QTimer *m_clock = nullptr;
+    QTimer *m_journalTimer = nullptr;
+    std::unique_ptr<TeachJournal> m_journal;
     HelpTipTimer *m_helpTimer = nullptr;
     std::unique_ptr<CommandBar> m_sidebarBar;
     std::unique_ptr<CommandBar> m_tabBar;

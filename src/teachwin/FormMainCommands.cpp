@@ -335,7 +335,7 @@ void FormMain::CommandInstruction(const Variant &record)
         else
             teach();
         if (taught)
-            m_partChanged = true;
+            SetPartChanged(true);
         else
             Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(44203));
     });

@@ -7,12 +7,14 @@
 #include "language/VBPartProgram.h"
 #include "server/FormController.h"
 #include "server/ProgramInformation.h"
+#include "server/TeachJournal.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
+#include "services/Trace.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
 
@@ -158,7 +160,7 @@ void FormMain::CommandSetMeasure()
         m_editHost->hide();
         DropDebugger();
         m_partInformationFile.clear();
-        m_partChanged = false;
+        SetPartChanged(false);
         FinishModeSwitch(settings, GetResString(44196));
     });
 }
@@ -183,7 +185,7 @@ void FormMain::CommandSetProgram(const std::string &partPif)
         }
         m_debug->BlockOnMove();
         m_partInformationFile = partPif;
-        m_partChanged = false;
+        SetPartChanged(false);
         if (m_editor && m_editor->Widget())
             m_editor->Widget()->show();
         const std::string name
@@ -270,7 +272,7 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
             m_lastRunFile = partPif;
             m_lastRunName = m_runName;
         }
-        m_partChanged = false;
+        SetPartChanged(false);
         const std::string title = m_partInformationFile.empty()
             ? GetResString(44197)
             : GetResStringFormat(44198, m_runName);
@@ -308,7 +310,7 @@ bool FormMain::CommandSave(const std::string &partPif)
             = m_debug->PartProgram() ? m_debug->PartProgram()->Name() : std::string();
         m_title->setText(QString::fromStdString(GetResStringFormat(44191, name)));
         m_partInformationFile = partPif;
-        m_partChanged = false;
+        SetPartChanged(false);
         saved = true;
     });
     return saved;
@@ -321,12 +323,48 @@ bool FormMain::PartChanged()
 
 void FormMain::PartChangedClear()
 {
-    m_partChanged = false;
+    SetPartChanged(false);
 }
 
 void FormMain::SignalPartChanged()
 {
-    m_partChanged = true;
+    SetPartChanged(true);
+}
+
+void FormMain::SetPartChanged(bool changed)
+{
+    m_partChanged = changed;
+    if (changed) {
+        // Not restarted by later changes: during a long edit the journal still follows.
+        if (!m_journalTimer->isActive())
+            m_journalTimer->start();
+        return;
+    }
+    m_journalTimer->stop();
+    if (m_journal)
+        m_journal->Discard();
+}
+
+void FormMain::WriteJournal()
+{
+    const VBPartProgram *program = m_debug ? m_debug->PartProgram() : nullptr;
+    if (!m_partChanged || !program || !program->IsLoaded())
+        return;
+    if (!m_journal) {
+        RegEntry common;
+        common.OpenKey("Common");
+        m_journal = std::make_unique<TeachJournal>(
+            TeachJournalFolder(common.GetString("RepositoryRoot")));
+    }
+    std::string error;
+    if (!m_journal->Write(program->Name(), m_partInformationFile, program->MainModuleText(),
+                          program->SupportModuleText(), &error))
+        WriteTrace("The unsaved program could not be journalled: " + error);
+}
+
+std::string FormMain::JournalPath() const
+{
+    return m_journal ? m_journal->Path() : std::string();
 }
 
 // ---- Main buttons

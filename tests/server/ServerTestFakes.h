@@ -389,6 +389,11 @@ public:
         return m_state->saveResult;
     }
     bool PartChanged() override { return m_state->partChanged; }
+    void SignalPartChanged() override
+    {
+        m_state->partChanged = true;
+        Record("SignalPartChanged");
+    }
     void PartChangedClear() override
     {
         Record("PartChangedClear");
