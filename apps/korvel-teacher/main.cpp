@@ -9,9 +9,9 @@
 #include "language/VBScanComponent.h"
 #include "monitors/Monitor.h"
 #include "repository/RepositoryDialogs.h"
+#include "server/FormController.h"
 #include "server/ServerComponents.h"
 #include "server/ServerStartup.h"
-#include "server/FormController.h"
 #include "server/Teacher.h"
 #include "services/ConfigStore.h"
 #include "services/RegEntry.h"
@@ -78,6 +78,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel-teacher"));
     QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
+    // The program ends when the teacher completes, not when a dialog happens to be the last
+    // window that closes.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -94,14 +97,15 @@ int main(int argc, char *argv[])
                               QStringLiteral("Lay the window out for a WxH screen, e.g. 800x600."),
                               QStringLiteral("WxH"));
     QCommandLineOption settingsStore(
-        QStringList{QStringLiteral("settings")},
+        QStringList {QStringLiteral("settings")},
         QStringLiteral("The settings store to use (default: $KORVEL_REGISTRY, else "
                        "$XDG_DATA_HOME/korvel/registry.sqlite3)."),
         QStringLiteral("file"));
     QCommandLineOption command(
         QStringLiteral("command"),
-        QStringLiteral("After the start, post a teach command as a button would, e.g. NEW or "
-                       "\"TEACH MeasureTasks.Measure Plane\". May be given more than once."),
+        QStringLiteral("Start with this teach command instead of the mode of last time, as a "
+                       "button would post it, e.g. NEW or \"TEACH MeasureTasks.Measure Plane\". "
+                       "May be given more than once."),
         QStringLiteral("text"));
     parser.addOptions({pacing, language, screen, settingsStore, command});
     parser.process(app);
@@ -191,15 +195,19 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The host's first request: the mode the operator left last time.
+    // The host's first request: the mode the operator left last time, unless the commands
+    // given say what to do.
+    const QStringList commands = parser.values(command);
     RegEntry settings;
     settings.CreateKey("Korvel\\Settings");
-    if (settings.GetString("LastMode") == "Run")
+    if (!commands.isEmpty()) {
+        for (const QString &text : commands)
+            teacher->Controller()->CommandPost(text.toStdString());
+    } else if (settings.GetString("LastMode") == "Run") {
         teacher->RunMode();
-    else
+    } else {
         teacher->Measure();
-    for (const QString &text : parser.values(command))
-        teacher->Controller()->CommandPost(text.toStdString());
+    }
 
     if (sim::SimWindow *window = workstation.Window()) {
         // Beside the teach window: at the right edge of the screen.

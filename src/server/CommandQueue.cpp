@@ -4,12 +4,26 @@
 #include "server/TextCommand.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace korvel {
 
 void CommandQueue::Push(std::string_view command)
 {
     m_commands.emplace_back(TrimSpaces(command));
+    m_own.push_back(false);
+}
+
+void CommandQueue::PushOwn(std::string_view command)
+{
+    m_commands.emplace_back(TrimSpaces(command));
+    m_own.push_back(true);
+}
+
+bool CommandQueue::FrontWaits() const
+{
+    return !m_commands.empty() && m_own.front()
+        && Refuses(SplitTextCommand(m_commands.front()).word);
 }
 
 bool CommandQueue::Take(std::string &command)
@@ -18,6 +32,7 @@ bool CommandQueue::Take(std::string &command)
         return false;
     command = std::move(m_commands.front());
     m_commands.pop_front();
+    m_own.pop_front();
     return true;
 }
 
@@ -30,9 +45,12 @@ bool CommandQueue::HoldsTerminate() const
 
 void CommandQueue::DropTerminate()
 {
-    std::erase_if(m_commands, [](const std::string &command) {
-        return SplitTextCommand(command).word == "TERMINATE";
-    });
+    for (size_t i = m_commands.size(); i-- > 0;) {
+        if (SplitTextCommand(m_commands[i]).word == "TERMINATE") {
+            m_commands.erase(m_commands.begin() + static_cast<std::ptrdiff_t>(i));
+            m_own.erase(m_own.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 }
 
 bool CommandQueue::BeginDrain()

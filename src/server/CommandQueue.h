@@ -16,10 +16,20 @@ public:
     // ---- The queue
     // Queues a command with the blanks around it removed.
     void Push(std::string_view command);
+    // Queues a command the server posts to itself as a step of the work in hand (not an
+    // operator's tap): while the busy rule would refuse it, it waits at the front of the queue
+    // for the task to end instead of being refused.
+    void PushOwn(std::string_view command);
+    // True when the oldest command is the server's own and must wait for the busy rule.
+    bool FrontWaits() const;
     // Takes the oldest command out into `command`; false when the queue is empty.
     bool Take(std::string &command);
     // Removes every queued command.
-    void Clear() { m_commands.clear(); }
+    void Clear()
+    {
+        m_commands.clear();
+        m_own.clear();
+    }
     bool Empty() const { return m_commands.empty(); }
     const std::deque<std::string> &Pending() const { return m_commands; }
     // True when a queued command mentions "TERMINATE": the end of the work waits behind the
@@ -55,6 +65,7 @@ public:
 
 private:
     std::deque<std::string> m_commands;
+    std::deque<bool> m_own; // beside m_commands: the server's own command
     bool m_draining = false;
     int16_t m_busyCount = 0;
     bool m_postingDisabled = false;

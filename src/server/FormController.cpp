@@ -27,7 +27,7 @@ FormController::FormController()
     , m_session(ProgramSession::Links {[this] { return Context().get(); },
                                        [this] { return Window(); }, [this] { return CommonData(); },
                                        [this](const std::string &command) {
-                                           CommandPost(command);
+                                           m_queue.PushOwn(command);
                                        }},
                 m_queue, m_agents)
 {
@@ -388,6 +388,8 @@ void FormController::DrainQueue()
                 endWork();
                 return;
             }
+            if (m_queue.FrontWaits())
+                break; // the server's own step waits for the task; a later tick goes on
             m_queue.Take(command);
             const TextCommand parts = SplitTextCommand(command);
             if (!DispatchCommand(parts.word, parts.argument)) {

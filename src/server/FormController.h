@@ -63,6 +63,9 @@ public:
     // ---- Text commands
     // Acts on an immediate command or queues the command (blanks around it removed).
     void CommandPost(const std::string &command);
+    // Queues a step the server takes itself (a check's controller line, say): it waits while a
+    // task runs instead of being refused by the busy rule.
+    void CommandPostOwn(const std::string &command) { m_queue.PushOwn(command); }
     // Posts monitor event 9 (number, source, description) to the host, ignoring every error.
     void SignalError(int16_t number, const std::string &source, const std::string &description);
     std::shared_ptr<HostContext> Context() const;

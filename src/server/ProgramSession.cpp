@@ -189,7 +189,8 @@ void ProgramSession::OfferLeftWork()
     left.swap(m_leftWork);
     auto keepAside = [this](const TeachJournalEntry &entry) {
         Contained("FormController.OfferLeftWork", [&] {
-            WriteTrace("Unsaved teach work was kept in " + KeepJournalAside(entry, m_repositoryRoot));
+            WriteTrace("Unsaved teach work was kept in "
+                       + KeepJournalAside(entry, m_repositoryRoot));
         });
     };
     // Only one program can be in the editor: the newest work is offered, older work is kept.

@@ -124,8 +124,8 @@ std::string ClearScratchFolder(const std::string &configured, const std::string 
     return {};
 }
 
-std::string NewRecoveredFolder(const std::string &repositoryRoot,
-                               const std::string &fallbackFolder, const std::string &name)
+std::string NewRecoveredFolder(const std::string &repositoryRoot, const std::string &fallbackFolder,
+                               const std::string &name)
 {
     const fs::path parent = !repositoryRoot.empty() && repositoryRoot[0] == '/'
         ? fs::path(repositoryRoot)

@@ -191,7 +191,7 @@ std::vector<TeachJournalEntry> FindLeftJournals(const std::string &folder)
             continue;
         if (!ParseJournal(bytes, entry)) {
             // Not a journal this system can read back: kept as it is, never deleted.
-            entry = TeachJournalEntry{};
+            entry = TeachJournalEntry {};
         } else if (!WriterGone(entry)) {
             continue;
         }

@@ -107,7 +107,7 @@ std::string FormMain::UserKey()
 void FormMain::ControllerPost(const std::string &command)
 {
     if (m_controller)
-        m_controller->CommandPost(command);
+        m_controller->CommandPostOwn(command);
 }
 
 void FormMain::CancelActiveCommand(const std::string &commandWord)

@@ -136,6 +136,27 @@ TEST_F(FormControllerQueueTest, CommandQueuedBeforeTheTaskStartedIsRefusedAtDisp
     EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
+TEST_F(FormControllerQueueTest, TheServersOwnStepWaitsForTheTaskInsteadOfBeingRefused)
+{
+    StartTeacher();
+    host->agent->PostDisable();
+    // A check's controller line (the tip check's units, say), and a tap queued behind it.
+    controller->CommandPostOwn("TQB ME");
+    controller->Commands().Push("PRINTREPORT");
+    controller->Tick();
+    controller->Tick();
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(host->Lines().empty());
+    EXPECT_EQ(controller->Commands().Pending().size(), 2u); // in order, behind the task
+
+    host->agent->PostEnable();
+    controller->Tick();
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_THAT(host->Lines(), ElementsAre("ME"));
+    EXPECT_TRUE(window->Called("CommandPrintReport"));
+    EXPECT_TRUE(controller->Commands().Pending().empty());
+}
+
 TEST_F(FormControllerQueueTest, EditPathWithBlanksIsOneArgument)
 {
     StartTeacher();

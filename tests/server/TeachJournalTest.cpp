@@ -1,9 +1,9 @@
 // The journal of unsaved taught work: what a crashed run leaves, how it is read back, kept aside
 // and restored.
+#include "server/TeachJournal.h"
 #include "automation/NumberedError.h"
 #include "language/VBPartProgram.h"
 #include "server/ProgramInformation.h"
-#include "server/TeachJournal.h"
 #include "services/AtomicFile.h"
 #include "support/TempDir.h"
 
@@ -37,7 +37,7 @@ std::string JournalOfEndedProcess(const std::string &folder, const std::string &
     if (child == 0) {
         TeachJournal journal(folder);
         _exit(journal.Write(program, "/repo/" + program + "/partinfo.ini", kMain, kSupport) ? 0
-                                                                                           : 1);
+                                                                                            : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
