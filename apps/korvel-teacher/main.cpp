@@ -107,7 +107,11 @@ int main(int argc, char *argv[])
                        "button would post it, e.g. NEW or \"TEACH MeasureTasks.Measure Plane\". "
                        "May be given more than once."),
         QStringLiteral("text"));
-    parser.addOptions({pacing, language, screen, settingsStore, command});
+    QCommandLineOption reportReady(
+        QStringLiteral("report-ready"),
+        QStringLiteral("Print \"ready\" on standard output once the teach window is shown in a "
+                       "mode and waits for the operator (for scripts and benchmarks)."));
+    parser.addOptions({pacing, language, screen, settingsStore, command, reportReady});
     parser.process(app);
 
     const QString pacingText = parser.value(pacing).toLower();
@@ -215,6 +219,26 @@ int main(int argc, char *argv[])
         const QRect available = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
         window->move(available.right() - window->width() - 20, available.top() + 60);
         window->show();
+    }
+
+    if (parser.isSet(reportReady)) {
+        // Ready: the window shows a mode, and the controller has nothing left to do or waits
+        // for the operator's answer to a question.
+        auto *poll = new QTimer(&app);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, &app, [poll, teacher] {
+            const auto controller = teacher->Controller();
+            auto *window = controller ? dynamic_cast<FormMain *>(controller->Window()) : nullptr;
+            if (!window || !window->isVisible() || window->Mode() == OperatingMode::None)
+                return;
+            const bool idle = controller->Commands().Empty() && !controller->Commands().Draining();
+            if (!idle && !QApplication::activeModalWidget())
+                return;
+            poll->stop();
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+        });
+        poll->start();
     }
 
     const int status = app.exec();

@@ -27,7 +27,7 @@ FormController::FormController()
     , m_session(ProgramSession::Links {[this] { return Context().get(); },
                                        [this] { return Window(); }, [this] { return CommonData(); },
                                        [this](const std::string &command) {
-                                           m_queue.PushOwn(command);
+                                           CommandPostOwn(command);
                                        }},
                 m_queue, m_agents)
 {
@@ -176,6 +176,27 @@ void FormController::CommandPost(const std::string &command)
         return;
     }
     m_queue.Push(command);
+    Wake();
+}
+
+void FormController::CommandPostOwn(const std::string &command)
+{
+    m_queue.PushOwn(command);
+    Wake();
+}
+
+void FormController::Wake()
+{
+    // A queued command is carried out at the next pass of the event loop rather than at the
+    // next tick, so that a tap and what it teaches do not wait for the timer twice. Only while
+    // the timer runs: before the first tick the window does not exist yet.
+    if (m_state != State::Ready || !m_timer.isActive() || m_wakePending)
+        return;
+    m_wakePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_wakePending = false;
+        Tick();
+    });
 }
 
 void FormController::SignalError(int16_t number, const std::string &source,

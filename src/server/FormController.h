@@ -65,7 +65,7 @@ public:
     void CommandPost(const std::string &command);
     // Queues a step the server takes itself (a check's controller line, say): it waits while a
     // task runs instead of being refused by the busy rule.
-    void CommandPostOwn(const std::string &command) { m_queue.PushOwn(command); }
+    void CommandPostOwn(const std::string &command);
     // Posts monitor event 9 (number, source, description) to the host, ignoring every error.
     void SignalError(int16_t number, const std::string &source, const std::string &description);
     std::shared_ptr<HostContext> Context() const;
@@ -134,6 +134,8 @@ public:
 
 private:
     void DrainQueue();
+    // Drains the queue at the next pass of the event loop (see CommandPost).
+    void Wake();
     // Creates and initialises the window and starts the task agent; false when either fails.
     bool StartController();
     // Carries out one command; false ends the server's work.
@@ -157,6 +159,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<LoopDialog> m_loopDialog;
     QTimer m_timer;
+    bool m_wakePending = false;
     CommandQueue m_queue;
     CommandDispatcher m_dispatcher;
     AgentHost m_agents;
