@@ -1,7 +1,9 @@
 // The whole program, as the operator meets it:
 // - start to ready: korvel-teacher from process start until its window shows Measure mode and
 //   waits for the operator, against a bare Qt Widgets program that shows one window (goal: at
-//   most 3 times the baseline);
+//   most 3 times the baseline). Three seconds of it are the controller's fixed waits: its first
+//   tick comes 2 s after the start, and the window lets the monitor's first events come in for
+//   1 s after attaching it;
 // - idle: CPU over 30 s (KORVEL_BENCH_IDLE_SECONDS) in Program mode with the controller ticking,
 //   goal under 0.5 % of one core, and resident memory, goal under 150 MB, each beside the bare
 //   program's figure;
@@ -42,12 +44,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <sstream>
-#include <cstdlib>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -229,14 +231,21 @@ void BM_StartToReady_BareQtWindow(benchmark::State &state)
 {
     StartToReady(state, BenchFolder() + "/bare-window", {"--report-ready"});
 }
-BENCHMARK(BM_StartToReady_BareQtWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToReady_BareQtWindow)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartToReady_KorvelTeacher(benchmark::State &state)
 {
     // The first start imports the defaults; the iterations after it are the everyday start.
-    StartToReady(state, BinFolder() + "/korvel-teacher", {"--pacing", "immediate", "--report-ready"});
+    StartToReady(state, BinFolder() + "/korvel-teacher",
+                 {"--pacing", "immediate", "--report-ready"});
 }
-BENCHMARK(BM_StartToReady_KorvelTeacher)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToReady_KorvelTeacher)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- idle
 
@@ -284,7 +293,8 @@ void BM_Memory_KorvelTeacher200000LineProgram(benchmark::State &state)
         std::ofstream main(folder + "/ModMain.bas", std::ios::binary);
         main << "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\n";
         for (int i = 0; i < 200000; ++i)
-            main << (i % 2 ? "    Metric\r\n" : "    AddCommand \"PM @Step " + std::to_string(i) + "@\"\r\n");
+            main << (i % 2 ? "    Metric\r\n"
+                           : "    AddCommand \"PM @Step " + std::to_string(i) + "@\"\r\n");
         main << "End Sub\r\n";
         std::ofstream(folder + "/ModSupport.bas", std::ios::binary)
             << "Attribute VB_Name = \"modSupport\"\r\nOption Explicit\r\n";

@@ -46,8 +46,8 @@ protected:
                   "TEACH MeasureTasks.Measure Plane", static_cast<char *>(nullptr));
             _exit(127);
         }
-        const std::string journal = TeachJournalFolder(repository) + "/teach-"
-            + std::to_string(child) + ".journal";
+        const std::string journal
+            = TeachJournalFolder(repository) + "/teach-" + std::to_string(child) + ".journal";
         bool taught = false;
         for (int i = 0; i < 600 && !taught; ++i) {
             std::string text;

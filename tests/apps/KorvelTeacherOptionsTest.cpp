@@ -1,0 +1,51 @@
+// korvel-teacher's command line: what --help and --version tell, and the options it refuses.
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace korvel::test {
+namespace {
+
+ProgramResult RunTeacher(const std::vector<std::string> &args)
+{
+    return RunProgram(std::string(KORVEL_BIN_DIR) + "/korvel-teacher", args, {},
+                      {{"QT_QPA_PLATFORM", "offscreen"}});
+}
+
+TEST(KorvelTeacherOptions, HelpListsEveryOptionAndVersionPrintsTheVersion)
+{
+    const ProgramResult help = RunTeacher({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char *option : {"--pacing", "--language", "--screen", "--settings", "--command",
+                               "--report-ready", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
+
+    const ProgramResult version = RunTeacher({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_NE(version.out.find("korvel-teacher "), std::string::npos) << version.out;
+}
+
+TEST(KorvelTeacherOptions, WrongValuesAreRefusedBeforeAnythingStarts)
+{
+    TempRegistry registry;
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char *says;
+    };
+    const Case cases[] = {
+        {{"--pacing", "slow"}, "--pacing takes interactive or immediate"},
+        {{"--screen", "300x200"}, "--screen takes WxH"},
+        {{"--screen", "wide"}, "--screen takes WxH"},
+        {{"--language", "german"}, "--language takes a language id"},
+    };
+    for (const Case &c : cases) {
+        const ProgramResult result = RunTeacher(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.args[1];
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+}
+
+} // namespace
+} // namespace korvel::test
