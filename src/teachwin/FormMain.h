@@ -414,6 +414,7 @@ private:
     QTimer *m_clock = nullptr;
     QTimer *m_journalTimer = nullptr;
     std::unique_ptr<TeachJournal> m_journal;
+    bool m_journalFailed = false;
     HelpTipTimer *m_helpTimer = nullptr;
     std::unique_ptr<CommandBar> m_sidebarBar;
     std::unique_ptr<CommandBar> m_tabBar;

@@ -357,9 +357,13 @@ void FormMain::WriteJournal()
             TeachJournalFolder(common.GetString("RepositoryRoot")));
     }
     std::string error;
-    if (!m_journal->Write(program->Name(), m_partInformationFile, program->MainModuleText(),
-                          program->SupportModuleText(), &error))
+    const bool written
+        = m_journal->Write(program->Name(), m_partInformationFile, program->MainModuleText(),
+                           program->SupportModuleText(), &error);
+    // Told once in the trace log, not at every change.
+    if (!written && !m_journalFailed)
         WriteTrace("The unsaved program could not be journalled: " + error);
+    m_journalFailed = !written;
 }
 
 std::string FormMain::JournalPath() const
