@@ -155,13 +155,16 @@ bool ProgramSession::PromptSaveChanges()
     MainWindow &window = Window("FormController.PromptSaveChanges");
     if (!window.PartChanged())
         return true;
-    // With the end of the work queued a Cancel would only skip this command, not the end.
-    const int16_t buttons = m_queue.HoldsTerminate() ? kYesNo : kYesNoCancel;
-    const int16_t answer = Dialogs().MessageBox(GetResString(44007), buttons, GetResString(42178));
+    const int16_t answer
+        = Dialogs().MessageBox(GetResString(44007), kYesNoCancel, GetResString(42178));
     if (answer == kResultNo)
         return true;
-    if (answer != kResultYes)
+    if (answer != kResultYes) {
+        // Cancel keeps the work and the window: an end of the work queued behind this prompt
+        // (the operator closing the window) is dropped with it.
+        m_queue.DropTerminate();
         return false;
+    }
     const std::string current = window.CurrentPif();
     const bool saved = IsScratch(current) ? SaveProgramAs() : window.CommandSave(current);
     if (!saved && m_queue.HoldsTerminate()) {

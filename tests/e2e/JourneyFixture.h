@@ -108,7 +108,8 @@ protected:
         auto store = ConfigStore::Default();
         ASSERT_TRUE(store && store->IsUsable());
         std::string error;
-        ASSERT_TRUE(ImportMissingKeys(*store, ReadFile(std::string(KORVEL_BIN_DIR) + "/defaults.reg"),
+        ASSERT_TRUE(ImportMissingKeys(*store,
+                                      ReadFile(std::string(KORVEL_BIN_DIR) + "/defaults.reg"),
                                       {{"DATA", dataFolder}}, imported, error))
             << error;
         repository = dataFolder + "/Parts";
@@ -152,11 +153,12 @@ protected:
                 return;
             }
             if (modalSince.isValid() && modalSince.elapsed() > 15000) {
-                ADD_FAILURE() << "a dialog nobody answered: " << modal->metaObject()->className()
-                              << " \"" << modal->windowTitle().toStdString() << "\" "
-                              << (dynamic_cast<frmMessageBox *>(modal)
-                                      ? static_cast<frmMessageBox *>(modal)->Label()->Text().toStdString()
-                                      : std::string());
+                ADD_FAILURE()
+                    << "a dialog nobody answered: " << modal->metaObject()->className() << " \""
+                    << modal->windowTitle().toStdString() << "\" "
+                    << (dynamic_cast<frmMessageBox *>(modal)
+                            ? static_cast<frmMessageBox *>(modal)->Label()->Text().toStdString()
+                            : std::string());
                 if (auto *dialog = qobject_cast<QDialog *>(modal))
                     dialog->done(0);
                 else
@@ -200,7 +202,9 @@ protected:
     void StartTeacher()
     {
         teacher = std::make_shared<Teacher>();
-        workstation->Callback()->onTeacherComplete = [this] { completed = true; };
+        workstation->Callback()->onTeacherComplete = [this] {
+            completed = true;
+        };
         std::weak_ptr<Teacher> weak = teacher;
         workstation->Callback()->onTeacherExitRequest = [weak] {
             if (auto t = weak.lock())

@@ -60,7 +60,9 @@ std::vector<std::string> FilesIn(const std::string &folder, const std::string &e
 // makes when it enters Run mode, loads the program and returns to Run mode after it.
 std::vector<std::string> ProgramCommands(std::vector<std::string> transcript)
 {
-    const auto query = [](const std::string &command) { return command == "CF"; };
+    const auto query = [](const std::string &command) {
+        return command == "CF";
+    };
     transcript.erase(transcript.begin(),
                      std::find_if_not(transcript.begin(), transcript.end(), query));
     while (!transcript.empty() && query(transcript.back()))
@@ -202,7 +204,6 @@ protected:
         ASSERT_TRUE(Idle());
     }
 
-
     // The text lines of the report view, in order.
     std::vector<std::string> ReportLines() const
     {
@@ -277,10 +278,8 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
     };
     const Step steps[] = {
         {kOrientButton, 44112, {}}, // Auto Datum: the alignment block, checked below
-        {kMeasureButton, 44048, {"PLANE"}},
-        {kMeasureButton, 44046, {"CIRCLE"}},
-        {kConstructButton, 44066, {"POINT"}},
-        {kRelationsButton, 44086, {"DISTANCE"}},
+        {kMeasureButton, 44048, {"PLANE"}},   {kMeasureButton, 44046, {"CIRCLE"}},
+        {kConstructButton, 44066, {"POINT"}}, {kRelationsButton, 44086, {"DISTANCE"}},
     };
     std::vector<std::string> taught;
     for (const Step &step : steps) {
@@ -308,8 +307,7 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
     EXPECT_EQ(taught.front(), "TQString \"BB REPEAT\"") << "the alignment is skipped on repeats";
     EXPECT_NE(std::find(taught.begin(), taught.end(), "TQString \"EB\""), taught.end());
     const std::vector<std::string> features(taught.end() - 4, taught.end());
-    EXPECT_EQ(features,
-              (std::vector<std::string> {"PLANE4", "CIRCLE5", "POINT6", "DISTANCE7"}));
+    EXPECT_EQ(features, (std::vector<std::string> {"PLANE4", "CIRCLE5", "POINT6", "DISTANCE7"}));
 
     // File > Save As: the part selection dialog, the customer's folder, the name typed, OK.
     SaveAsBracketA("guide-save-as");
@@ -521,8 +519,8 @@ TEST_F(OperatorJourney, RunAbortedHalfWayEndsAsAbortedWithCompleteFiles)
     EXPECT_TRUE(Contains(sent.back(), "DISTANCE7")) << sent.back();
     const std::vector<std::string> logsAfter = FilesIn(files + "/logs", ".log");
     ASSERT_EQ(logsAfter.size(), 2u);
-    EXPECT_FALSE(Contains(ReadFile(logsAfter[1] == logs[0] ? logsAfter[0] : logsAfter[1]),
-                          aborted));
+    EXPECT_FALSE(
+        Contains(ReadFile(logsAfter[1] == logs[0] ? logsAfter[0] : logsAfter[1]), aborted));
 }
 
 // Journey 6: after a run the part graphic goes out as DXF, which an independent reader reads
@@ -550,14 +548,13 @@ TEST_F(OperatorJourney, PartGraphicExportedAsDxfAfterARunReadsCleanly)
     const std::string file = repository + "/My Designs/bracket-a.dxf";
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
 
-    const ProgramResult read = RunProgram(
-        "/usr/bin/python3",
-        {"-c",
-         "import sys, ezdxf\n"
-         "doc = ezdxf.readfile(sys.argv[1])\n"
-         "auditor = doc.audit()\n"
-         "print(len(auditor.errors), len(doc.modelspace()))\n",
-         file});
+    const ProgramResult read = RunProgram("/usr/bin/python3",
+                                          {"-c",
+                                           "import sys, ezdxf\n"
+                                           "doc = ezdxf.readfile(sys.argv[1])\n"
+                                           "auditor = doc.audit()\n"
+                                           "print(len(auditor.errors), len(doc.modelspace()))\n",
+                                           file});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     int errors = -1, entities = -1;
     std::istringstream(read.out) >> errors >> entities;
@@ -577,7 +574,8 @@ TEST_F(OperatorJourney, CloseWithUnsavedChangesYesSavesNoDiscardsCancelKeeps)
     TapSidebar(kMeasureButton, 44046); // Circle
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(window->PartChanged());
-    WhenMessageBox("Cancel", [this] { SaveShot(QApplication::activeModalWidget(), "guide-save-prompt"); });
+    WhenMessageBox("Cancel",
+                   [this] { SaveShot(QApplication::activeModalWidget(), "guide-save-prompt"); });
     window->close();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(asked.back(), GetResString(44007));

@@ -206,7 +206,7 @@ TEST_F(PartProgramTest, MeasureWithUnchangedWorkAsksNothing)
     EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
-TEST_F(PartProgramTest, ChangedWorkWithTerminateQueuedOffersOnlyYesAndNo)
+TEST_F(PartProgramTest, ClosingWithChangedWorkAnsweredNoEndsTheTeacher)
 {
     StartTeacher();
     window->partChanged = true;
@@ -217,8 +217,26 @@ TEST_F(PartProgramTest, ChangedWorkWithTerminateQueuedOffersOnlyYesAndNo)
     controller->Tick();
     ASSERT_FALSE(dialogs.Questions().empty());
     EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44007));
-    EXPECT_EQ(dialogs.Questions()[0].style, kYesNo);
+    EXPECT_EQ(dialogs.Questions()[0].style, kYesNoCancel);
     EXPECT_TRUE(window->Called("CommandSetMeasure"));
+}
+
+TEST_F(PartProgramTest, ClosingWithChangedWorkCancelledKeepsTheTeacherAndTheWork)
+{
+    StartTeacher();
+    window->partChanged = true;
+    window->currentPif = StoredProgram("Bracket");
+    dialogs.AnswerMessageBox(kResultCancel);
+    controller->RequestClosePart(true); // the operator's close: "MEASURE", "TERMINATE"
+    EXPECT_CALL(*callback, TeacherComplete()).Times(0);
+    controller->Tick();
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    EXPECT_EQ(dialogs.Questions()[0].style, kYesNoCancel);
+    EXPECT_FALSE(window->Called("CommandSetMeasure"));
+    EXPECT_EQ(controller->GetState(), FormController::State::Ready);
+    EXPECT_TRUE(controller->Commands().Pending().empty());
+    EXPECT_TRUE(window->partChanged) << "the work is still in hand";
+    ::testing::Mock::VerifyAndClearExpectations(callback.get());
 }
 
 TEST_F(PartProgramTest, ChangedWorkOffersCancelWhichSkipsOnlyItsCommand)
@@ -259,7 +277,7 @@ TEST_F(PartProgramTest, FailedSaveFromThePromptStopsTheClose)
     controller->Tick();
     EXPECT_TRUE(window->Called("CommandSave " + window->currentPif));
     ASSERT_EQ(dialogs.Questions().size(), 2u);
-    EXPECT_EQ(dialogs.Questions()[0].style, kYesNo);
+    EXPECT_EQ(dialogs.Questions()[0].style, kYesNoCancel);
     EXPECT_EQ(dialogs.Questions()[1].text, GetResString(44980));
     EXPECT_EQ(dialogs.Questions()[1].title, GetResString(42178));
     EXPECT_EQ(controller->GetState(), FormController::State::Ready);

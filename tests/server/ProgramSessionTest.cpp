@@ -91,6 +91,8 @@ TEST_F(ProgramSessionTest, SavePromptTable)
         {"unchanged", false, 0, true, false, true, {}},
         {"no", true, kResultNo, true, false, true, {}},
         {"cancel", true, kResultCancel, true, false, false, {}},
+        // Cancel while the end is queued (the window's close): the work and the window stay.
+        {"cancel before the end", true, kResultCancel, true, true, false, {"PRINTREPORT"}},
         {"yes and saved", true, kResultYes, true, true, true, {"TERMINATE"}},
         {"yes but not saved", true, kResultYes, false, false, false, {}},
         // The operator wanted the work kept: the queued end would throw it away.
@@ -120,9 +122,14 @@ TEST_F(ProgramSessionTest, SavePromptTable)
         }
         const auto &question = dialogs.Questions()[asked];
         EXPECT_EQ(question.text, GetResString(44007));
-        EXPECT_EQ(question.style, row.terminateQueued ? kYesNo : kYesNoCancel);
+        EXPECT_EQ(question.style, kYesNoCancel);
         EXPECT_EQ(window->Called("CommandSave " + program), row.answer == kResultYes);
-        if (!row.saveResult && row.terminateQueued) {
+        if (row.terminateQueued && row.answer == kResultCancel) {
+            EXPECT_EQ(dialogs.Questions().size(), asked + 1) << "nothing more to explain";
+            EXPECT_EQ(std::vector<std::string>(queue.Pending().begin(), queue.Pending().end()),
+                      row.queueAfter);
+        }
+        if (!row.saveResult && row.terminateQueued && row.answer == kResultYes) {
             EXPECT_EQ(dialogs.Questions().back().text, GetResString(44980));
             EXPECT_EQ(std::vector<std::string>(queue.Pending().begin(), queue.Pending().end()),
                       row.queueAfter);
