@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -249,6 +250,101 @@ protected:
         std::filesystem::create_directories(CustomerFolder());
     }
 };
+
+// Journey 1, as the program itself does it: korvel-teacher started on an empty home imports
+// its first-run settings, makes the scratch program in the new repository and opens the window
+// in Measure mode (the mode it records for the next start), where it waits for the operator.
+TEST_F(OperatorJourney, FirstStartOfTheProgramOnAnEmptyHome)
+{
+    TempDir fresh;
+    const std::string data = fresh.Path() + "/.local/share";
+    const std::string store = fresh.Path() + "/registry.sqlite3";
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(fresh.Path()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString(data));
+    environment.insert("KORVEL_REGISTRY", QString::fromStdString(store));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KORVEL_BIN_DIR "/korvel-teacher"), {"--pacing", "immediate"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // The mode is recorded when the window has switched to it.
+    auto lastMode = [&] {
+        if (!std::filesystem::exists(store))
+            return std::string();
+        RegEntry settings(ConfigStore::Open(store));
+        if (!settings.TestKey("Korvel\\Settings"))
+            return std::string();
+        settings.OpenKey("Korvel\\Settings");
+        return settings.GetString("LastMode");
+    };
+    QDeadlineTimer deadline(60000);
+    while (lastMode() != "Measure" && !deadline.hasExpired()
+           && program.state() == QProcess::Running)
+        program.waitForFinished(100);
+    const bool measuring = lastMode() == "Measure";
+    const bool running = program.state() == QProcess::Running;
+    program.kill();
+    program.waitForFinished(10000);
+    ASSERT_TRUE(measuring) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(running) << "the window stays up, waiting for the operator";
+
+    RegEntry common(ConfigStore::Open(store));
+    common.OpenKey("Common");
+    EXPECT_EQ(common.GetString("RepositoryRoot"), data + "/korvel/Parts");
+    RegEntry machine(ConfigStore::Open(store));
+    machine.OpenKey("Korvel\\Machine");
+    EXPECT_EQ(machine.GetString("Name"), "Virtual CMM");
+    EXPECT_TRUE(std::filesystem::exists(data + "/korvel/Parts/QuickTeach/partinfo.ini"));
+}
+
+// Journey 1 at the window: the first start's questions answered, the window in Measure mode
+// with the Virtual CMM on line.
+TEST_F(OperatorJourney, FirstStartShowsMeasureModeWithTheVirtualCmmOnLine)
+{
+    ASSERT_FALSE(imported.empty()) << "the shipped settings went into the empty store";
+    StartTeacher();
+    // No part alignment yet: the operator continues with the machine's alignment; then tip 0,
+    // never calibrated on a new workstation, is calibrated on the reference sphere.
+    bool referenceFrameAsked = false;
+    WhenModal([this, &referenceFrameAsked](QWidget *dialog) {
+        auto *form = dynamic_cast<FormNoRef16 *>(dialog);
+        ASSERT_NE(form, nullptr) << dialog->metaObject()->className();
+        referenceFrameAsked = true;
+        SaveShot(form, "guide-first-reference-frame");
+        WhenMessageBox("Yes");
+        Tap(form->cmdContinue());
+    });
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(referenceFrameAsked);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Tip 0 is not calibrated. Calibrate tip 0 now?");
+    EXPECT_TRUE(Machine().Tip0Calibrated());
+    EXPECT_TRUE(Machine().FrameExists(16)) << "the machine's alignment as reference frame 16";
+
+    EXPECT_EQ(window->Mode(), OperatingMode::Measure);
+    EXPECT_EQ(window->Title()->text().toStdString(), GetResString(44196));
+    EXPECT_EQ(window->LatchedMainButton(), kMeasureButton);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Host().Name(), "Virtual CMM");
+    EXPECT_TRUE(window->OnLine());
+    EXPECT_TRUE(window->CurrentCatalogueState().onLine);
+    RegEntry settings;
+    settings.OpenKey("Korvel\\Settings");
+    EXPECT_EQ(settings.GetString("LastMode"), "Measure");
+
+    // Measuring in Measure mode reports at once and teaches nothing.
+    TapSidebar(kMeasureButton, 44046); // Circle
+    ASSERT_TRUE(Idle());
+    TapTab("report");
+    std::string all;
+    for (const std::string &line : ReportLines())
+        all += line + "\n";
+    EXPECT_TRUE(Contains(all, "CIRCLE")) << all;
+    EXPECT_FALSE(window->PartChanged());
+    SaveShot(window, "guide-measure-mode");
+}
 
 // Journey 2: a new program taught through the sidebars and saved in a customer's folder.
 TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryFolder)
