@@ -45,9 +45,12 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -338,6 +341,31 @@ protected:
                 }
             ADD_FAILURE() << "no button " << caption.toStdString() << " on " << asked.back();
         });
+    }
+
+    // A picture of the window with the dialog in front of it, as the operator sees it.
+    QString ShotOverWindow(QWidget *dialog, const QString &name)
+    {
+        QImage image = window->grab().toImage();
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(0, 0, 0, 70));
+        const QPixmap front = dialog->grab();
+        const QPoint at((image.width() - front.width()) / 2, (image.height() - front.height()) / 2);
+        painter.drawPixmap(at, front);
+        painter.setPen(QColor(60, 60, 60));
+        painter.drawRect(QRect(at, front.size()).adjusted(-1, -1, 0, 0));
+        painter.end();
+        return SaveShot(image, name);
+    }
+
+    // The names in the feature list, top to bottom.
+    std::vector<std::string> FeatureNames() const
+    {
+        std::vector<std::string> names;
+        QTreeWidget *list = window->FeatureList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            names.push_back(list->topLevelItem(i)->text(0).toStdString());
+        return names;
     }
 
     // The editor's program lines, as the operator reads them.

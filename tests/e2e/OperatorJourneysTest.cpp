@@ -133,7 +133,7 @@ protected:
     {
         WhenPartSelection([this, name, typed, shot](FormSelectPart *form) {
             TapNode(form->tvMain(), form->NodeOf(CustomerFolder()));
-            ActWhenIdle(form, [name, typed, shot](FormSelectPart *form) {
+            ActWhenIdle(form, [this, name, typed, shot](FormSelectPart *form) {
                 if (typed) {
                     form->txtName()->clear();
                     QTest::keyClicks(form->txtName(), QString::fromStdString(name));
@@ -141,7 +141,7 @@ protected:
                     TapItem(form->lvParts(), QString::fromStdString(name));
                 }
                 if (!shot.isEmpty())
-                    SaveShot(form, shot);
+                    ShotOverWindow(form, shot);
                 ASSERT_TRUE(form->cmdOK()->isEnabled());
                 Tap(form->cmdOK());
             });
@@ -312,7 +312,7 @@ TEST_F(OperatorJourney, FirstStartShowsMeasureModeWithTheVirtualCmmOnLine)
         auto *form = dynamic_cast<FormNoRef16 *>(dialog);
         ASSERT_NE(form, nullptr) << dialog->metaObject()->className();
         referenceFrameAsked = true;
-        SaveShot(form, "guide-first-reference-frame");
+        ShotOverWindow(form, "guide-first-reference-frame");
         WhenMessageBox("Yes");
         Tap(form->cmdContinue());
     });
@@ -398,6 +398,18 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
         EXPECT_EQ(window->SelectedTab(), "edit");
     }
     SaveShot(window, "guide-program-taught");
+    // What was measured shows in the feature list and in the report as it was taught.
+    const std::vector<std::string> listed = FeatureNames();
+    for (const char *name : {"PLANE4", "CIRCLE5", "POINT6", "DISTANCE7"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+    std::string report;
+    for (const std::string &line : ReportLines())
+        report += line + "\n";
+    size_t at = 0;
+    for (const char *name : {"PLANE4", "CIRCLE5", "POINT6", "DISTANCE7"}) {
+        at = report.find(std::string("Feature: ") + name, at);
+        EXPECT_NE(at, std::string::npos) << name << " in order in\n" << report;
+    }
     EXPECT_TRUE(window->PartChanged());
     ASSERT_GE(taught.size(), 5u);
     EXPECT_EQ(taught.front(), "TQString \"BB REPEAT\"") << "the alignment is skipped on repeats";
@@ -619,6 +631,35 @@ TEST_F(OperatorJourney, RunAbortedHalfWayEndsAsAbortedWithCompleteFiles)
         Contains(ReadFile(logsAfter[1] == logs[0] ? logsAfter[0] : logsAfter[1]), aborted));
 }
 
+// The workstation ends the teacher while a run measures (its shell closing): the run ends as
+// aborted, its log is whole, and nothing waits for ever.
+TEST_F(OperatorJourney, RunEndedByTheWorkstationEndsAsAborted)
+{
+    PrepareBracketA();
+    const std::string files = dir.Path() + "/results";
+    bool ended = false;
+    QObject::connect(&Host(), &sim::SimHost::TranscriptLine, window, [&](const QString &line) {
+        if (ended || !line.startsWith("MF PLANE4"))
+            return;
+        ended = true;
+        QTimer::singleShot(0, [this] { teacher->Terminate(); });
+    });
+    Machine().ClearTranscript();
+    RunBracketAInRunMode(files);
+    ASSERT_TRUE(Until([this] { return completed; }));
+    ASSERT_TRUE(ended);
+    Settle(50);
+    EXPECT_EQ(Host().AgentCount(), 0);
+    EXPECT_FALSE(Host().RunOpen());
+    for (const std::string &command : Machine().Transcript())
+        EXPECT_FALSE(Contains(command, "DISTANCE7")) << "after the end: " << command;
+    const std::vector<std::string> logs = FilesIn(files + "/logs", ".log");
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = ReadFile(logs[0]);
+    EXPECT_TRUE(Contains(log, GetResString(105018))) << log;
+    EXPECT_TRUE(Contains(log, "PLANE4"));
+}
+
 // Journey 6: after a run the part graphic goes out as DXF, which an independent reader reads
 // without errors.
 TEST_F(OperatorJourney, PartGraphicExportedAsDxfAfterARunReadsCleanly)
@@ -671,7 +712,7 @@ TEST_F(OperatorJourney, CloseWithUnsavedChangesYesSavesNoDiscardsCancelKeeps)
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(window->PartChanged());
     WhenMessageBox("Cancel",
-                   [this] { SaveShot(QApplication::activeModalWidget(), "guide-save-prompt"); });
+                   [this] { ShotOverWindow(QApplication::activeModalWidget(), "guide-save-prompt"); });
     window->close();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(asked.back(), GetResString(44007));
