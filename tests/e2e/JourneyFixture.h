@@ -50,9 +50,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>

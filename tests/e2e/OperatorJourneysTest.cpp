@@ -711,8 +711,9 @@ TEST_F(OperatorJourney, CloseWithUnsavedChangesYesSavesNoDiscardsCancelKeeps)
     TapSidebar(kMeasureButton, 44046); // Circle
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(window->PartChanged());
-    WhenMessageBox("Cancel",
-                   [this] { ShotOverWindow(QApplication::activeModalWidget(), "guide-save-prompt"); });
+    WhenMessageBox("Cancel", [this] {
+        ShotOverWindow(QApplication::activeModalWidget(), "guide-save-prompt");
+    });
     window->close();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(asked.back(), GetResString(44007));
