@@ -150,9 +150,9 @@ protected:
 
     // The information dialog of a run: the report, the log and the CSV file into folders of
     // the operator's choice, then OK.
-    void WhenInformationDialog(const std::string &files)
+    void WhenInformationDialog(const std::string &files, const QString &shot = {})
     {
-        WhenModal([files](QWidget *dialog) {
+        WhenModal([this, files, shot](QWidget *dialog) {
             auto *form = dynamic_cast<FormPartInfo *>(dialog);
             ASSERT_NE(form, nullptr) << dialog->metaObject()->className();
             auto type = [](QLineEdit *box, const std::string &text) {
@@ -162,8 +162,11 @@ protected:
             for (int page = 0; page < form->tsMain()->count(); ++page) {
                 QTest::mouseClick(form->tsMain(), Qt::LeftButton, Qt::NoModifier,
                                   form->tsMain()->tabRect(page).center());
-                if (form->txtReportFolder()->isVisible())
+                if (form->txtReportFolder()->isVisible()) {
                     type(form->txtReportFolder(), files + "/reports");
+                    if (!shot.isEmpty())
+                        ShotOverWindow(form, shot);
+                }
                 if (form->optLog(1)->isVisible()) {
                     Tap(form->optLog(1));
                     Tap(form->optLogFull());
@@ -218,18 +221,18 @@ protected:
 
     // User modes > Run, then File > Run with bracket-a chosen and the information dialog
     // answered: the run goes on by itself.
-    void RunBracketAInRunMode(const std::string &files)
+    void RunBracketAInRunMode(const std::string &files, const QString &shot = {})
     {
         if (window->Mode() != OperatingMode::Run) {
             TapSidebar(kUserModesButton, 44156); // Run mode
             ASSERT_TRUE(Idle());
             ASSERT_EQ(window->Mode(), OperatingMode::Run);
         }
-        WhenPartSelection([this, files](FormSelectPart *form) {
+        WhenPartSelection([this, files, shot](FormSelectPart *form) {
             TapNode(form->tvMain(), form->NodeOf(CustomerFolder()));
-            ActWhenIdle(form, [this, files](FormSelectPart *form) {
+            ActWhenIdle(form, [this, files, shot](FormSelectPart *form) {
                 TapItem(form->lvParts(), "bracket-a");
-                WhenInformationDialog(files);
+                WhenInformationDialog(files, shot);
                 Tap(form->cmdOK());
             });
         });
@@ -313,7 +316,9 @@ TEST_F(OperatorJourney, FirstStartShowsMeasureModeWithTheVirtualCmmOnLine)
         ASSERT_NE(form, nullptr) << dialog->metaObject()->className();
         referenceFrameAsked = true;
         ShotOverWindow(form, "guide-first-reference-frame");
-        WhenMessageBox("Yes");
+        WhenMessageBox("Yes", [this] {
+            ShotOverWindow(QApplication::activeModalWidget(), "guide-first-tip0");
+        });
         Tap(form->cmdContinue());
     });
     ASSERT_TRUE(Idle());
@@ -498,7 +503,7 @@ TEST_F(OperatorJourney, RunModeReportsPrintsWritesItsFilesAndSkipsTheAlignmentOn
     qputenv("KORVEL_PRINT_TO_PDF", QByteArray::fromStdString(pdf));
 
     Machine().ClearTranscript();
-    RunBracketAInRunMode(files);
+    RunBracketAInRunMode(files, "guide-run-information");
     ASSERT_TRUE(Idle());
     // The run has ended: Run mode with nothing loaded, ready for the next.
     EXPECT_EQ(window->Mode(), OperatingMode::Run);
@@ -592,7 +597,9 @@ TEST_F(OperatorJourney, RunAbortedHalfWayEndsAsAbortedWithCompleteFiles)
             return;
         tapped = true;
         QTimer::singleShot(0, window, [this] {
-            WhenMessageBox("Yes");
+            WhenMessageBox("Yes", [this] {
+                ShotOverWindow(QApplication::activeModalWidget(), "guide-abort-question");
+            });
             TapStrip("report", 44172); // Abort Program
         });
     });
@@ -670,14 +677,17 @@ TEST_F(OperatorJourney, PartGraphicExportedAsDxfAfterARunReadsCleanly)
 
     // Part tab > More > CAD Export: DXF, a file name, OK.
     TapTab("part");
+    Settle();
+    SaveShot(window, "guide-part-graphic");
     TapStrip("part", 44390); // More
     ASSERT_TRUE(Idle());
-    WhenModal([](QWidget *dialog) {
+    WhenModal([this](QWidget *dialog) {
         auto *form = dynamic_cast<FormExportCAD *>(dialog);
         ASSERT_NE(form, nullptr) << dialog->metaObject()->className();
         Tap(form->FormatOption(FormExportCAD::kDxf));
         form->FileNameBox()->clear();
         QTest::keyClicks(form->FileNameBox(), "bracket-a");
+        ShotOverWindow(form, "guide-cad-export");
         Tap(form->OkButton());
     });
     TapStrip("part", 44324); // CAD Export
