@@ -20,7 +20,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <iostream>
 
 namespace korvel::test {
 namespace {
@@ -375,12 +374,12 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
     {
         int mainButton;
         int32_t caption;
-        std::vector<std::string> lines; // what the tap adds
+        const char *feature; // the name the last new line begins with; null: the alignment
     };
     const Step steps[] = {
-        {kOrientButton, 44112, {}}, // Auto Datum: the alignment block, checked below
-        {kMeasureButton, 44048, {"PLANE"}},   {kMeasureButton, 44046, {"CIRCLE"}},
-        {kConstructButton, 44066, {"POINT"}}, {kRelationsButton, 44086, {"DISTANCE"}},
+        {kOrientButton, 44112, nullptr}, // Align: the alignment block, checked below
+        {kMeasureButton, 44048, "PLANE"},   {kMeasureButton, 44046, "CIRCLE"},
+        {kConstructButton, 44066, "POINT"}, {kRelationsButton, 44086, "DISTANCE"},
     };
     std::vector<std::string> taught;
     for (const Step &step : steps) {
@@ -397,8 +396,9 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
         EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()),
                   (std::vector<std::string> {"Shutdown", "End Sub"}));
         std::vector<std::string> inserted(after.begin() + at, after.begin() + at + added);
-        for (size_t i = 0; i < step.lines.size(); ++i)
-            EXPECT_EQ(inserted.back().rfind(step.lines[i], 0), 0u) << inserted.back();
+        if (step.feature) {
+            EXPECT_EQ(inserted.back().rfind(step.feature, 0), 0u) << inserted.back();
+        }
         taught.insert(taught.end(), inserted.begin(), inserted.end());
         EXPECT_EQ(window->SelectedTab(), "edit");
     }
@@ -500,7 +500,15 @@ TEST_F(OperatorJourney, RunModeReportsPrintsWritesItsFilesAndSkipsTheAlignmentOn
     const std::string files = dir.Path() + "/results";
     const std::string pdf = dir.Path() + "/pdf";
     std::filesystem::create_directories(pdf);
-    qputenv("KORVEL_PRINT_TO_PDF", QByteArray::fromStdString(pdf));
+    // The workstation's printer writes PDF files into that folder.
+    struct PdfPrinter
+    {
+        explicit PdfPrinter(const std::string &folder)
+        {
+            qputenv("KORVEL_PRINT_TO_PDF", QByteArray::fromStdString(folder));
+        }
+        ~PdfPrinter() { qunsetenv("KORVEL_PRINT_TO_PDF"); }
+    } printer(pdf);
 
     Machine().ClearTranscript();
     RunBracketAInRunMode(files, "guide-run-information");
@@ -543,7 +551,6 @@ TEST_F(OperatorJourney, RunModeReportsPrintsWritesItsFilesAndSkipsTheAlignmentOn
         for (const std::string &file : runPrints)
             EXPECT_GE(PdfPages(file), 1) << file;
     }
-    qunsetenv("KORVEL_PRINT_TO_PDF");
 
     // The files of the run.
     const std::vector<std::string> reports = FilesIn(files + "/reports", ".txt");
@@ -607,6 +614,7 @@ TEST_F(OperatorJourney, RunAbortedHalfWayEndsAsAbortedWithCompleteFiles)
     RunBracketAInRunMode(files);
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(tapped);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), GetResString(44009)), asked.end());
     for (const std::string &command : Machine().Transcript())
         EXPECT_FALSE(Contains(command, "DISTANCE7")) << "after the abort: " << command;
 
