@@ -171,6 +171,8 @@ protected:
             }
         });
         watchdog.start();
+        // The window as korvel-teacher makes it; only the second it lets the monitor settle
+        // after attaching is not waited, and its beeps are silent.
         SetMainWindowFactory([size] {
             auto window = std::make_unique<FormMain>();
             window->SetScreenSize(size);
@@ -194,6 +196,8 @@ protected:
         sim::UnregisterSimComponents();
         SetRepositoryDialogs(nullptr);
         InstallOperatorDialogs(nullptr);
+        SetMessageBoxTouch(false);
+        SetInputBoxTouch(false);
         ScreenRes::SetShared(nullptr);
     }
 
