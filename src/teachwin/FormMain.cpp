@@ -621,11 +621,9 @@ void FormMain::Unload()
         if (m_featureHandler)
             m_featureHandler->Terminate();
     });
-    Contained("FormMain.Unload", [&] {
-        if (m_debug)
-            m_debug->Terminate();
-        m_debug.reset();
-    });
+    // The debugger may be inside its tick (the unload came while a run waited for the
+    // machine): it is released once that tick has ended, never under it.
+    Contained("FormMain.Unload", [&] { DropDebugger(); });
     if (m_partDisplay)
         m_partDisplay->SetEventSink(nullptr);
     m_commonData.reset();

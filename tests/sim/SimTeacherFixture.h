@@ -1,8 +1,7 @@
 #pragma once
 // The real teach server (Teacher, TeacherAgent, FormController) hosted by the simulated
-// workstation in immediate pacing, with a recording teach window that keeps what it saves and
-// runs a loaded program the way the interpreter does: its procedures go to the machine as
-// command batches through the controller, bracketed by the program start and end.
+// workstation in immediate pacing, with a recording teach window, for the agent protocol's
+// edge cases. The operator's journeys through the real window are in tests/e2e.
 #ifdef KORVEL_SIM_WITH_SERVER
 #include "SimTestSupport.h"
 
@@ -11,88 +10,11 @@
 #include "sim/SimHost.h"
 #include "sim/SimTeacherCallback.h"
 
-#include <map>
-
 namespace korvel::sim::test {
 
 using korvel::test::FakeProjectStore;
 using korvel::test::FakeWindow;
 using korvel::test::WindowState;
-
-// Programs saved by the teach window, by information file: the records it held.
-struct SavedPrograms
-{
-    std::map<std::string, std::vector<Variant>> byFile;
-    std::vector<Variant> loaded; // the program of Run mode
-    bool runMode = false;
-    int runs = 0;
-    bool stopped = false; // the operator stopped the run (StopDebugging)
-};
-
-// The fake window with a program memory: CommandSave keeps the taught records, CommandSetRun
-// loads them, CommandRun (in Run mode) executes every procedure through the controller.
-class RunningWindow : public FakeWindow
-{
-public:
-    RunningWindow(std::shared_ptr<WindowState> state, std::shared_ptr<SavedPrograms> programs)
-        : FakeWindow(state)
-        , m_state(std::move(state))
-        , m_programs(std::move(programs))
-    {
-    }
-
-    bool CommandSave(const std::string &partPif) override
-    {
-        const bool saved = FakeWindow::CommandSave(partPif);
-        if (saved)
-            m_programs->byFile[partPif] = m_state->instructions;
-        return saved;
-    }
-    void CommandSetMeasure() override
-    {
-        FakeWindow::CommandSetMeasure();
-        m_programs->runMode = false;
-    }
-    void CommandSetRun(std::string &partPif, bool repeat) override
-    {
-        FakeWindow::CommandSetRun(partPif, repeat);
-        auto found = m_programs->byFile.find(partPif);
-        m_programs->loaded
-            = found == m_programs->byFile.end() ? std::vector<Variant> {} : found->second;
-        m_programs->runMode = true;
-    }
-    void CommandRun() override
-    {
-        FakeWindow::CommandRun();
-        FormController *controller = m_state->controller;
-        if (!m_programs->runMode || !controller)
-            return;
-        ++m_programs->runs;
-        m_programs->stopped = false;
-        controller->SignalProgramStart();
-        for (const Variant &record : m_programs->loaded) {
-            if (m_programs->stopped)
-                return; // the interpreter stops where it is; the abort ends the run
-            if (record.At(0).ToLong() != 3)
-                continue;
-            VariantArray batch;
-            for (size_t i = 2; i < record.ArraySize(); ++i)
-                batch.push_back(record.At(i));
-            controller->AgentSendCommand(Variant(std::move(batch)));
-        }
-        controller->SignalProgramEnd();
-    }
-
-    void StopDebugging() override
-    {
-        FakeWindow::StopDebugging();
-        m_programs->stopped = true;
-    }
-
-private:
-    std::shared_ptr<WindowState> m_state;
-    std::shared_ptr<SavedPrograms> m_programs;
-};
 
 // Catches a wait that would never end: after `rounds` turns of the event loop it runs the
 // rescue (which must end the wait) and remembers that it had to. Counts turns, not time.
@@ -148,11 +70,8 @@ protected:
         RegisterServerComponents();
         RegisterSimComponents(host);
         window = std::make_shared<WindowState>();
-        programs = std::make_shared<SavedPrograms>();
         auto state = window;
-        auto saved = programs;
-        SetMainWindowFactory(
-            [state, saved] { return std::make_unique<RunningWindow>(state, saved); });
+        SetMainWindowFactory([state] { return std::make_unique<FakeWindow>(state); });
         monitor = std::make_shared<RecordingMonitor>();
         host.Context()->MonitorAttach(
             monitor,
@@ -243,7 +162,6 @@ protected:
     std::string repository;
     SimHost host;
     std::shared_ptr<WindowState> window;
-    std::shared_ptr<SavedPrograms> programs;
     std::shared_ptr<RecordingMonitor> monitor;
     std::shared_ptr<SimTeacherCallback> callback = std::make_shared<SimTeacherCallback>();
     std::shared_ptr<Teacher> teacher;
