@@ -196,8 +196,9 @@ QString ToText(const std::string &text)
 
 QDBusMessage NumberedErrorReply(const QDBusMessage &call, const NumberedError &error)
 {
-    QDBusMessage reply = call.createErrorReply(QLatin1String(kNumberedError),
-                                               ToText(error.Description()));
+    // Without a message text of its own the reply carries its arguments as they are; the first,
+    // the description, is what tools show as the error's message.
+    QDBusMessage reply = call.createErrorReply(QLatin1String(kNumberedError), QString());
     reply.setArguments({ToText(error.Description()), int(error.Number()), ToText(error.Source())});
     return reply;
 }
