@@ -1,8 +1,8 @@
 // korvel-simhost: the simulated workstation (Virtual CMM) as a host in its own program. It puts
 // its host context, common data, callback and context server on the session bus under a
 // well-known name and starts "korvel-teacher --host NAME" as a host shell starts its teach
-// server. It ends when the teach server completes, or when the teach server's connection
-// vanishes (then after stopping its agents, with status 3).
+// server. It ends when the teach server completes (status 0), or when the teach server's
+// connection vanishes: then it stops its agents and ends with status 3 (4 if agents are left).
 #include "automation/ComponentRegistry.h"
 #include "dbus/BusNames.h"
 #include "dbus/HostBus.h"
@@ -27,7 +27,10 @@ using namespace korvel;
 
 namespace {
 
+// The teach server vanished and every agent has been stopped.
 constexpr int kTeacherVanishedStatus = 3;
+// The teach server vanished and agents are still running (they could not be stopped).
+constexpr int kAgentsLeftStatus = 4;
 constexpr int kTeacherEndWaitMs = 10000;
 
 } // namespace
@@ -141,11 +144,16 @@ int main(int argc, char *argv[])
         else
             teacher->Measure();
     };
+    bool vanished = false;
     bus->onTeacherVanished = [&] {
         if (completed)
             return;
+        vanished = true;
+        const int32_t left = workstation.Host().AgentCount();
         std::fprintf(stderr, "korvel-simhost: %s\n", GetResString(47004).c_str());
-        app.exit(kTeacherVanishedStatus);
+        if (left != 0)
+            std::fprintf(stderr, "korvel-simhost: %d agents are still running\n", int(left));
+        app.exit(left == 0 ? kTeacherVanishedStatus : kAgentsLeftStatus);
     };
 
     // The teach server, started as the host shell starts it.
@@ -160,7 +168,8 @@ int main(int argc, char *argv[])
         teacher.setArguments(arguments);
         teacher.setProcessChannelMode(QProcess::ForwardedChannels);
         QObject::connect(&teacher, &QProcess::finished, &app, [&](int status) {
-            if (!completed && !bus->TeacherAttached()) {
+            // A teach server that never attached: nothing else will end the host.
+            if (!completed && !vanished && !bus->TeacherAttached()) {
                 std::fprintf(stderr, "korvel-simhost: the teach server ended (status %d)\n",
                              status);
                 app.exit(1);

@@ -95,6 +95,13 @@ std::shared_ptr<TeacherBus> TeacherBus::Connect(const QString &hostName, std::st
     bus->m_context = std::make_shared<HostContextProxy>(host, bus->weak_from_this());
     bus->m_callback = std::make_shared<TeacherCallbackProxy>(host);
     std::weak_ptr<TeacherBus> weak = bus;
+    bus->m_callback->onTeacherComplete = [weak] {
+        if (auto alive = weak.lock()) {
+            alive->m_teacherCompleted = true;
+            if (alive->m_onTeacherComplete)
+                alive->m_onTeacherComplete();
+        }
+    };
     host->OnVanished([weak] {
         if (auto alive = weak.lock())
             alive->HostVanished();
@@ -109,7 +116,7 @@ std::shared_ptr<TeacherCallback> TeacherBus::Callback() const
 
 void TeacherBus::SetOnTeacherComplete(std::function<void()> hook)
 {
-    m_callback->onTeacherComplete = std::move(hook);
+    m_onTeacherComplete = std::move(hook);
 }
 
 void TeacherBus::RegisterHostComponents()
@@ -409,6 +416,9 @@ void TeacherBus::DeliverEvent(const std::shared_ptr<MonitorObject> &monitor, con
 
 void TeacherBus::HostVanished()
 {
+    // A host that ends after the teacher has completed is the normal end of the work.
+    if (m_teacherCompleted)
+        return;
     const std::string host = m_host->Label().toStdString();
     const bool runOpen = m_runOpen;
     const std::string text = GetResStringFormat(runOpen ? 47001 : 47002, host);

@@ -97,6 +97,8 @@ private:
     int m_nextAgent = 1;
     bool m_runOpen = false;
     bool m_ownsTeacherName = false;
+    bool m_teacherCompleted = false;
+    std::function<void()> m_onTeacherComplete;
     QVariantMap m_lastProperties;
     QTimer m_propertyTimer;
 };

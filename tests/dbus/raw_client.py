@@ -35,12 +35,13 @@ def nested(depth):
     return v
 
 
-def call(bus, name, case, path, interface, member, signature, args):
+def call(bus, name, case, path, interface, member, signature, args, with_text=False):
     try:
         answer = bus.call_blocking(name, path, interface, member, signature, args, timeout=20)
         print(f"{case}\tok {answer!r}", flush=True)
     except dbus.exceptions.DBusException as error:
-        print(f"{case}\t{error.get_dbus_name()}", flush=True)
+        text = f": {error.get_dbus_message()}" if with_text else ""
+        print(f"{case}\t{error.get_dbus_name()}{text}", flush=True)
 
 
 def malformed(bus, name):
@@ -79,10 +80,10 @@ def malformed(bus, name):
 
 
 def stranger(bus, name):
-    call(bus, name, "teacher-property", HOST, PROPS_IF, "Get", "ss", [HOST_IF, "Teacher"])
-    call(bus, name, "attach", HOST, HOST_IF, "Attach", "", [])
+    call(bus, name, "teacher-property", HOST, PROPS_IF, "Get", "ss", [HOST_IF, "Teacher"], True)
+    call(bus, name, "attach", HOST, HOST_IF, "Attach", "", [], True)
     call(bus, name, "introspect", HOST, "org.freedesktop.DBus.Introspectable", "Introspect", "",
-         [])
+         [], True)
 
 
 def main():
