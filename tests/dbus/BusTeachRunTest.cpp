@@ -10,6 +10,45 @@ namespace {
 
 using BusTeachRunTest = BusTeacherFixture;
 
+// For a report result line "R|name|characteristic|nominal|measured|lower|upper": the measured
+// value lies outside nominal + lower .. nominal + upper (limits belong inside; an empty
+// tolerance is no limit).
+bool OutOfTolerance(const std::string &line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
+        fields.push_back(line.substr(start, bar - start));
+    fields.push_back(line.substr(start));
+    auto number = [](const std::string &text, double &value) {
+        char *end = nullptr;
+        value = std::strtod(text.c_str(), &end);
+        return !text.empty() && end && *end == '\0';
+    };
+    double nominal = 0, measured = 0, lower = 0, upper = 0;
+    if (fields.size() < 7 || !number(fields[3], nominal) || !number(fields[4], measured))
+        return false; // not a measured value: nothing to judge
+    const double deviation = measured - nominal;
+    return (number(fields[5], lower) && deviation < lower - 1e-9)
+           || (number(fields[6], upper) && deviation > upper + 1e-9);
+}
+
+// Starts examples/watch_run.py --once and waits until it watches; false when it cannot run here.
+bool StartWatcher(QProcess &watcher)
+{
+    watcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    watcher.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral(KORVEL_SOURCE_DIR "/examples/watch_run.py"),
+                   QStringLiteral("--once")});
+    if (!watcher.waitForStarted(10000))
+        return false;
+    PumpUntil([&] {
+        return watcher.state() == QProcess::NotRunning || watcher.canReadLine();
+    });
+    return watcher.state() == QProcess::Running
+           && watcher.readLine().startsWith("watching org.korvel.Teacher1");
+}
+
 TEST_F(BusTeachRunTest, TaughtProgramIsSavedAndRunsWithTheReportOfItsTeaching)
 {
     StartTeacher();
@@ -40,6 +79,10 @@ TEST_F(BusTeachRunTest, TaughtProgramIsSavedAndRunsWithTheReportOfItsTeaching)
     Send("RUN");
     ASSERT_TRUE(programs->runMode);
 
+    // A shop-floor system watches from outside (examples/watch_run.py).
+    QProcess watcher;
+    const bool watching = StartWatcher(watcher);
+
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         const size_t run = monitor->events.size();
@@ -56,6 +99,32 @@ TEST_F(BusTeachRunTest, TaughtProgramIsSavedAndRunsWithTheReportOfItsTeaching)
         EXPECT_EQ(ReportLines(begin, RunEvent(1, run)), teachLines);
     }
     EXPECT_FALSE(bus->RunOpen());
+
+    if (!watching)
+        return; // python3-dbus or python3-gi missing: the example cannot run here
+    ASSERT_TRUE(PumpUntil([&] { return watcher.state() == QProcess::NotRunning; }));
+    const QString output = QString::fromUtf8(watcher.readAllStandardOutput());
+    QStringList expected {QStringLiteral("program: BLOCK")};
+    int results = 0;
+    int outside = 0;
+    for (const std::string &line : teachLines) {
+        expected << QStringLiteral("report: ") + QString::fromStdString(line);
+        if (line.rfind("R|", 0) == 0) {
+            ++results;
+            outside += OutOfTolerance(line) ? 1 : 0;
+        }
+    }
+    expected << QStringLiteral("verdict: %1 (%2 results, %3 out of tolerance)")
+                    .arg(outside ? "FAIL" : "PASS")
+                    .arg(results)
+                    .arg(outside);
+    // the watcher saw the first run, line for line, then ended (--once)
+    qsizetype at = 0;
+    for (const QString &line : expected) {
+        at = output.indexOf(line + QLatin1Char('\n'), at);
+        ASSERT_GE(at, 0) << line.toStdString() << "\nin:\n" << output.toStdString();
+    }
+    EXPECT_EQ(watcher.exitCode(), outside ? 1 : 0);
 }
 
 TEST_F(BusTeachRunTest, ValuesKeepTheirKindAcrossTheBus)
