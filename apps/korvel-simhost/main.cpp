@@ -177,8 +177,8 @@ int main(int argc, char *argv[])
         });
         teacher.start();
         if (!teacher.waitForStarted()) {
-            std::fprintf(stderr, "korvel-simhost: %s cannot be started: %s\n",
-                         qPrintable(program), qPrintable(teacher.errorString()));
+            std::fprintf(stderr, "korvel-simhost: %s cannot be started: %s\n", qPrintable(program),
+                         qPrintable(teacher.errorString()));
             return 1;
         }
     }

@@ -51,7 +51,8 @@ void ReadFile(const QString &text, std::vector<BusInterface> &into)
                     current->methods[member].in += type;
             }
         } else if (reader.isEndElement()) {
-            if (reader.name() == QLatin1String("method") || reader.name() == QLatin1String("signal"))
+            if (reader.name() == QLatin1String("method")
+                || reader.name() == QLatin1String("signal"))
                 kind = Kind::None;
             if (reader.name() == QLatin1String("interface"))
                 current = nullptr;

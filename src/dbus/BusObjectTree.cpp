@@ -140,24 +140,24 @@ QDBusMessage BusObjectTree::Dispatch(const QDBusMessage &message)
     if (message.interface() == QLatin1String(kPropertiesInterface))
         return Properties(message, object);
     if (!message.interface().isEmpty() && message.interface() != object.interface)
-        return Refuse(message, kUnknownMethod,
-                      QStringLiteral("%1 has no interface %2.")
-                          .arg(message.path(), message.interface()));
+        return Refuse(
+            message, kUnknownMethod,
+            QStringLiteral("%1 has no interface %2.").arg(message.path(), message.interface()));
     const BusInterface *interface = FindBusInterface(object.interface);
     auto member = interface ? interface->methods.find(message.member())
                             : std::map<QString, BusInterface::Member>::const_iterator();
     auto handler = object.methods.find(message.member());
     if (!interface || member == interface->methods.end() || handler == object.methods.end())
-        return Refuse(message, kUnknownMethod,
-                      QStringLiteral("%1 has no member %2.").arg(object.interface,
-                                                                 message.member()));
+        return Refuse(
+            message, kUnknownMethod,
+            QStringLiteral("%1 has no member %2.").arg(object.interface, message.member()));
 
     // 3. The argument types of the interface file.
     if (message.signature() != member->second.in)
-        return Refuse(message, kInvalidArgs,
-                      QStringLiteral("%1.%2 takes (%3), not (%4).")
-                          .arg(object.interface, message.member(), member->second.in,
-                               message.signature()));
+        return Refuse(
+            message, kInvalidArgs,
+            QStringLiteral("%1.%2 takes (%3), not (%4).")
+                .arg(object.interface, message.member(), member->second.in, message.signature()));
 
     // 4. Carry it out. The handler is copied: it may remove its own object.
     const BusObject::Handler run = handler->second;

@@ -39,7 +39,7 @@ QString BusPeer::ResolveOwner(const QDBusConnection &connection, const QString &
     QDBusConnectionInterface *bus = connection.interface();
     if (!connection.isConnected() || !bus) {
         error = "The session bus cannot be reached: "
-                + connection.lastError().message().toStdString();
+            + connection.lastError().message().toStdString();
         return {};
     }
     QDBusReply<QString> owner = bus->serviceOwner(name);
@@ -66,8 +66,7 @@ QVariantList BusPeer::Call(const QString &path, const char *interface, const cha
 {
     if (!m_alive)
         RaiseGone(source);
-    QDBusMessage call = QDBusMessage::createMethodCall(m_uniqueName, path,
-                                                       QLatin1String(interface),
+    QDBusMessage call = QDBusMessage::createMethodCall(m_uniqueName, path, QLatin1String(interface),
                                                        QLatin1String(member));
     call.setArguments(arguments);
     QDBusPendingCall pending = m_connection.asyncCall(call, kCallTimeoutMs);
@@ -95,8 +94,7 @@ void BusPeer::Send(const QString &path, const char *interface, const char *membe
 {
     if (!m_alive)
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_uniqueName, path,
-                                                       QLatin1String(interface),
+    QDBusMessage call = QDBusMessage::createMethodCall(m_uniqueName, path, QLatin1String(interface),
                                                        QLatin1String(member));
     call.setArguments(arguments);
     // The other side still answers; the answer is not waited for.

@@ -117,15 +117,16 @@ Variant DecodeInner(int16_t tag, const QVariant &inner, int depth, Budget &budge
             Malformed("An array value must hold a(nv), not "
                       + array.currentSignature().toStdString() + ".");
         if (depth >= kMaxDepth)
-            throw BusArgumentError(kLimitsExceeded, "Arrays are nested deeper than "
-                                                        + std::to_string(kMaxDepth) + ".");
+            throw BusArgumentError(kLimitsExceeded,
+                                   "Arrays are nested deeper than " + std::to_string(kMaxDepth)
+                                       + ".");
         VariantArray elements;
         array.beginArray();
         while (!array.atEnd()) {
             if (budget.elements == 0)
-                throw BusArgumentError(kLimitsExceeded, "More than "
-                                                            + std::to_string(kMaxElements)
-                                                            + " array elements in one call.");
+                throw BusArgumentError(kLimitsExceeded,
+                                       "More than " + std::to_string(kMaxElements)
+                                           + " array elements in one call.");
             --budget.elements;
             elements.push_back(Decode(array, depth + 1, budget));
         }
@@ -215,9 +216,8 @@ NumberedError ErrorFromReply(const QDBusMessage &reply, const std::string &sourc
         return NumberedError(arguments[1].toInt(), text(arguments[2]), text(arguments[0]));
     }
     return NumberedError(kGeneralError, source,
-                         "The call over the session bus failed: "
-                             + reply.errorName().toStdString() + ": "
-                             + reply.errorMessage().toStdString());
+                         "The call over the session bus failed: " + reply.errorName().toStdString()
+                             + ": " + reply.errorMessage().toStdString());
 }
 
 } // namespace korvel::dbus

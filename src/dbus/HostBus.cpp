@@ -173,7 +173,7 @@ std::shared_ptr<HostBus> HostBus::Export(const QString &busName, Objects objects
     RegisterBusTypes();
     if (!connection.isConnected()) {
         error = "The session bus cannot be reached: "
-                + connection.lastError().message().toStdString();
+            + connection.lastError().message().toStdString();
         return nullptr;
     }
     if (!objects.context || !objects.callback || !objects.commonData) {
@@ -201,9 +201,8 @@ std::shared_ptr<HostBus> HostBus::Export(const QString &busName, Objects objects
 void HostBus::RegisterTeacherAgent()
 {
     std::weak_ptr<HostBus> weak = weak_from_this();
-    ComponentRegistry::Instance().Register(AgentHost::kAgentProgId, [weak] {
-        return std::make_shared<RemoteTeacherAgent>(weak);
-    });
+    ComponentRegistry::Instance().Register(
+        AgentHost::kAgentProgId, [weak] { return std::make_shared<RemoteTeacherAgent>(weak); });
 }
 
 void HostBus::UnregisterTeacherAgent()
@@ -254,7 +253,9 @@ void HostBus::AddHostObject()
              return QVariantList();
          }},
     };
-    object.properties = [this] { return QVariantMap {{QStringLiteral("Teacher"), TeacherName()}}; };
+    object.properties = [this] {
+        return QVariantMap {{QStringLiteral("Teacher"), TeacherName()}};
+    };
     m_tree.Add(QLatin1String(kHostPath), std::move(object));
 }
 
@@ -276,7 +277,9 @@ std::shared_ptr<MonitorObject> HostBus::MonitorFor(const QString &path, bool cre
 void HostBus::AddContextObject()
 {
     using Args = const QVariantList &;
-    auto context = [this]() -> HostContext & { return *m_objects.context; };
+    auto context = [this]() -> HostContext & {
+        return *m_objects.context;
+    };
     BusObject object;
     object.interface = QLatin1String(kHostContextInterface);
     object.methods = {
@@ -311,24 +314,47 @@ void HostBus::AddContextObject()
              context().AgentAbort();
              return QVariantList();
          }},
-        {"AgentCount", [=](Args) { return QVariantList {int(context().AgentCount())}; }},
+        {"AgentCount",
+         [=](Args) {
+             return QVariantList {int(context().AgentCount())};
+         }},
         {"AgentStart",
          [=](Args a) {
              context().AgentStart(TextFrom(a[0]));
              return QVariantList();
          }},
         {"InstructionAccumulator",
-         [=](Args) { return QVariantList {ToBus(context().InstructionAccumulator())}; }},
+         [=](Args) {
+             return QVariantList {ToBus(context().InstructionAccumulator())};
+         }},
         {"MachineProperty",
-         [=](Args a) { return QVariantList {ToBus(context().MachineProperty(TextFrom(a[0])))}; }},
-        {"UserKey", [=](Args) { return QVariantList {ToText(context().UserKey())}; }},
-        {"MachineKey", [=](Args) { return QVariantList {ToText(context().MachineKey())}; }},
-        {"Language", [=](Args) { return QVariantList {int(context().Language())}; }},
-        {"Name", [=](Args) { return QVariantList {ToText(context().Name())}; }},
+         [=](Args a) {
+             return QVariantList {ToBus(context().MachineProperty(TextFrom(a[0])))};
+         }},
+        {"UserKey",
+         [=](Args) {
+             return QVariantList {ToText(context().UserKey())};
+         }},
+        {"MachineKey",
+         [=](Args) {
+             return QVariantList {ToText(context().MachineKey())};
+         }},
+        {"Language",
+         [=](Args) {
+             return QVariantList {int(context().Language())};
+         }},
+        {"Name",
+         [=](Args) {
+             return QVariantList {ToText(context().Name())};
+         }},
         {"CommonDataHandle",
-         [=](Args) { return QVariantList {int(context().CommonDataHandle())}; }},
+         [=](Args) {
+             return QVariantList {int(context().CommonDataHandle())};
+         }},
         {"CommonDataProcess",
-         [=](Args) { return QVariantList {int(context().CommonDataProcess())}; }},
+         [=](Args) {
+             return QVariantList {int(context().CommonDataProcess())};
+         }},
         {"SetProgramInformationFile",
          [=](Args a) {
              context().SetProgramInformationFile(TextFrom(a[0]));
@@ -367,7 +393,9 @@ void HostBus::AddContextObject()
 void HostBus::AddCommonDataObject()
 {
     using Args = const QVariantList &;
-    auto data = [this]() -> CommonData & { return *m_objects.commonData; };
+    auto data = [this]() -> CommonData & {
+        return *m_objects.commonData;
+    };
     BusObject object;
     object.interface = QLatin1String(kCommonDataInterface);
     object.methods = {
@@ -376,12 +404,30 @@ void HostBus::AddCommonDataObject()
              data().Initialize(a[0].toInt(), a[1].toInt());
              return QVariantList();
          }},
-        {"s7", [=](Args) { return QVariantList {data().s7()}; }},
-        {"S8", [=](Args) { return QVariantList {data().S8()}; }},
-        {"S10", [=](Args) { return QVariantList {data().S10()}; }},
-        {"S6A", [=](Args a) { return QVariantList {Short(data().S6A(ShortFrom(a[0])))}; }},
-        {"Inches", [=](Args) { return QVariantList {data().Inches()}; }},
-        {"MpOnLine", [=](Args) { return QVariantList {data().MpOnLine()}; }},
+        {"s7",
+         [=](Args) {
+             return QVariantList {data().s7()};
+         }},
+        {"S8",
+         [=](Args) {
+             return QVariantList {data().S8()};
+         }},
+        {"S10",
+         [=](Args) {
+             return QVariantList {data().S10()};
+         }},
+        {"S6A",
+         [=](Args a) {
+             return QVariantList {Short(data().S6A(ShortFrom(a[0])))};
+         }},
+        {"Inches",
+         [=](Args) {
+             return QVariantList {data().Inches()};
+         }},
+        {"MpOnLine",
+         [=](Args) {
+             return QVariantList {data().MpOnLine()};
+         }},
     };
     m_tree.Add(QLatin1String(kCommonDataPath), std::move(object));
 }
@@ -389,7 +435,9 @@ void HostBus::AddCommonDataObject()
 void HostBus::AddCallbackObject()
 {
     using Args = const QVariantList &;
-    auto callback = [this]() -> TeacherCallback & { return *m_objects.callback; };
+    auto callback = [this]() -> TeacherCallback & {
+        return *m_objects.callback;
+    };
     BusObject object;
     object.interface = QLatin1String(kCallbackInterface);
     object.methods = {
@@ -434,8 +482,8 @@ void HostBus::AddContextServerObject()
 
 QString HostBus::ExportAgentContext(const std::shared_ptr<AgentContext> &context)
 {
-    const QString path = QStringLiteral("%1/%2").arg(QLatin1String(kHostAgentsPath)).arg(
-        m_nextAgentContext++);
+    const QString path
+        = QStringLiteral("%1/%2").arg(QLatin1String(kHostAgentsPath)).arg(m_nextAgentContext++);
     std::weak_ptr<AgentContext> weak = context;
     auto agentContext = [weak]() {
         std::shared_ptr<AgentContext> alive = weak.lock();

@@ -56,10 +56,9 @@ public:
 
     // Exports the objects and takes `busName`; nullptr with the reason when the name is taken
     // or the bus cannot be reached.
-    static std::shared_ptr<HostBus> Export(const QString &busName, Objects objects,
-                                           std::string &error,
-                                           QDBusConnection connection
-                                           = QDBusConnection::sessionBus());
+    static std::shared_ptr<HostBus>
+    Export(const QString &busName, Objects objects, std::string &error,
+           QDBusConnection connection = QDBusConnection::sessionBus());
     ~HostBus() override;
 
     // Registers "KorvelTeacher.TeacherAgent" in the component registry: the agent of the

@@ -326,9 +326,9 @@ ContextServerProxy::ContextServerProxy(std::shared_ptr<BusPeer> host,
 std::shared_ptr<HostContext> ContextServerProxy::GetContext(const std::string &name)
 {
     const char *source = "ContextServer.GetContext";
-    const QVariantList results = m_host->Call(QLatin1String(kContextServerPath),
-                                              kContextServerInterface, "GetContext",
-                                              {ToText(name)}, source);
+    const QVariantList results
+        = m_host->Call(QLatin1String(kContextServerPath), kContextServerInterface, "GetContext",
+                       {ToText(name)}, source);
     const QDBusObjectPath path = Result<QDBusObjectPath>(results, source);
     return path.path() == QLatin1String(kHostContextPath) ? m_context : nullptr;
 }

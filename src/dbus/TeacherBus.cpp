@@ -124,7 +124,8 @@ void TeacherBus::RegisterHostComponents()
     ComponentRegistry &registry = ComponentRegistry::Instance();
     std::shared_ptr<BusPeer> host = m_host;
     std::shared_ptr<HostContext> context = m_context;
-    registry.Register(kCommonDataProgId, [host] { return std::make_shared<CommonDataProxy>(host); });
+    registry.Register(kCommonDataProgId,
+                      [host] { return std::make_shared<CommonDataProxy>(host); });
     registry.Register(kContextServerProgId, [host, context] {
         return std::make_shared<ContextServerProxy>(host, context);
     });
@@ -149,7 +150,7 @@ bool TeacherBus::ExportTeacher(std::shared_ptr<Teacher> teacher,
         m_host->Call(QLatin1String(kHostPath), kHostInterface, "Attach", {}, "Host.Attach");
     } catch (const NumberedError &refused) {
         error = "The host " + m_host->Label().toStdString()
-                + " refused the teach server: " + refused.Description();
+            + " refused the teach server: " + refused.Description();
         return false;
     }
     m_lastProperties = TeacherProperties();
@@ -180,34 +181,78 @@ void TeacherBus::AddTeacherObject()
     object.interface = QLatin1String(kTeacherInterface);
     object.peerOnly = false;
     object.methods = {
-        {"Terminate", [=](Args) { teacher()->Terminate(); return QVariantList(); }},
-        {"EditPart", [=](Args a) { teacher()->EditPart(TextFrom(a[0])); return QVariantList(); }},
-        {"Measure", [=](Args) { teacher()->Measure(); return QVariantList(); }},
-        {"RunMode", [=](Args) { teacher()->RunMode(); return QVariantList(); }},
-        {"ClosePart", [=](Args) { teacher()->ClosePart(); return QVariantList(); }},
-        {"CloseTeacher", [=](Args) { teacher()->CloseTeacher(); return QVariantList(); }},
-        {"TeacherActive", [=](Args) { return QVariantList {teacher()->TeacherActive()}; }},
-        {"ReadyToClose", [=](Args) { return QVariantList {teacher()->ReadyToClose()}; }},
-        {"TeacherShow", [=](Args) { teacher()->TeacherShow(); return QVariantList(); }},
+        {"Terminate",
+         [=](Args) {
+             teacher()->Terminate();
+             return QVariantList();
+         }},
+        {"EditPart",
+         [=](Args a) {
+             teacher()->EditPart(TextFrom(a[0]));
+             return QVariantList();
+         }},
+        {"Measure",
+         [=](Args) {
+             teacher()->Measure();
+             return QVariantList();
+         }},
+        {"RunMode",
+         [=](Args) {
+             teacher()->RunMode();
+             return QVariantList();
+         }},
+        {"ClosePart",
+         [=](Args) {
+             teacher()->ClosePart();
+             return QVariantList();
+         }},
+        {"CloseTeacher",
+         [=](Args) {
+             teacher()->CloseTeacher();
+             return QVariantList();
+         }},
+        {"TeacherActive",
+         [=](Args) {
+             return QVariantList {teacher()->TeacherActive()};
+         }},
+        {"ReadyToClose",
+         [=](Args) {
+             return QVariantList {teacher()->ReadyToClose()};
+         }},
+        {"TeacherShow",
+         [=](Args) {
+             teacher()->TeacherShow();
+             return QVariantList();
+         }},
         {"SignalEditStart",
          [=](Args a) {
              teacher()->SignalEditStart(TextFrom(a[0]));
              return QVariantList();
          }},
-        {"SignalEditStop", [=](Args) { teacher()->SignalEditStop(); return QVariantList(); }},
+        {"SignalEditStop",
+         [=](Args) {
+             teacher()->SignalEditStop();
+             return QVariantList();
+         }},
         {"SignalExitRequest",
          [=](Args) {
              teacher()->SignalExitRequest();
              return QVariantList();
          }},
-        {"SignalShellShow", [=](Args) { teacher()->SignalShellShow(); return QVariantList(); }},
+        {"SignalShellShow",
+         [=](Args) {
+             teacher()->SignalShellShow();
+             return QVariantList();
+         }},
         {"MonitorMessagePost",
          [=](Args a) {
              teacher()->MonitorMessagePost(ShortFrom(a[0]), FromBus(a[1]));
              return QVariantList();
          }},
     };
-    object.properties = [this] { return TeacherProperties(); };
+    object.properties = [this] {
+        return TeacherProperties();
+    };
     m_tree.Add(QLatin1String(kTeacherPath), std::move(object));
 }
 
@@ -247,7 +292,9 @@ void TeacherBus::AddServerObject()
 {
     BusObject object;
     object.interface = QLatin1String(kTeacherServerInterface);
-    object.methods = {{"CreateAgent", [this](const QVariantList &a) { return CreateAgent(a); }}};
+    object.methods = {{"CreateAgent", [this](const QVariantList &a) {
+                           return CreateAgent(a);
+                       }}};
     m_tree.Add(QLatin1String(kTeacherServerPath), std::move(object));
 }
 
@@ -259,11 +306,11 @@ QVariantList TeacherBus::CreateAgent(const QVariantList &arguments)
     if (!EqualsNoCase(progId, FormController::kAgentProgId))
         throw NumberedError::Vb(VbError::CannotCreateObject, progId);
     if (!contextPath.startsWith(QLatin1String(kHostAgentsPath) + QLatin1Char('/')))
-        throw BusArgumentError(kInvalidArgs, "The agent context must be below "
-                                                 + std::string(kHostAgentsPath) + ".");
+        throw BusArgumentError(
+            kInvalidArgs, "The agent context must be below " + std::string(kHostAgentsPath) + ".");
     auto agent = ComponentRegistry::Instance().CreateAs<TeacherAgent>(progId);
-    const QString path = QStringLiteral("%1/%2").arg(QLatin1String(kTeacherAgentsPath)).arg(
-        m_nextAgent++);
+    const QString path
+        = QStringLiteral("%1/%2").arg(QLatin1String(kTeacherAgentsPath)).arg(m_nextAgent++);
     AddAgentObject(path, agent);
     const bool initialized
         = agent->Initialize(std::make_shared<AgentContextProxy>(m_host, contextPath), commandLine);
@@ -287,14 +334,20 @@ void TeacherBus::AddAgentObject(const QString &path, const std::shared_ptr<Teach
     BusObject object;
     object.interface = QLatin1String(kTeacherAgentInterface);
     object.methods = {
-        {"StopChildren", [=](Args) { find()->StopChildren(); return QVariantList(); }},
+        {"StopChildren",
+         [=](Args) {
+             find()->StopChildren();
+             return QVariantList();
+         }},
         {"CommandComplete",
          [=](Args a) {
              find()->CommandComplete(a[0].toInt());
              return QVariantList();
          }},
         {"IsCommandComplete",
-         [=](Args a) { return QVariantList {find()->IsCommandComplete(a[0].toInt())}; }},
+         [=](Args a) {
+             return QVariantList {find()->IsCommandComplete(a[0].toInt())};
+         }},
         {"CommandPost",
          [=](Args a) {
              return QVariantList {int(find()->CommandPost(TextFrom(a[0]), a[1].toBool()))};
@@ -304,9 +357,20 @@ void TeacherBus::AddAgentObject(const QString &path, const std::shared_ptr<Teach
              find()->CommandSend(FromBus(a[0]));
              return QVariantList();
          }},
-        {"Name", [=](Args) { return QVariantList {ToText(find()->Name())}; }},
-        {"PostDisable", [=](Args) { find()->PostDisable(); return QVariantList(); }},
-        {"PostEnable", [=](Args) { find()->PostEnable(); return QVariantList(); }},
+        {"Name",
+         [=](Args) {
+             return QVariantList {ToText(find()->Name())};
+         }},
+        {"PostDisable",
+         [=](Args) {
+             find()->PostDisable();
+             return QVariantList();
+         }},
+        {"PostEnable",
+         [=](Args) {
+             find()->PostEnable();
+             return QVariantList();
+         }},
         {"SignalComplete",
          [=](Args a) {
              bool abort = a[0].toBool();
@@ -334,8 +398,8 @@ QString TeacherBus::ExportMonitor(const std::shared_ptr<MonitorObject> &monitor)
     const QString existing = MonitorPath(monitor.get());
     if (!existing.isEmpty())
         return existing;
-    const QString path = QStringLiteral("%1/%2").arg(QLatin1String(kMonitorsPath)).arg(
-        m_nextMonitor++);
+    const QString path
+        = QStringLiteral("%1/%2").arg(QLatin1String(kMonitorsPath)).arg(m_nextMonitor++);
     m_monitors[path] = monitor;
     std::weak_ptr<MonitorObject> weak = monitor;
     using Args = const QVariantList &;
@@ -352,12 +416,10 @@ QString TeacherBus::ExportMonitor(const std::shared_ptr<MonitorObject> &monitor)
          }},
         {"SignalError",
          [this](Args a) {
-             const Variant data = Variant::ArrayOf({Variant(ShortFrom(a[0])),
-                                                    Variant(TextFrom(a[1])),
-                                                    Variant(TextFrom(a[2]))});
-             Contained("Monitor.SignalError", [&] {
-                 m_context->MonitorEventPost(ToId(MonitorEvent::Error), data);
-             });
+             const Variant data = Variant::ArrayOf(
+                 {Variant(ShortFrom(a[0])), Variant(TextFrom(a[1])), Variant(TextFrom(a[2]))});
+             Contained("Monitor.SignalError",
+                       [&] { m_context->MonitorEventPost(ToId(MonitorEvent::Error), data); });
              return QVariantList();
          }},
         {"ProcessEvent",
@@ -430,9 +492,9 @@ void TeacherBus::HostVanished()
         if (runOpen)
             DeliverEvent(monitor, path, ToId(MonitorEvent::Run),
                          Variant::ArrayOf({Variant(ToId(RunKind::Abort))}));
-        DeliverEvent(monitor, path, ToId(MonitorEvent::Error),
-                     Variant::ArrayOf({Variant(int32_t(kGeneralError)), Variant(host),
-                                       Variant(text)}));
+        DeliverEvent(
+            monitor, path, ToId(MonitorEvent::Error),
+            Variant::ArrayOf({Variant(int32_t(kGeneralError)), Variant(host), Variant(text)}));
     }
     m_runOpen = false;
     // The host would have terminated the agents it had started: a send waiting for a completion

@@ -59,8 +59,8 @@ public:
     // Exports the Teacher (org.korvel.Teacher1) and the agent factory, takes the name
     // org.korvel.Teacher1 when it is free and attaches to the host. `mode` gives the window's
     // operating mode for the Mode property. False, with the reason, when the host refuses.
-    bool ExportTeacher(std::shared_ptr<Teacher> teacher,
-                       std::function<int16_t(MainWindow *)> mode, std::string &error);
+    bool ExportTeacher(std::shared_ptr<Teacher> teacher, std::function<int16_t(MainWindow *)> mode,
+                       std::string &error);
     // Tells the host what Teacher.Initialize returned; the host then sends its first request.
     void SignalInitialized(bool initialized);
 

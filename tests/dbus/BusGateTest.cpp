@@ -54,9 +54,10 @@ public:
 bool PythonDbusAvailable()
 {
     QProcess probe;
-    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbus")});
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import dbus")});
     return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
-           && probe.exitCode() == 0;
+        && probe.exitCode() == 0;
 }
 
 // Runs raw_client.py with the event loop going (the host answers meanwhile); case -> result.
@@ -126,17 +127,16 @@ TEST(BusGateTest, PeerOnlyObjectsRefuseEveryoneButTheAttachedPeer)
 {
     InProcessHost host;
     ASSERT_TRUE(host.bus) << host.error;
-    std::optional<QDBusConnection> firstConnection = QDBusConnection::connectToBus(
-        QDBusConnection::SessionBus, QStringLiteral("first"));
+    std::optional<QDBusConnection> firstConnection
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("first"));
     QDBusConnection &first = *firstConnection;
-    QDBusConnection second = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                           QStringLiteral("second"));
+    QDBusConnection second
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second"));
     auto call = [](QDBusConnection &connection, const char *path, const char *interface,
                    const char *member) {
-        QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(kTestHostName),
-                                                              QLatin1String(path),
-                                                              QLatin1String(interface),
-                                                              QLatin1String(member));
+        QDBusMessage message
+            = QDBusMessage::createMethodCall(QLatin1String(kTestHostName), QLatin1String(path),
+                                             QLatin1String(interface), QLatin1String(member));
         QDBusPendingCall pending = connection.asyncCall(message);
         PumpUntil([&] { return pending.isFinished(); });
         return pending.reply();
@@ -159,7 +159,9 @@ TEST(BusGateTest, PeerOnlyObjectsRefuseEveryoneButTheAttachedPeer)
 
     // the first one leaves: the host ends its agents and lets a new one attach
     bool vanished = false;
-    host.bus->onTeacherVanished = [&] { vanished = true; };
+    host.bus->onTeacherVanished = [&] {
+        vanished = true;
+    };
     firstConnection.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
     EXPECT_TRUE(PumpUntil([&] { return vanished; }));

@@ -35,10 +35,10 @@ TEST(BusProgramsTest, HostStartsTheTeacherAndEndsItsAgentsWhenTheTeacherIsKilled
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     Program host(QStringLiteral("korvel-simhost"));
-    ASSERT_TRUE(host.Start({QStringLiteral("--pacing"), QStringLiteral("immediate"),
-                            QStringLiteral("--"), QStringLiteral("--screen"),
-                            QStringLiteral("800x600")},
-                           environment));
+    ASSERT_TRUE(
+        host.Start({QStringLiteral("--pacing"), QStringLiteral("immediate"), QStringLiteral("--"),
+                    QStringLiteral("--screen"), QStringLiteral("800x600")},
+                   environment));
     // the teach server's controller is ready and the host's first request put it in Measure
     ASSERT_TRUE(PumpUntil(
         [] { return TeacherProperty("State").toString() == QLatin1String("Ready"); }, 60000))

@@ -30,23 +30,21 @@ bool OutOfTolerance(const std::string &line)
         return false; // not a measured value: nothing to judge
     const double deviation = measured - nominal;
     return (number(fields[5], lower) && deviation < lower - 1e-9)
-           || (number(fields[6], upper) && deviation > upper + 1e-9);
+        || (number(fields[6], upper) && deviation > upper + 1e-9);
 }
 
 // Starts examples/watch_run.py --once and waits until it watches; false when it cannot run here.
 bool StartWatcher(QProcess &watcher)
 {
     watcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    watcher.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral(KORVEL_SOURCE_DIR "/examples/watch_run.py"),
-                   QStringLiteral("--once")});
+    watcher.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(KORVEL_SOURCE_DIR "/examples/watch_run.py"), QStringLiteral("--once")});
     if (!watcher.waitForStarted(10000))
         return false;
-    PumpUntil([&] {
-        return watcher.state() == QProcess::NotRunning || watcher.canReadLine();
-    });
+    PumpUntil([&] { return watcher.state() == QProcess::NotRunning || watcher.canReadLine(); });
     return watcher.state() == QProcess::Running
-           && watcher.readLine().startsWith("watching org.korvel.Teacher1");
+        && watcher.readLine().startsWith("watching org.korvel.Teacher1");
 }
 
 TEST_F(BusTeachRunTest, TaughtProgramIsSavedAndRunsWithTheReportOfItsTeaching)

@@ -123,7 +123,7 @@ protected:
         std::string text;
         for (const auto &event : monitor->Of(9))
             text += "\nerror " + event.data.At(0).ToString() + " (" + event.data.At(1).ToString()
-                    + "): " + event.data.At(2).ToString();
+                + "): " + event.data.At(2).ToString();
         for (const auto &question : dialogs.Questions())
             text += "\nquestion: " + question.text;
         text += "\nwindow:";
@@ -131,8 +131,8 @@ protected:
             text += " [" + call + "]";
         if (auto agent = controller->AgentTeacher())
             text += "\nagent awaiting " + std::to_string(agent->AwaitingCompletion()) + " sync "
-                    + std::to_string(agent->SynchronousSend()) + " busy "
-                    + std::to_string(controller->Commands().BusyCount());
+                + std::to_string(agent->SynchronousSend()) + " busy "
+                + std::to_string(controller->Commands().BusyCount());
         text += "\nqueue:";
         for (const std::string &command : controller->Commands().Pending())
             text += " [" + command + "]";

@@ -43,7 +43,8 @@ inline void Settle(int ms = 200)
     PumpUntil([] { return false; }, ms);
 }
 
-inline bool NameOnBus(const QString &name, QDBusConnection connection = QDBusConnection::sessionBus())
+inline bool NameOnBus(const QString &name,
+                      QDBusConnection connection = QDBusConnection::sessionBus())
 {
     QDBusConnectionInterface *bus = connection.interface();
     return bus && bus->isServiceRegistered(name).value();
@@ -111,9 +112,8 @@ public:
                                QStringLiteral("--no-teacher")};
         if (!Start(arguments + extra))
             return false;
-        return PumpUntil([this] {
-            return !Running() || NameOnBus(QLatin1String(kSimHostBusName));
-        }) && Running();
+        return PumpUntil([this] { return !Running() || NameOnBus(QLatin1String(kSimHostBusName)); })
+            && Running();
     }
 };
 

@@ -97,9 +97,9 @@ TEST(BusUidTest, CallsFromAnotherUserAreRefused)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     Program host(QStringLiteral("korvel-simhost"));
-    ASSERT_TRUE(host.Start({QStringLiteral("--pacing"), QStringLiteral("immediate"),
-                            QStringLiteral("--no-teacher")},
-                           environment));
+    ASSERT_TRUE(host.Start(
+        {QStringLiteral("--pacing"), QStringLiteral("immediate"), QStringLiteral("--no-teacher")},
+        environment));
     {
         QDBusConnection open = QDBusConnection::connectToBus(address, QStringLiteral("open"));
         ASSERT_TRUE(open.isConnected());

@@ -26,7 +26,10 @@ public:
             throw NumberedError(7001, "EchoContext", "No value named " + name + ".");
         return found->second;
     }
-    void MonitorEventPost(int16_t id, const Variant &data) override { posted.push_back({id, data}); }
+    void MonitorEventPost(int16_t id, const Variant &data) override
+    {
+        posted.push_back({id, data});
+    }
 
     std::map<std::string, Variant> values;
     std::vector<std::pair<int16_t, Variant>> posted;
@@ -81,8 +84,8 @@ protected:
         ASSERT_TRUE(host) << error;
         QDBusConnection other
             = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
-        const QString owner = BusPeer::ResolveOwner(other, QStringLiteral("org.korvel.EchoHost"),
-                                                    error);
+        const QString owner
+            = BusPeer::ResolveOwner(other, QStringLiteral("org.korvel.EchoHost"), error);
         ASSERT_FALSE(owner.isEmpty()) << error;
         peer = std::make_shared<BusPeer>(other, owner, QStringLiteral("org.korvel.EchoHost"));
         peer->Call(QLatin1String(kHostPath), kHostInterface, "Attach", {}, "Host.Attach");
@@ -117,9 +120,9 @@ TEST_F(BusValueTest, EveryKindComesBackAsTheKindItWent)
         {"false", Variant(false)},
         {"nothing", Variant(ObjectRef())},
         {"empty array", Variant(VariantArray {})},
-        {"nested", Variant::ArrayOf({Variant(int16_t(7)), Variant("x"),
-                                     Variant::ArrayOf({Variant(1.25), Variant::Null()}),
-                                     Variant(true)})},
+        {"nested",
+         Variant::ArrayOf({Variant(int16_t(7)), Variant("x"),
+                           Variant::ArrayOf({Variant(1.25), Variant::Null()}), Variant(true)})},
         {"deepest", Nest(kMaxDepth)},
     };
     for (const auto &[name, value] : rows) {
@@ -143,7 +146,8 @@ TEST_F(BusValueTest, WhatCannotCrossIsRefusedBeforeItIsSent)
     };
     const std::pair<const char *, Variant> rows[] = {
         {"object", Variant(ObjectRef(std::make_shared<Thing>()))},
-        {"object in array", Variant::ArrayOf({Variant(1.0), Variant(ObjectRef(std::make_shared<Thing>()))})},
+        {"object in array",
+         Variant::ArrayOf({Variant(1.0), Variant(ObjectRef(std::make_shared<Thing>()))})},
         {"too deep", Nest(kMaxDepth + 1)},
     };
     for (const auto &[name, value] : rows) {
