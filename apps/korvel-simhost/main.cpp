@@ -163,6 +163,9 @@ int main(int argc, char *argv[])
         if (program.isEmpty())
             program = QCoreApplication::applicationDirPath() + QStringLiteral("/korvel-teacher");
         QStringList arguments {QStringLiteral("--host"), busName};
+        // The teach window speaks the host's language.
+        if (parser.isSet(language))
+            arguments << QStringLiteral("--language") << QString::number(languageId);
         arguments += parser.positionalArguments();
         teacher.setProgram(program);
         teacher.setArguments(arguments);

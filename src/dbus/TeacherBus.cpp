@@ -483,8 +483,9 @@ void TeacherBus::HostVanished()
         return;
     const std::string host = m_host->Label().toStdString();
     const bool runOpen = m_runOpen;
-    const std::string text = GetResStringFormat(runOpen ? 47001 : 47002, host);
-    std::fprintf(stderr, "korvel-teacher: %s\n", text.c_str());
+    // The error panel shows the host's name as the error's source beside the text.
+    const std::string text = GetResString(runOpen ? 47001 : 47002);
+    std::fprintf(stderr, "korvel-teacher: %s: %s\n", host.c_str(), text.c_str());
     // A run in progress ends as aborted, so that the report closes with what was measured, and
     // the error panel says why.
     const auto monitors = m_monitors;

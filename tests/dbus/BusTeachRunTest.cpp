@@ -199,8 +199,9 @@ TEST_F(BusTeachRunTest, HostKilledDuringRunEndsTheRunAsAbortedAndTheTeacherStays
     EXPECT_FALSE(ReportLines(run).empty());
     const auto errors = monitor->Of(9);
     ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().data.At(0).ToLong(), kGeneralError);
+    EXPECT_EQ(errors.back().data.At(1).ToString(), kSimHostBusName); // the error's source
     const std::string text = errors.back().data.At(2).ToString();
-    EXPECT_NE(text.find(kSimHostBusName), std::string::npos) << text;
     EXPECT_NE(text.find("aborted"), std::string::npos) << text;
 
     // the teacher goes on: its controller works, host calls fail at once with error 5000
