@@ -56,3 +56,26 @@ TEST(BusProgramsTest, HostStartsTheTeacherAndEndsItsAgentsWhenTheTeacherIsKilled
 
 } // namespace
 } // namespace korvel::dbus::test
+
+namespace korvel::dbus::test {
+namespace {
+
+TEST(BusProgramsTest, TeacherWithoutItsHostSaysSoAndEnds)
+{
+    korvel::test::TempRegistry registry;
+    korvel::test::TempDir data;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.Path()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Program teacher(QStringLiteral("korvel-teacher"));
+    teacher.Process().setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_TRUE(teacher.Start({QStringLiteral("--host"), QStringLiteral("org.korvel.NoSuchHost")},
+                              environment));
+    EXPECT_EQ(teacher.WaitEnd(), 1);
+    const QString said = QString::fromUtf8(teacher.Process().readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("No program owns the bus name org.korvel.NoSuchHost")))
+        << said.toStdString();
+}
+
+} // namespace
+} // namespace korvel::dbus::test
