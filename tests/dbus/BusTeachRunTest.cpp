@@ -10,6 +10,34 @@ namespace {
 
 using BusTeachRunTest = BusTeacherFixture;
 
+// Keeps the Teacher's property changes that a watcher on the bus receives.
+class PropertyChanges : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PropertyChanges(QDBusConnection connection)
+        : m_connection(connection)
+    {
+        m_connection.connect(QLatin1String(kTeacherBusName), QLatin1String(kTeacherPath),
+                             QLatin1String(kPropertiesInterface),
+                             QStringLiteral("PropertiesChanged"), this,
+                             SLOT(Changed(QString, QVariantMap, QStringList)));
+    }
+    std::vector<std::pair<QString, QVariant>> seen;
+
+public slots:
+    void Changed(const QString &interface, const QVariantMap &changed, const QStringList &)
+    {
+        if (interface != QLatin1String(kTeacherInterface))
+            return;
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
+            seen.emplace_back(it.key(), it.value());
+    }
+
+private:
+    QDBusConnection m_connection;
+};
+
 // For a report result line "R|name|characteristic|nominal|measured|lower|upper": the measured
 // value lies outside nominal + lower .. nominal + upper (limits belong inside; an empty
 // tolerance is no limit).
@@ -68,14 +96,22 @@ TEST_F(BusTeachRunTest, TaughtProgramIsSavedAndRunsWithTheReportOfItsTeaching)
     EXPECT_EQ(teachLines.front(), "F|PLANE1|2"); // report lines crossed as strings, in order
     EXPECT_TRUE(monitor->Of(9).empty()) << monitor->Of(9).front().data.At(2).ToString();
 
+    QDBusConnection watcherBus
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watcher"));
+    PropertyChanges changes(watcherBus);
     dialogs.AnswerPartSelection(repository, "BLOCK");
     Send("SAVEAS");
     const std::string file = InformationFileOf(repository, "BLOCK");
     ASSERT_EQ(programs->byFile.count(file), 1u);
-
     dialogs.AnswerPartSelection(repository, "BLOCK");
     Send("RUN");
     ASSERT_TRUE(programs->runMode);
+    // the program to run is the one in hand: watchers are told its name
+    const std::pair<QString, QVariant> named {QStringLiteral("ProgramName"),
+                                              QStringLiteral("BLOCK")};
+    EXPECT_TRUE(PumpUntil([&] {
+        return std::find(changes.seen.begin(), changes.seen.end(), named) != changes.seen.end();
+    }));
 
     // A shop-floor system watches from outside (examples/watch_run.py).
     QProcess watcher;
@@ -227,3 +263,5 @@ TEST_F(BusTeachRunTest, TeacherTerminatedByTheHostShellEndsTheHost)
 
 } // namespace
 } // namespace korvel::dbus::test
+
+#include "BusTeachRunTest.moc"
