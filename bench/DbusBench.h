@@ -52,7 +52,8 @@ inline bool PumpUntil(const std::function<bool()> &done, int ms)
 // The resident memory of a process in KiB (from /proc), 0 when unknown.
 inline long ResidentKiB(qint64 pid)
 {
-    const std::string path = "/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/statm";
+    const std::string path
+        = "/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/statm";
     FILE *file = std::fopen(path.c_str(), "r");
     if (!file)
         return 0;

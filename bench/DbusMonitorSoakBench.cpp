@@ -64,7 +64,8 @@ void BM_MonitorEventSoak(benchmark::State &state)
             const qint64 due = clock.elapsed() * kPerSecond / 1000;
             while (posted < due) {
                 const korvel::Variant data = korvel::Variant::ArrayOf(
-                    {korvel::Variant(posted), korvel::Variant("R|SOAK|X|10.0000|10.0012|-0.1|0.1")});
+                    {korvel::Variant(posted),
+                     korvel::Variant("R|SOAK|X|10.0000|10.0012|-0.1|0.1")});
                 try {
                     context->MonitorEventPost(kSoakEvent, data);
                 } catch (const korvel::NumberedError &) {
