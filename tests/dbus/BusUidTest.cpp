@@ -8,10 +8,12 @@
 
 #include <QDBusConnection>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvel::dbus::test {
 namespace {
@@ -37,6 +39,20 @@ constexpr const char *kOpenBusConfig = R"(<!DOCTYPE busconfig PUBLIC
 std::map<std::string, std::string> RunClientAs(uid_t uid, const std::string &address,
                                                const char *mode)
 {
+    // Everything the child needs is made before the fork: between fork and exec it only calls
+    // what is safe in the child of a process with threads.
+    std::vector<std::string> variables {"DBUS_SESSION_BUS_ADDRESS=" + address};
+    for (char **variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
+            variables.emplace_back(*variable);
+    std::vector<char *> environment;
+    for (std::string &variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    const char *script = KORVEL_SOURCE_DIR "/tests/dbus/raw_client.py";
+    char *const arguments[]
+        = {const_cast<char *>("python3"), const_cast<char *>(script), const_cast<char *>(mode),
+           const_cast<char *>(kSimHostBusName), nullptr};
     int out[2];
     if (pipe(out) != 0)
         return {};
@@ -47,9 +63,7 @@ std::map<std::string, std::string> RunClientAs(uid_t uid, const std::string &add
         close(out[0]);
         if (uid != 0 && (setgid(uid) != 0 || setuid(uid) != 0))
             _exit(2);
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-        const char *script = KORVEL_SOURCE_DIR "/tests/dbus/raw_client.py";
-        execl("/usr/bin/python3", "python3", script, mode, kSimHostBusName, nullptr);
+        execve("/usr/bin/python3", arguments, environment.data());
         _exit(3);
     }
     close(out[1]);
