@@ -1,5 +1,6 @@
 #include "dbus/BusPeer.h"
 
+#include "dbus/BusNames.h"
 #include "dbus/BusValue.h"
 #include "services/StringRes.h"
 
@@ -82,6 +83,16 @@ QVariantList BusPeer::Call(const QString &path, const char *interface, const cha
         RaiseGone(source);
     const QDBusMessage reply = pending.reply();
     if (reply.type() == QDBusMessage::ErrorMessage) {
+        // The bus answers for a peer that went away before the watcher has said so: find out,
+        // so that everything waiting on the peer learns it now and the caller gets the plain
+        // reason.
+        if (m_alive && reply.errorName() != QLatin1String(kNumberedError)) {
+            QDBusConnectionInterface *bus = m_connection.interface();
+            QDBusReply<bool> registered
+                = bus ? bus->isServiceRegistered(m_uniqueName) : QDBusReply<bool>();
+            if (registered.isValid() && !registered.value())
+                MarkVanished();
+        }
         if (!m_alive)
             RaiseGone(source);
         throw ErrorFromReply(reply, source);

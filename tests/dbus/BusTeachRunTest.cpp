@@ -221,9 +221,11 @@ TEST_F(BusTeachRunTest, HostKilledDuringRunEndsTheRunAsAbortedAndTheTeacherStays
         killed = true;
         host.Kill();
     };
-    // What the operator is told when the run's next step finds no task agent.
-    dialogs.AnswerMessageBox(kResultOk);
-    dialogs.AnswerMessageBox(kResultOk);
+    // The operator is told that the run's next step cannot go to the workstation: once or
+    // twice, depending on whether the step or the host's vanishing is noticed first.
+    const size_t asked = dialogs.Questions().size();
+    for (int i = 0; i < 3; ++i)
+        dialogs.AnswerMessageBox(kResultOk);
     Send("DEBUGRUN");
     ASSERT_TRUE(killed);
     ASSERT_TRUE(PumpUntil([&] { return !bus->Host().Alive(); }));
@@ -240,9 +242,16 @@ TEST_F(BusTeachRunTest, HostKilledDuringRunEndsTheRunAsAbortedAndTheTeacherStays
     const std::string text = errors.back().data.At(2).ToString();
     EXPECT_NE(text.find("aborted"), std::string::npos) << text;
 
+    const auto &questions = dialogs.Questions();
+    ASSERT_GT(questions.size(), asked);
+    EXPECT_LE(questions.size(), asked + 2);
+    for (size_t i = asked; i < questions.size(); ++i)
+        EXPECT_EQ(questions[i].kind, korvel::test::ScriptedOperatorDialogs::Kind::MessageBox);
+
     // the teacher goes on: its controller works, host calls fail at once with error 5000
     EXPECT_EQ(controller->GetState(), FormController::State::Ready);
-    EXPECT_EQ(controller->Commands().BusyCount(), 0);
+    // its task agent was ended with the host
+    EXPECT_TRUE(PumpUntil([&] { return !controller->AgentTeacher(); }, 5000));
     try {
         bus->Context()->AgentCount();
         FAIL() << "a call to the dead host succeeded";
