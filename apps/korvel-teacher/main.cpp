@@ -4,6 +4,7 @@
 #include "components/ProjectStoreComponent.h"
 #include "components/TqbReportEngine.h"
 #include "components/ui/PartDisplayGraphics.h"
+#include "dbus/TeacherBus.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "dialogs/modMessageBox.h"
 #include "language/VBScanComponent.h"
@@ -96,6 +97,10 @@ int main(int argc, char *argv[])
     QCommandLineOption screen(QStringLiteral("screen"),
                               QStringLiteral("Lay the window out for a WxH screen, e.g. 800x600."),
                               QStringLiteral("WxH"));
+    QCommandLineOption hostName(
+        QStringLiteral("host"),
+        QStringLiteral("Take the host from the session bus under this name (see korvel-simhost)."),
+        QStringLiteral("name"));
     QCommandLineOption settingsStore(
         QStringList {QStringLiteral("settings")},
         QStringLiteral("The settings store to use (default: $KORVEL_REGISTRY, else "
@@ -111,7 +116,7 @@ int main(int argc, char *argv[])
         QStringLiteral("report-ready"),
         QStringLiteral("Print \"ready\" on standard output once the teach window is shown in a "
                        "mode and waits for the operator (for scripts and benchmarks)."));
-    parser.addOptions({pacing, language, screen, settingsStore, command, reportReady});
+    parser.addOptions({pacing, language, screen, settingsStore, command, reportReady, hostName});
     parser.process(app);
 
     const QString pacingText = parser.value(pacing).toLower();
@@ -171,6 +176,22 @@ int main(int argc, char *argv[])
     RegisterPartDisplay();
     RegisterScannerComponent();
     RegisterProjectStore();
+
+    if (parser.isSet(hostName)) {
+        // The host is another program on the session bus instead of the simulated workstation.
+        InstallProgramEditor();
+        SetMainWindowFactory([screenSize] {
+            auto window = std::make_unique<FormMain>();
+            window->SetScreenSize(screenSize);
+            return window;
+        });
+        const int status = dbus::RunTeacherWithBusHost(parser.value(hostName), [](MainWindow *w) {
+            auto *form = dynamic_cast<FormMain *>(w);
+            return form ? form->ModeOfOperation() : int16_t(0);
+        });
+        SetMainWindowFactory(nullptr);
+        return status;
+    }
 
     sim::SimHostOptions options;
     options.pacing = pacingText == QLatin1String("immediate") ? sim::SimPacing::Immediate

@@ -1,0 +1,81 @@
+// The two programs as an operator starts them: korvel-simhost starts korvel-teacher with itself
+// as the host; the teach server comes up in the mode the host asked for; when the teach server
+// is killed the host sees its name vanish, stops its agents and ends.
+#include "BusTestSupport.h"
+
+#include "support/TempDir.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace korvel::dbus::test {
+namespace {
+
+// A property of the teach server's org.korvel.Teacher1, or an invalid value.
+QVariant TeacherProperty(const char *name)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QLatin1String(kTeacherBusName), QLatin1String(kTeacherPath),
+        QLatin1String(kPropertiesInterface), QStringLiteral("Get"));
+    get << QLatin1String(kTeacherInterface) << QLatin1String(name);
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(get, 5000);
+    PumpUntil([&] { return pending.isFinished(); }, 6000);
+    const QDBusMessage reply = pending.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+TEST(BusProgramsTest, HostStartsTheTeacherAndEndsItsAgentsWhenTheTeacherIsKilled)
+{
+    korvel::test::TempRegistry registry;
+    korvel::test::TempDir data;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.Path()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    Program host(QStringLiteral("korvel-simhost"));
+    ASSERT_TRUE(
+        host.Start({QStringLiteral("--pacing"), QStringLiteral("immediate"), QStringLiteral("--"),
+                    QStringLiteral("--screen"), QStringLiteral("800x600")},
+                   environment));
+    // the teach server's controller is ready and the host's first request put it in Measure
+    ASSERT_TRUE(PumpUntil(
+        [] { return TeacherProperty("State").toString() == QLatin1String("Ready"); }, 60000))
+        << "the teach server never became ready";
+    EXPECT_TRUE(PumpUntil([] { return TeacherProperty("Mode").toInt() == 2; }, 20000));
+    EXPECT_FALSE(TeacherProperty("ProgramName").toString().isEmpty());
+
+    const QDBusReply<uint> pid
+        = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTeacherBusName));
+    ASSERT_TRUE(pid.isValid());
+    ASSERT_NE(qint64(pid.value()), host.Pid());
+    ::kill(pid_t(pid.value()), SIGKILL);
+    EXPECT_EQ(host.WaitEnd(), 3); // the host's status after its teach server vanished
+}
+
+} // namespace
+} // namespace korvel::dbus::test
+
+namespace korvel::dbus::test {
+namespace {
+
+TEST(BusProgramsTest, TeacherWithoutItsHostSaysSoAndEnds)
+{
+    korvel::test::TempRegistry registry;
+    korvel::test::TempDir data;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.Path()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Program teacher(QStringLiteral("korvel-teacher"));
+    teacher.Process().setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_TRUE(teacher.Start({QStringLiteral("--host"), QStringLiteral("org.korvel.NoSuchHost")},
+                              environment));
+    EXPECT_EQ(teacher.WaitEnd(), 1);
+    const QString said = QString::fromUtf8(teacher.Process().readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("No program owns the bus name org.korvel.NoSuchHost")))
+        << said.toStdString();
+}
+
+} // namespace
+} // namespace korvel::dbus::test
