@@ -4,6 +4,7 @@
 // only. The teach window is the recording window of the simulated workstation's tests, which
 // keeps what it saves and runs a loaded program through the controller.
 
+#include "BusRunningWindow.h"
 #include "BusTestSupport.h"
 #include "sim/SimTeacherFixture.h"
 
@@ -14,8 +15,6 @@
 namespace korvel::dbus::test {
 
 using korvel::sim::test::RecordingMonitor;
-using korvel::sim::test::RunningWindow;
-using korvel::sim::test::SavedPrograms;
 using korvel::test::FakeProjectStore;
 using korvel::test::WindowState;
 
