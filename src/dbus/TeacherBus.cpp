@@ -504,25 +504,9 @@ void TeacherBus::HostVanished()
     m_agents.clear();
     for (const auto &[path, agent] : agents) {
         m_tree.Remove(path);
+        // A send still out takes the end when it returns (also when its post fails).
         Contained("TeacherBus.HostVanished", [&] { agent->Terminate(); });
-        // A send that was posting when the host went only marks the end as pending and, as
-        // its post fails, does not finish it: finish it once the send has returned.
-        FinishPendingTermination(agent, 100);
     }
-}
-
-void TeacherBus::FinishPendingTermination(const std::shared_ptr<TeacherAgent> &agent, int attempts)
-{
-    QTimer::singleShot(10, this, [this, agent, attempts] {
-        if (!agent->TerminatePending())
-            return;
-        if (agent->AwaitingCompletion()) {
-            if (attempts > 1)
-                FinishPendingTermination(agent, attempts - 1);
-            return;
-        }
-        Contained("TeacherBus.HostVanished", [&] { agent->Terminate(); });
-    });
 }
 
 // ---------------------------------------------------------------- the program

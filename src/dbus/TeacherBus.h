@@ -83,7 +83,6 @@ private:
     QVariantMap TeacherProperties() const;
     void PollProperties();
     void HostVanished();
-    void FinishPendingTermination(const std::shared_ptr<TeacherAgent> &agent, int attempts);
 
     QDBusConnection m_connection;
     std::shared_ptr<BusPeer> m_host;

@@ -124,6 +124,9 @@ void TeacherAgent::CommandSend(const Variant &line)
         const auto *numbered = dynamic_cast<const NumberedError *>(&error);
         ReportPostFailure(line, numbered ? numbered->Description() : std::string(error.what()));
         setBusy(false);
+        // The host ended the agent while the failing call was out.
+        if (m_terminatePending)
+            Terminate();
         return;
     }
     PumpWhile([this] { return m_awaitingCompletion && !m_terminatePending; });

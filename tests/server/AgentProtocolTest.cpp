@@ -284,6 +284,21 @@ TEST_F(AgentProtocolTest, FailedPostShowsText44226AndReturnsZero)
     EXPECT_EQ(controller->Commands().BusyCount(), 0);
 }
 
+TEST_F(AgentProtocolTest, TerminateWhileASendFailsEndsTheAgentAfterTheFailure)
+{
+    StartTeacher();
+    const auto firstAgent = host->agent;
+    host->agentContext->failPosts = true;
+    host->agentContext->onPost = [&](const std::string &) {
+        firstAgent->Terminate(); // the host ends the agent while the failing call is out
+        EXPECT_TRUE(firstAgent->TerminatePending());
+    };
+    dialogs.AnswerMessageBox(kResultOk);
+    controller->AgentSendCommand(Variant("RT 16"));
+    EXPECT_NE(controller->AgentTeacher(), firstAgent) << "the termination was lost";
+    EXPECT_EQ(controller->Commands().BusyCount(), 0);
+}
+
 TEST_F(AgentProtocolTest, StopChildrenAndCompletionReachTheAgentContext)
 {
     StartTeacher();

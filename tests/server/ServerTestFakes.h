@@ -67,8 +67,11 @@ public:
         } else {
             text = line.ToString();
         }
-        if (failPosts)
+        if (failPosts) {
+            if (onPost)
+                onPost(text); // what happens while the call is out, before it fails
             throw NumberedError(5000, "FakeAgentContext", "the host is gone");
+        }
         posted.push_back({text, acknowledge, synchronous});
         const int32_t id = ++lastId;
         if (onPost)
