@@ -529,7 +529,8 @@ void HostBus::TeacherVanished()
     auto monitors = std::move(m_monitors);
     m_monitors.clear();
     for (auto &[path, monitor] : monitors)
-        Contained("HostBus.TeacherVanished", [&] { m_objects.context->MonitorDetach(monitor); });
+        Contained("HostBus.TeacherVanished",
+                  [&, monitor = monitor] { m_objects.context->MonitorDetach(monitor); });
     Contained("HostBus.TeacherVanished", [&] { m_objects.context->AgentAbort(); });
     m_tree.SetPeer(QString());
     if (onTeacherVanished)

@@ -505,7 +505,7 @@ void TeacherBus::HostVanished()
     for (const auto &[path, agent] : agents) {
         m_tree.Remove(path);
         // A send still out takes the end when it returns (also when its post fails).
-        Contained("TeacherBus.HostVanished", [&] { agent->Terminate(); });
+        Contained("TeacherBus.HostVanished", [&, agent = agent] { agent->Terminate(); });
     }
 }
 
