@@ -13,13 +13,8 @@
 //   plain list after one pass of the event loop.
 // The programs run offscreen on a temporary settings store and repository.
 #include "components/ProjectStoreComponent.h"
-#include "components/TqbReportEngine.h"
-#include "components/ui/PartDisplayGraphics.h"
 #include "language/EditorList.h"
-#include "language/VBScanComponent.h"
-#include "monitors/Monitor.h"
 #include "server/FormController.h"
-#include "server/ServerComponents.h"
 #include "server/Teacher.h"
 #include "services/RegEntry.h"
 #include "services/ScreenRes.h"
@@ -32,6 +27,7 @@
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/ProgramEditorView.h"
+#include "teachwin/TeachComponents.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -372,12 +368,7 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     common.CreateKey("Common");
     common.SetString("RepositoryRoot", repository);
 
-    RegisterServerComponents();
-    RegisterMonitorComponent();
-    RegisterReportEngine();
-    RegisterPartDisplay();
-    RegisterScannerComponent();
-    RegisterProjectStore();
+    RegisterTeachComponents();
     sim::SimHostOptions options;
     options.pacing = sim::SimPacing::Immediate;
     auto host = std::make_unique<sim::SimHost>(options);

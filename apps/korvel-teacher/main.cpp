@@ -1,17 +1,11 @@
 // korvel-teacher: the teach server as a program on the simulated workstation. It sets up the
 // process as the server's start-up does, makes the workstation the host, starts a Teacher and
 // ends when the teacher completes.
-#include "components/ProjectStoreComponent.h"
-#include "components/TqbReportEngine.h"
-#include "components/ui/PartDisplayGraphics.h"
 #include "dbus/TeacherBus.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "dialogs/modMessageBox.h"
-#include "language/VBScanComponent.h"
-#include "monitors/Monitor.h"
 #include "repository/RepositoryDialogs.h"
 #include "server/FormController.h"
-#include "server/ServerComponents.h"
 #include "server/ServerStartup.h"
 #include "server/Teacher.h"
 #include "services/ConfigStore.h"
@@ -25,6 +19,7 @@
 #include "teachwin/DefaultSettings.h"
 #include "teachwin/FormMain.h"
 #include "teachwin/ProgramEditorView.h"
+#include "teachwin/TeachComponents.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -170,12 +165,7 @@ int main(int argc, char *argv[])
     InstallRepositoryDialogs();
     UseFingerScrollBars();
 
-    RegisterServerComponents();
-    RegisterMonitorComponent();
-    RegisterReportEngine();
-    RegisterPartDisplay();
-    RegisterScannerComponent();
-    RegisterProjectStore();
+    RegisterTeachComponents();
 
     if (parser.isSet(hostName)) {
         // The host is another program on the session bus instead of the simulated workstation.

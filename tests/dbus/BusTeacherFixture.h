@@ -7,6 +7,7 @@
 #include "BusRunningWindow.h"
 #include "BusTestSupport.h"
 #include "sim/SimTeacherFixture.h"
+#include "support/TeachSettings.h"
 
 #include "dbus/BusPeer.h"
 #include "dbus/TeacherBus.h"
@@ -17,6 +18,7 @@ namespace korvel::dbus::test {
 using korvel::sim::test::RecordingMonitor;
 using korvel::test::FakeProjectStore;
 using korvel::test::WindowState;
+using korvel::test::WriteTeachSettings;
 
 class BusTeacherFixture : public ::testing::Test
 {
@@ -27,16 +29,7 @@ protected:
         SetResLanguage(1033);
         repository = dir.Path() + "/repo";
         std::filesystem::create_directories(repository);
-        RegEntry settings;
-        settings.CreateKey("Korvel\\Settings");
-        settings.SetString("QuickTeach", repository + "/QuickTeach");
-        settings.SetString("PartProjectManagerProgID", "Test.ProjectStore");
-        RegEntry common;
-        common.CreateKey("Common");
-        common.SetString("RepositoryRoot", repository);
-        RegEntry user;
-        user.CreateKey("Korvel\\User");
-        user.SetString("Units", "Metric");
+        WriteTeachSettings(repository, "Test.ProjectStore");
 
         auto store = std::make_shared<FakeProjectStore>();
         ComponentRegistry::Instance().Register("Test.ProjectStore", [store] { return store; });

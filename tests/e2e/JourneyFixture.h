@@ -6,19 +6,13 @@
 // only through taps on the window's buttons and answers to the dialogs that come up.
 
 #include "automation/ComponentRegistry.h"
-#include "components/ProjectStoreComponent.h"
-#include "components/TqbReportEngine.h"
-#include "components/ui/PartDisplayGraphics.h"
 #include "dialogs/FormNoRef16.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "dialogs/WrappedText.h"
 #include "dialogs/frmMessageBox.h"
 #include "dialogs/modMessageBox.h"
-#include "language/VBScanComponent.h"
-#include "monitors/Monitor.h"
 #include "repository/RepositoryDialogs.h"
 #include "server/FormController.h"
-#include "server/ServerComponents.h"
 #include "server/ServerStartup.h"
 #include "server/Teacher.h"
 #include "services/ConfigStore.h"
@@ -39,6 +33,7 @@
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/ProgramEditorView.h"
+#include "teachwin/TeachComponents.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -130,12 +125,7 @@ protected:
         InstallRepositoryDialogs();
 
         // What korvel-teacher registers.
-        RegisterServerComponents();
-        RegisterMonitorComponent();
-        RegisterReportEngine();
-        RegisterPartDisplay();
-        RegisterScannerComponent();
-        RegisterProjectStore();
+        RegisterTeachComponents();
         sim::SimHostOptions options;
         options.pacing = sim::SimPacing::Immediate;
         workstation = std::make_unique<sim::SimWorkstation>(options);

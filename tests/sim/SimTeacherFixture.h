@@ -4,6 +4,7 @@
 // edge cases. The operator's journeys through the real window are in tests/e2e.
 #ifdef KORVEL_SIM_WITH_SERVER
 #include "SimTestSupport.h"
+#include "support/TeachSettings.h"
 
 #include "server/ServerTestFakes.h"
 #include "sim/SimComponents.h"
@@ -15,6 +16,7 @@ namespace korvel::sim::test {
 using korvel::test::FakeProjectStore;
 using korvel::test::FakeWindow;
 using korvel::test::WindowState;
+using korvel::test::WriteTeachSettings;
 
 // Catches a wait that would never end: after `rounds` turns of the event loop it runs the
 // rescue (which must end the wait) and remembers that it had to. Counts turns, not time.
@@ -54,16 +56,7 @@ protected:
         SetResLanguage(1033);
         repository = dir.Path() + "/repo";
         std::filesystem::create_directories(repository);
-        RegEntry settings;
-        settings.CreateKey("Korvel\\Settings");
-        settings.SetString("QuickTeach", repository + "/QuickTeach");
-        settings.SetString("PartProjectManagerProgID", "Test.ProjectStore");
-        RegEntry common;
-        common.CreateKey("Common");
-        common.SetString("RepositoryRoot", repository);
-        RegEntry user;
-        user.CreateKey("Korvel\\User");
-        user.SetString("Units", "Metric");
+        WriteTeachSettings(repository, "Test.ProjectStore");
 
         auto store = std::make_shared<FakeProjectStore>();
         ComponentRegistry::Instance().Register("Test.ProjectStore", [store] { return store; });

@@ -18,6 +18,7 @@
 #include "sim/SimHost.h"
 #include "sim/SimTeacherCallback.h"
 #include "support/ScriptedOperatorDialogs.h"
+#include "support/TeachSettings.h"
 #include "support/TempDir.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/FormMain.h"
@@ -78,17 +79,10 @@ protected:
 
         repository = dir.Path() + "/repo";
         std::filesystem::create_directories(repository);
+        WriteTeachSettings(repository, ProjectStoreComponent::kProgId);
         RegEntry settings;
-        settings.CreateKey("Korvel\\Settings");
-        settings.SetString("QuickTeach", repository + "/QuickTeach");
-        settings.SetString("PartProjectManagerProgID", ProjectStoreComponent::kProgId);
+        settings.OpenKey("Korvel\\Settings");
         settings.SetString("InstallDirectory", dir.Path());
-        RegEntry common;
-        common.CreateKey("Common");
-        common.SetString("RepositoryRoot", repository);
-        RegEntry user;
-        user.CreateKey("Korvel\\User");
-        user.SetString("Units", "Metric");
 
         RegisterServerComponents();
         RegisterReportEngine();
