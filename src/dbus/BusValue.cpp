@@ -122,6 +122,12 @@ Variant DecodeInner(int16_t tag, const QVariant &inner, int depth, Budget &budge
                                        + ".");
         VariantArray elements;
         array.beginArray();
+        // The reader of the array is released also when an element is refused.
+        struct EndArray
+        {
+            const QDBusArgument &array;
+            ~EndArray() { array.endArray(); }
+        } end {array};
         while (!array.atEnd()) {
             if (budget.elements == 0)
                 throw BusArgumentError(kLimitsExceeded,
@@ -130,7 +136,6 @@ Variant DecodeInner(int16_t tag, const QVariant &inner, int depth, Budget &budge
             --budget.elements;
             elements.push_back(Decode(array, depth + 1, budget));
         }
-        array.endArray();
         return Variant(std::move(elements));
     }
     }
