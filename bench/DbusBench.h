@@ -73,6 +73,9 @@ public:
         Application();
         qputenv("KORVEL_REGISTRY", m_folder.filePath(QStringLiteral("registry.sqlite3")).toUtf8());
         qputenv("XDG_DATA_HOME", m_folder.path().toUtf8());
+        // korvel-simhost shows the Virtual CMM window: offscreen unless a platform is chosen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
             m_daemon.start(QStringLiteral("dbus-daemon"),
                            {QStringLiteral("--session"), QStringLiteral("--nofork"),
