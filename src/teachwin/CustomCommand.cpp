@@ -52,14 +52,23 @@ void PaintCommandFace(QPainter &painter, const QWidget &control, bool pressed,
     QRect captionRect;
     if (!caption.isEmpty()) {
         // A word longer than the button (long German captions on narrow strips) shrinks the
-        // caption's font, down to three quarters of its size, rather than being cut.
+        // caption's font, down to three quarters of its size, rather than being cut. A caption
+        // may mark where its long words can be broken with soft hyphens ("Versatz\u00adebene"):
+        // the wrap breaks there and shows the hyphen, so only the longest part has to fit.
         QFont font = control.font();
         const qreal full = font.pointSizeF();
         auto longestWord = [&caption](const QFont &f) {
             const QFontMetrics metrics(f);
+            const QChar softHyphen(0x00AD);
             int widest = 0;
-            for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                widest = std::max(widest, metrics.horizontalAdvance(word));
+            for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QStringList parts = word.split(softHyphen, Qt::SkipEmptyParts);
+                for (qsizetype i = 0; i < parts.size(); ++i) {
+                    const QString shown
+                        = i + 1 < parts.size() ? parts[i] + QLatin1Char('-') : parts[i];
+                    widest = std::max(widest, metrics.horizontalAdvance(shown));
+                }
+            }
             return widest;
         };
         while (full > 0 && font.pointSizeF() > full * 0.75 && longestWord(font) > w - 8)
