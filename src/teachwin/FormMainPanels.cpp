@@ -24,6 +24,9 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace korvel {
 
 namespace {
@@ -345,6 +348,14 @@ void FormMain::resizeEvent(QResizeEvent *event)
 
 void FormMain::LayoutWindow()
 {
+    // The report's text grows with the screen from its 8 points at 1024 pixels, so that it
+    // stays readable at arm's length on a wide panel; its columns keep their share of the view.
+    const double reportPoints = std::max(8.0, std::floor(8.0 * width() / 1024.0));
+    if (m_report->font().pointSizeF() != reportPoints) {
+        QFont reportFont = m_report->font();
+        reportFont.setPointSizeF(reportPoints);
+        m_report->setFont(reportFont);
+    }
     const BarLayout bars = Bars();
     const int W = Twips(width());
     const int H = Twips(height());
