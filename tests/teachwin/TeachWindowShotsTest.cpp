@@ -68,6 +68,13 @@ TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
                 window->TabButtons().Control(i)->geometry()));
         EXPECT_GT(window->ProbePanel()->height(), 0) << "room for the panel under the sidebar";
     }
+    // The report's text grows with the screen, and from 1024 pixels on its 80 columns fit.
+    const QWidget *report = window->ReportPicture();
+    EXPECT_GE(report->font().pointSizeF(), GetParam().width >= 1920 ? 14.0 : 8.0);
+    if (GetParam().width >= 1024) {
+        EXPECT_LE(QFontMetrics(report->font()).horizontalAdvance(QString(80, QLatin1Char('='))),
+                  report->width());
+    }
     window->DisplayError(
         9999, "[Intentionally Generated Error with a Long Source that will wrap into three lines",
         "Error Description: Software Generated Error with an Extra Long "
