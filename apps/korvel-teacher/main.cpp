@@ -103,9 +103,9 @@ int main(int argc, char *argv[])
         QStringLiteral("file"));
     QCommandLineOption command(
         QStringLiteral("command"),
-        QStringLiteral("Start with this teach command instead of the mode of last time, as a "
-                       "button would post it, e.g. NEW or \"TEACH MeasureTasks.Measure Plane\". "
-                       "May be given more than once."),
+        QStringLiteral("Start with this teach command instead of the mode of last time, e.g. "
+                       "NEW or \"TEACH MeasureTasks.Measure Plane\". May be given more than once: "
+                       "each waits for the task the one before it started."),
         QStringLiteral("text"));
     QCommandLineOption reportReady(
         QStringLiteral("report-ready"),
@@ -217,7 +217,7 @@ int main(int argc, char *argv[])
     settings.CreateKey("Korvel\\Settings");
     if (!commands.isEmpty()) {
         for (const QString &text : commands)
-            teacher->Controller()->CommandPost(text.toStdString());
+            teacher->Controller()->CommandPostOwn(text.toStdString());
     } else if (settings.GetString("LastMode") == "Run") {
         teacher->RunMode();
     } else {

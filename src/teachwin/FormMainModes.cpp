@@ -193,7 +193,7 @@ void FormMain::CommandSetProgram(const std::string &partPif)
         FinishModeSwitch(settings, GetResStringFormat(44191, name));
         if (m_controller)
             for (const std::string &command : settings.postedCommands)
-                m_controller->CommandPost(command);
+                m_controller->CommandPostOwn(command);
         SetWaitPointer(false);
     });
 }
@@ -279,7 +279,7 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
         FinishModeSwitch(settings, title);
         if (m_controller)
             for (const std::string &command : settings.postedCommands)
-                m_controller->CommandPost(command);
+                m_controller->CommandPostOwn(command);
         SetWaitPointer(false);
     });
 }
