@@ -412,13 +412,12 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
         // The controller's own timer carries the command on, as in the program.
         while (list.Count() == before && limit.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (list.Count() == before) {
-            state.SkipWithError("the tap taught no line");
+        if (list.Count() == before
+            || window->EditorLineText(list.SelectedIndex() - 1).find("PLANE")
+                == std::string::npos) {
+            state.SkipWithError("the tap taught no plane");
             break;
         }
-        if (std::getenv("KORVEL_BENCH_SHOW"))
-            std::fprintf(stderr, "%d lines, selected %d: %s\n", list.Count(), list.SelectedIndex(),
-                         window->EditorLineText(list.SelectedIndex() - 1).c_str());
     }
     teacher->Terminate();
     teacher.reset();
