@@ -166,15 +166,15 @@ int main(int argc, char *argv[])
     UseFingerScrollBars();
 
     RegisterTeachComponents();
+    InstallProgramEditor();
+    SetMainWindowFactory([screenSize] {
+        auto window = std::make_unique<FormMain>();
+        window->SetScreenSize(screenSize);
+        return window;
+    });
 
     if (parser.isSet(hostName)) {
         // The host is another program on the session bus instead of the simulated workstation.
-        InstallProgramEditor();
-        SetMainWindowFactory([screenSize] {
-            auto window = std::make_unique<FormMain>();
-            window->SetScreenSize(screenSize);
-            return window;
-        });
         const int status = dbus::RunTeacherWithBusHost(parser.value(hostName), [](MainWindow *w) {
             auto *form = dynamic_cast<FormMain *>(w);
             return form ? form->ModeOfOperation() : int16_t(0);
@@ -188,13 +188,6 @@ int main(int argc, char *argv[])
                                                               : sim::SimPacing::Interactive;
     options.language = languageId;
     sim::SimWorkstation workstation(options);
-
-    InstallProgramEditor();
-    SetMainWindowFactory([screenSize] {
-        auto window = std::make_unique<FormMain>();
-        window->SetScreenSize(screenSize);
-        return window;
-    });
 
     auto teacher = std::make_shared<Teacher>();
     bool completed = false;

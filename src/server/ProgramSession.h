@@ -53,6 +53,8 @@ public:
     // program in "Recovered" of the repository. Nothing is deleted.
     void OfferLeftWork();
     const std::string &ScratchInformationFile() const { return m_scratchInformationFile; }
+    // Common\RepositoryRoot as read by PrepareScratch.
+    const std::string &RepositoryRoot() const { return m_repositoryRoot; }
     bool IsScratch(const std::string &informationFile) const;
     // Lets the project store go.
     void Close();

@@ -106,11 +106,7 @@ std::string ClearScratchFolder(const std::string &configured, const std::string 
 
     if (marked && marker != Fingerprint(folder)) {
         // Taught work that was never saved: keep it where the operator can get it back.
-        char stamp[32];
-        const std::time_t now = std::time(nullptr);
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-        const fs::path target = NewRecoveredFolder(repositoryRoot, scratch.string(),
-                                                   std::string("QuickTeach-") + stamp);
+        const fs::path target = NewRecoveredFolder(repositoryRoot, scratch.string(), "QuickTeach");
         fs::rename(folder, target, error);
         if (error)
             throw NumberedError(
@@ -125,8 +121,12 @@ std::string ClearScratchFolder(const std::string &configured, const std::string 
 }
 
 std::string NewRecoveredFolder(const std::string &repositoryRoot, const std::string &fallbackFolder,
-                               const std::string &name)
+                               const std::string &prefix)
 {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string name = prefix + "-" + stamp;
     const fs::path parent = !repositoryRoot.empty() && repositoryRoot[0] == '/'
         ? fs::path(repositoryRoot)
         : fs::path(fallbackFolder).parent_path();

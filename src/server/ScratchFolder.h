@@ -20,11 +20,11 @@ constexpr const char *kScratchMarkerName = ".korvel-scratch";
 // be emptied.
 std::string ClearScratchFolder(const std::string &folder, const std::string &repositoryRoot);
 
-// A new folder "Recovered/<name>" (or "<name>-2", ...) for kept work in the repository root, or
-// beside fallbackFolder when the root is not an absolute folder. Its parent is made; the folder
-// itself does not exist yet.
+// A new folder "Recovered/<prefix>-<YYYYmmdd-HHMMSS>" (or "...-2", ...) for kept work in the
+// repository root, or beside fallbackFolder when the root is not an absolute folder. Its parent
+// is made; the folder itself does not exist yet.
 std::string NewRecoveredFolder(const std::string &repositoryRoot, const std::string &fallbackFolder,
-                               const std::string &name);
+                               const std::string &prefix);
 
 // Leaves the marker in the folder, recording the program files as they are now (so that a
 // later change can be told). Raises NumberedError 5000 when it cannot be written.

@@ -23,12 +23,16 @@ namespace {
 constexpr const char *kHeading = "KorvelTeachJournal 1";
 constexpr const char *kSuffix = ".journal";
 
-std::string BootId()
+// The machine's boot id; read once, it does not change while the process runs.
+const std::string &BootId()
 {
-    std::string id;
-    ReadWholeFile("/proc/sys/kernel/random/boot_id", id);
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
+    static const std::string id = [] {
+        std::string text;
+        ReadWholeFile("/proc/sys/kernel/random/boot_id", text);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+        return text;
+    }();
     return id;
 }
 
@@ -210,9 +214,8 @@ std::vector<TeachJournalEntry> FindLeftJournals(const std::string &folder)
 std::string KeepJournalAside(const TeachJournalEntry &entry, const std::string &repositoryRoot)
 {
     constexpr const char *kSource = "KeepJournalAside";
-    const std::string name
-        = "Unsaved-" + FolderNamePart(entry.program) + "-" + LocalTime("%Y%m%d-%H%M%S");
-    const std::string folder = NewRecoveredFolder(repositoryRoot, entry.path, name);
+    const std::string folder = NewRecoveredFolder(repositoryRoot, entry.path,
+                                                  "Unsaved-" + FolderNamePart(entry.program));
     std::error_code error;
     if (!fs::create_directories(folder, error))
         Fail(kSource, folder, error ? error.message() : "it exists");
@@ -222,7 +225,8 @@ std::string KeepJournalAside(const TeachJournalEntry &entry, const std::string &
             Fail(kSource, folder, error.message());
     } else {
         RestoreJournal(entry, folder);
-        WriteScratchInformationFile(folder + "/" + kInformationFileName, name);
+        WriteScratchInformationFile(folder + "/" + kInformationFileName,
+                                    fs::path(folder).filename().string());
     }
     fs::remove(entry.path, error);
     return folder;

@@ -348,14 +348,11 @@ void FormMain::SetPartChanged(bool changed)
 void FormMain::WriteJournal()
 {
     const VBPartProgram *program = m_debug ? m_debug->PartProgram() : nullptr;
-    if (!m_partChanged || !program || !program->IsLoaded())
+    if (!m_partChanged || !program || !program->IsLoaded() || !m_controller)
         return;
-    if (!m_journal) {
-        RegEntry common;
-        common.OpenKey("Common");
+    if (!m_journal)
         m_journal = std::make_unique<TeachJournal>(
-            TeachJournalFolder(common.GetString("RepositoryRoot")));
-    }
+            TeachJournalFolder(m_controller->Session().RepositoryRoot()));
     std::string error;
     const bool written
         = m_journal->Write(program->Name(), m_partInformationFile, program->MainModuleText(),
