@@ -6,6 +6,7 @@
 #include "automation/ComponentRegistry.h"
 #include "dbus/BusNames.h"
 #include "dbus/HostBus.h"
+#include "dbus/HostToken.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 #include "sim/SimCommonData.h"
@@ -18,10 +19,16 @@
 #include <QCommandLineParser>
 #include <QProcess>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace korvel;
 
@@ -32,6 +39,17 @@ constexpr int kTeacherVanishedStatus = 3;
 // The teach server vanished and agents are still running (they could not be stopped).
 constexpr int kAgentsLeftStatus = 4;
 constexpr int kTeacherEndWaitMs = 10000;
+// Ended by SIGTERM or SIGINT (after its teach server has been ended).
+constexpr int kSignalledStatus = 128 + SIGTERM;
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const char byte = 1;
+    const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    (void)written;
+}
 
 } // namespace
 
@@ -110,6 +128,10 @@ int main(int argc, char *argv[])
     objects.commonData = workstation.Host().CommonDataObject();
     objects.contextServer
         = ComponentRegistry::Instance().CreateAs<ContextServer>("MachineHost.Application");
+    // A teach server started by hand proves with the token in this file, which only our user
+    // can read, that it may attach (korvel-teacher --host reads it).
+    if (parser.isSet(noTeacher))
+        objects.tokenFile = dbus::HostTokenFile(busName);
     std::string error;
     std::shared_ptr<dbus::HostBus> bus = dbus::HostBus::Export(busName, objects, error);
     if (!bus) {
@@ -156,6 +178,26 @@ int main(int argc, char *argv[])
         app.exit(left == 0 ? kTeacherVanishedStatus : kAgentsLeftStatus);
     };
 
+    // SIGTERM and SIGINT end the host the orderly way: its teach server goes with it.
+    bool signalled = false;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+        signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, [&] {
+            char byte = 0;
+            const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
+            (void)got;
+            signalled = true;
+            app.exit(kSignalledStatus);
+        });
+        struct sigaction action = {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
     // The teach server, started as the host shell starts it.
     QProcess teacher;
     if (!parser.isSet(noTeacher)) {
@@ -169,6 +211,10 @@ int main(int argc, char *argv[])
         arguments += parser.positionalArguments();
         teacher.setProgram(program);
         teacher.setArguments(arguments);
+        // The one-time token that lets this child, and only it, attach.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(dbus::kHostTokenVariable), bus->AttachToken());
+        teacher.setProcessEnvironment(environment);
         teacher.setProcessChannelMode(QProcess::ForwardedChannels);
         QObject::connect(&teacher, &QProcess::finished, &app, [&](int status) {
             // A teach server that never attached: nothing else will end the host.
@@ -184,6 +230,7 @@ int main(int argc, char *argv[])
                          qPrintable(teacher.errorString()));
             return 1;
         }
+        bus->ExpectTeacher(teacher.processId());
     }
 
     if (sim::SimWindow *window = workstation.Window()) {
@@ -196,9 +243,14 @@ int main(int argc, char *argv[])
 
     const int status = app.exec();
     bus->UnregisterTeacherAgent();
+    if (signalled && teacher.state() != QProcess::NotRunning)
+        teacher.terminate(); // asked to end: the teach server does not outlive its host
     if (teacher.state() != QProcess::NotRunning && !teacher.waitForFinished(kTeacherEndWaitMs)) {
         teacher.terminate();
-        teacher.waitForFinished(kTeacherEndWaitMs);
+        if (!teacher.waitForFinished(kTeacherEndWaitMs)) {
+            teacher.kill();
+            teacher.waitForFinished(kTeacherEndWaitMs);
+        }
     }
     return status;
 }

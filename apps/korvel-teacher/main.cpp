@@ -114,6 +114,18 @@ int main(int argc, char *argv[])
     parser.addOptions({pacing, language, screen, settingsStore, command, reportReady, hostName});
     parser.process(app);
 
+    if (parser.isSet(hostName)) {
+        // With a host on the bus the machine and the first requests are the host's.
+        for (const QCommandLineOption *option : {&pacing, &command, &reportReady}) {
+            if (parser.isSet(*option)) {
+                std::fprintf(stderr,
+                             "korvel-teacher: --%s cannot be used with --host (the host drives "
+                             "the machine and sends the first requests)\n",
+                             qPrintable(option->names().constFirst()));
+                return 2;
+            }
+        }
+    }
     const QString pacingText = parser.value(pacing).toLower();
     if (pacingText != QLatin1String("interactive") && pacingText != QLatin1String("immediate")) {
         std::fprintf(stderr, "korvel-teacher: --pacing takes interactive or immediate\n");

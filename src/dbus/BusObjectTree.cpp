@@ -134,7 +134,9 @@ QDBusMessage BusObjectTree::Dispatch(const QDBusMessage &message)
         return Refuse(message, kUnknownObject,
                       QStringLiteral("No object at %1.").arg(message.path()));
     const BusObject &object = found->second;
-    if (object.peerOnly && message.service() != m_peer)
+    const bool propertyRead = message.interface() == QLatin1String(kPropertiesInterface)
+        && object.propertiesOpen && message.member() != QLatin1String("Set");
+    if (object.peerOnly && !propertyRead && message.service() != m_peer)
         return Refuse(message, kAccessDenied,
                       QStringLiteral("Only the connected peer may call %1.").arg(message.path()));
     if (message.interface() == QLatin1String(kPropertiesInterface))

@@ -28,6 +28,8 @@ struct BusObject
     std::function<QVariantMap()> properties;
     // Only the peer (SetPeer) may call; everyone else of our user is refused.
     bool peerOnly = true;
+    // The properties (Get, GetAll) of a peer-only object may be read by everyone of our user.
+    bool propertiesOpen = false;
 };
 
 // The gate of every call that comes in over the bus: the objects of one process below

@@ -2,6 +2,7 @@
 
 #include "dbus/BusNames.h"
 #include "dbus/BusValue.h"
+#include "server/HostCalls.h"
 #include "services/StringRes.h"
 
 #include <QDBusConnectionInterface>
@@ -71,6 +72,8 @@ QVariantList BusPeer::Call(const QString &path, const char *interface, const cha
                                                        QLatin1String(member));
     call.setArguments(arguments);
     QDBusPendingCall pending = m_connection.asyncCall(call, kCallTimeoutMs);
+    // Whatever the loop below runs must not release what this call's caller works on.
+    HostCallScope inFlight;
     if (!pending.isFinished()) {
         QDBusPendingCallWatcher watcher(pending);
         QEventLoop loop;

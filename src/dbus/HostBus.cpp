@@ -5,11 +5,15 @@
 #include "dbus/BusNames.h"
 #include "dbus/BusPeer.h"
 #include "dbus/BusValue.h"
+#include "dbus/HostToken.h"
 #include "server/AgentHost.h"
 #include "services/Contain.h"
+#include "services/Trace.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QFile>
 
 namespace korvel::dbus {
 
@@ -158,11 +162,14 @@ HostBus::HostBus(QDBusConnection connection, Objects objects)
     : m_connection(connection)
     , m_objects(std::move(objects))
     , m_tree(connection)
+    , m_token(NewHostToken())
 {
 }
 
 HostBus::~HostBus()
 {
+    if (!m_tokenFile.isEmpty())
+        QFile::remove(m_tokenFile);
     if (!m_busName.isEmpty())
         m_connection.unregisterService(m_busName);
 }
@@ -189,6 +196,14 @@ std::shared_ptr<HostBus> HostBus::Export(const QString &busName, Objects objects
     if (!bus->m_tree.Register()) {
         error = "The host's objects cannot be put on the session bus.";
         return nullptr;
+    }
+    if (!bus->m_objects.tokenFile.isEmpty()) {
+        std::string reason;
+        if (!WriteHostToken(bus->m_objects.tokenFile, bus->m_token, reason)) {
+            error = "The attach token cannot be kept: " + reason;
+            return nullptr;
+        }
+        bus->m_tokenFile = bus->m_objects.tokenFile;
     }
     if (!connection.registerService(busName)) {
         error = "The bus name " + busName.toStdString() + " is taken.";
@@ -228,21 +243,26 @@ void HostBus::AddHostObject()
     object.methods = {
         {"Attach",
          [this](const QVariantList &) {
+             const QString caller = m_tree.CurrentCall().service();
              if (TeacherAttached())
-                 throw NumberedError(kGeneralError, "Host.Attach",
-                                     "A teach server is attached to this host already.");
-             const QDBusMessage &call = m_tree.CurrentCall();
-             m_teacher = std::make_shared<BusPeer>(m_connection, call.service(), call.service());
-             m_remoteTeacher = std::make_shared<RemoteTeacher>(m_teacher);
-             m_tree.SetPeer(call.service());
-             std::weak_ptr<HostBus> weak = weak_from_this();
-             m_teacher->OnVanished([weak] {
-                 if (auto alive = weak.lock())
-                     alive->TeacherVanished();
-             });
-             if (onTeacherAttached)
-                 onTeacherAttached();
-             return QVariantList();
+                 return Attach(caller); // refused as a second teach server
+             QDBusConnectionInterface *bus = m_connection.interface();
+             const QDBusReply<uint> pid = bus ? bus->servicePid(caller) : QDBusReply<uint>();
+             if (m_expectedPid <= 0 || !pid.isValid() || qint64(pid.value()) != m_expectedPid)
+                 throw BusArgumentError(kAccessDenied,
+                                        "Only the teach server this host started may attach.");
+             return Attach(caller);
+         }},
+        {"AttachWithToken",
+         [this](const QVariantList &a) {
+             const QString caller = m_tree.CurrentCall().service();
+             if (TeacherAttached())
+                 return Attach(caller);
+             if (!SameToken(a[0].toString(), m_token))
+                 throw BusArgumentError(kAccessDenied,
+                                        "The token does not let this caller attach.");
+             RenewToken(); // good for one attach
+             return Attach(caller);
          }},
         {"Initialized",
          [this](const QVariantList &a) {
@@ -257,6 +277,34 @@ void HostBus::AddHostObject()
         return QVariantMap {{QStringLiteral("Teacher"), TeacherName()}};
     };
     m_tree.Add(QLatin1String(kHostPath), std::move(object));
+}
+
+QVariantList HostBus::Attach(const QString &caller)
+{
+    if (TeacherAttached())
+        throw NumberedError(kGeneralError, "Host.Attach",
+                            "A teach server is attached to this host already.");
+    m_teacher = std::make_shared<BusPeer>(m_connection, caller, caller);
+    m_remoteTeacher = std::make_shared<RemoteTeacher>(m_teacher);
+    m_tree.SetPeer(caller);
+    std::weak_ptr<HostBus> weak = weak_from_this();
+    m_teacher->OnVanished([weak] {
+        if (auto alive = weak.lock())
+            alive->TeacherVanished();
+    });
+    if (onTeacherAttached)
+        onTeacherAttached();
+    return {};
+}
+
+void HostBus::RenewToken()
+{
+    m_token = NewHostToken();
+    if (m_tokenFile.isEmpty())
+        return;
+    std::string error;
+    if (!WriteHostToken(m_tokenFile, m_token, error))
+        WriteTrace("The host's token file could not be written: " + error);
 }
 
 std::shared_ptr<MonitorObject> HostBus::MonitorFor(const QString &path, bool create)

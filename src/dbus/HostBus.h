@@ -52,6 +52,9 @@ public:
         std::shared_ptr<TeacherCallback> callback;
         std::shared_ptr<CommonData> commonData;
         std::shared_ptr<ContextServer> contextServer; // may be null
+        // Where to keep the attach token for a teach server started by hand ("" = nowhere);
+        // written before the bus name is taken, again at every renewal, removed with the host.
+        QString tokenFile;
     };
 
     // Exports the objects and takes `busName`; nullptr with the reason when the name is taken
@@ -65,6 +68,11 @@ public:
     // attached teach server, created there over the bus.
     void RegisterTeacherAgent();
     void UnregisterTeacherAgent();
+
+    // The teach server this host started: Attach is accepted from that process only.
+    void ExpectTeacher(qint64 pid) { m_expectedPid = pid; }
+    // The one-time token AttachWithToken takes; a new one is made after every attach.
+    const QString &AttachToken() const { return m_token; }
 
     bool TeacherAttached() const;
     QString TeacherName() const;
@@ -90,6 +98,8 @@ private:
     void AddCallbackObject();
     void AddContextServerObject();
     void TeacherVanished();
+    QVariantList Attach(const QString &caller);
+    void RenewToken();
     std::shared_ptr<MonitorObject> MonitorFor(const QString &path, bool create);
 
     QDBusConnection m_connection;
@@ -101,6 +111,9 @@ private:
     std::map<QString, std::shared_ptr<MonitorObject>> m_monitors; // by the teacher's path
     std::map<QString, std::weak_ptr<AgentContext>> m_agentContexts; // by our path
     int m_nextAgentContext = 1;
+    qint64 m_expectedPid = 0;
+    QString m_token;
+    QString m_tokenFile;
 };
 
 } // namespace korvel::dbus

@@ -7,7 +7,9 @@
 #include "dbus/BusPeer.h"
 #include "dbus/BusValue.h"
 #include "dbus/HostProxies.h"
+#include "dbus/HostToken.h"
 #include "server/FormController.h"
+#include "server/HostCalls.h"
 #include "server/Teacher.h"
 #include "server/TeacherAgent.h"
 #include "services/Contain.h"
@@ -147,7 +149,13 @@ bool TeacherBus::ExportTeacher(std::shared_ptr<Teacher> teacher,
     // Watchers find a teach server under the well-known name; a second one goes without it.
     m_ownsTeacherName = m_connection.registerService(QLatin1String(kTeacherBusName));
     try {
-        m_host->Call(QLatin1String(kHostPath), kHostInterface, "Attach", {}, "Host.Attach");
+        // The host let us in by the token it handed over, else by our process id.
+        const QString token = HostTokenFor(m_host->Label());
+        if (!token.isEmpty())
+            m_host->Call(QLatin1String(kHostPath), kHostInterface, "AttachWithToken", {token},
+                         "Host.Attach");
+        else
+            m_host->Call(QLatin1String(kHostPath), kHostInterface, "Attach", {}, "Host.Attach");
     } catch (const NumberedError &refused) {
         error = "The host " + m_host->Label().toStdString()
             + " refused the teach server: " + refused.Description();
@@ -179,11 +187,19 @@ void TeacherBus::AddTeacherObject()
     using Args = const QVariantList &;
     BusObject object;
     object.interface = QLatin1String(kTeacherInterface);
-    object.peerOnly = false;
+    // The members are the host's alone; watchers read the properties.
+    object.peerOnly = true;
+    object.propertiesOpen = true;
     object.methods = {
         {"Terminate",
-         [=](Args) {
-             teacher()->Terminate();
+         [=, this](Args) {
+             teacher(); // an ended teacher is refused now
+             // Queued like the other requests: it runs from the event loop once no host call
+             // is waiting for its answer, never inside one.
+             RunWhenNoHostCall([weak = m_teacher] {
+                 if (auto alive = weak.lock())
+                     alive->Terminate();
+             });
              return QVariantList();
          }},
         {"EditPart",

@@ -296,10 +296,10 @@ void FormPartInfo::OkClicked()
         return;
     std::string error;
     if (!settings.Write(m_file, &error)) {
-        // A run must not start on settings that were never stored.
-        Dialogs().MessageBox(GetResStringFormat(40621, m_file, error), kOkOnly | kCritical,
+        // A program on read-only storage must still run: the operator is told once that the
+        // settings were not kept, and OK goes ahead.
+        Dialogs().MessageBox(GetResStringFormat(40622, m_file, error), kOkOnly | kExclamation,
                              GetResString(42050));
-        return;
     }
     done(QDialog::Accepted);
 }

@@ -1,9 +1,11 @@
 #include "repository/PartInfoSettings.h"
 
 #include "automation/TextUtil.h"
+#include "services/AtomicFile.h"
 #include "services/IniFile.h"
 
 #include <charconv>
+#include <tuple>
 
 namespace korvel {
 
@@ -30,6 +32,23 @@ std::string FolderValue(const IniDocument &document, const char *key)
 }
 
 } // namespace
+
+std::string OneLineValue(std::string_view value)
+{
+    std::string line;
+    bool lineBreak = false;
+    for (char c : value) {
+        if (c == '\r' || c == '\n') {
+            lineBreak = true;
+            continue;
+        }
+        if (lineBreak && !line.empty())
+            line += ' ';
+        lineBreak = false;
+        line += c;
+    }
+    return line;
+}
 
 int16_t ReadInformationNumber(const std::string &value, int16_t defaultValue)
 {
@@ -65,8 +84,8 @@ PartInfoSettings PartInfoSettings::Read(const std::string &informationFile)
     settings.printMode = Choice(document, "PrintMode", 1, 0, 1);
     settings.reportFile = FolderValue(document, "ReportFile");
     settings.logStatus = Choice(document, "LogStatus", 0, 0, 2);
-    if (const auto mode = document.Value("Report", "LogMode"))
-        settings.logMode = ReadLogMode(*mode);
+    // A missing value reads as an empty one: Partial.
+    settings.logMode = ReadLogMode(document.Value("Report", "LogMode").value_or(""));
     settings.logFile = FolderValue(document, "LogFile");
     settings.csvStatus = Choice(document, "CSVStatus", 0, 0, 1);
     settings.csvFile = document.Value("Report", "CSVFile").value_or("");
@@ -75,23 +94,29 @@ PartInfoSettings PartInfoSettings::Read(const std::string &informationFile)
 
 bool PartInfoSettings::Write(const std::string &informationFile, std::string *error) const
 {
-    const std::pair<const char *, std::string> report[] = {
-        {"Graphics", "true"},
-        {"ReportStatus", std::to_string(reportStatus)},
-        {"PrintMode", std::to_string(printMode)},
-        {"ReportFile", reportFile},
-        {"LogStatus", std::to_string(logStatus)},
-        {"LogMode", logMode ? "true" : "false"},
-        {"LogFile", logFile},
-        {"CSVStatus", std::to_string(csvStatus)},
-        {"CSVFile", csvFile},
+    const std::tuple<const char *, const char *, std::string> values[] = {
+        {"Report", "Graphics", "true"},
+        {"Report", "ReportStatus", std::to_string(reportStatus)},
+        {"Report", "PrintMode", std::to_string(printMode)},
+        {"Report", "ReportFile", OneLineValue(reportFile)},
+        {"Report", "LogStatus", std::to_string(logStatus)},
+        {"Report", "LogMode", logMode ? "true" : "false"},
+        {"Report", "LogFile", OneLineValue(logFile)},
+        {"Report", "CSVStatus", std::to_string(csvStatus)},
+        {"Report", "CSVFile", OneLineValue(csvFile)},
+        {"Part", "LibraryName", ""},
+        {"Part", "SerialNumber", OneLineValue(serialNumber)},
     };
-    for (const auto &[key, value] : report) {
-        if (!WriteIniString(informationFile, "Report", key, value, error))
+    // All values in one replace of the file: it holds all of them or none.
+    const FolderLock lock(informationFile);
+    IniDocument document;
+    if (document.Load(informationFile, error) == IniDocument::LoadResult::Unreadable)
+        return false;
+    for (const auto &[section, key, value] : values) {
+        if (!document.SetValue(section, key, value, error))
             return false;
     }
-    return WriteIniString(informationFile, "Part", "LibraryName", "", error)
-        && WriteIniString(informationFile, "Part", "SerialNumber", serialNumber, error);
+    return document.Save(informationFile, error);
 }
 
 } // namespace korvel

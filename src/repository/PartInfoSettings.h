@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvel {
 
@@ -15,7 +16,7 @@ struct PartInfoSettings
     int16_t printMode = 1; // 1 print the report
     std::string reportFile; // a folder; a value holding "." is taken as ""
     int16_t logStatus = 0; // 0 none, 1 normal, 2 exception by part
-    bool logMode = true; // true full, false partial
+    bool logMode = false; // true full, false partial (also when the file has no value)
     std::string logFile; // a folder; a value holding "." is taken as ""
     int16_t csvStatus = 0; // 0 none, 1 normal
     std::string csvFile;
@@ -24,10 +25,15 @@ struct PartInfoSettings
     // default. Numbers outside the choices offered keep the default too.
     static PartInfoSettings Read(const std::string &informationFile);
     // Writes Report/Graphics "true", the report, log and CSV values, Part/LibraryName "" and
-    // Part/SerialNumber, in that order. False (and the reason in error) when a value could not
-    // be written; the values before it are written, the file is never half-written.
+    // Part/SerialNumber, in that order, in one replace of the file (line breaks in the
+    // one-line values are taken out). False (and the reason in error) when the file could not
+    // be written; it then holds none of the new values.
     bool Write(const std::string &informationFile, std::string *error = nullptr) const;
 };
+
+// A value that must stay on one line: line breaks removed, a break between words becomes
+// one blank.
+std::string OneLineValue(std::string_view value);
 
 // A number of the information file: the text before the first "|", blanks removed; the
 // default when that is empty or not a whole number.

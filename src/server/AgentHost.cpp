@@ -108,13 +108,14 @@ void AgentHost::Send(const Variant &line)
     agent->CommandSend(line);
 }
 
-void AgentHost::Post(const std::string &line, bool acknowledge)
+bool AgentHost::Post(const std::string &line, bool acknowledge)
 {
     std::shared_ptr<TeacherAgent> agent = m_agent;
     if (!agent)
         throw NumberedError(kGeneralError, "FormController.PostToAgent",
                             "The task agent is not running.");
     agent->CommandPost(line, acknowledge);
+    return !agent->LastPostRefused();
 }
 
 void AgentHost::DrainInstructions()
@@ -165,14 +166,17 @@ void AgentHost::RunPartProgram(const std::string &informationFile)
     if (informationFile.empty())
         return;
     const std::string name = ReadPartName(informationFile);
+    // Set before the post: the host may complete the run while the post is out.
     m_completionCommand = kRunComplete;
-    Post("AG " + name + ".Agent", true);
+    if (!Post("AG " + name + ".Agent", true))
+        m_completionCommand.clear(); // refused: no run will complete
 }
 
 void AgentHost::RunPartUtility(const std::string &progId)
 {
     m_completionCommand = kRunComplete;
-    Post("AG " + progId, true);
+    if (!Post("AG " + progId, true))
+        m_completionCommand.clear();
 }
 
 } // namespace korvel

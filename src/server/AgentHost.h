@@ -62,8 +62,9 @@ public:
     void Enable();
     // Sends a controller command or a batch and waits until the host has carried it out.
     void Send(const Variant &line);
-    // Posts a task line or controller command without waiting.
-    void Post(const std::string &line, bool acknowledge);
+    // Posts a task line or controller command without waiting. False when the host refused it
+    // (the refusal has been reported).
+    bool Post(const std::string &line, bool acknowledge);
 
     // ---- Taught instructions
     // Takes every record from the host's instruction accumulator into the program, then posts
@@ -75,7 +76,7 @@ public:
     void SignalProgramEnd();
     bool ProgramSignalled() const { return m_programSignalled; }
     // Runs the compiled program of the information file ("" does nothing) or a utility; the run
-    // completes with "RUNCOMPLETE".
+    // completes with "RUNCOMPLETE" (nothing completes when the host refuses the line).
     void RunPartProgram(const std::string &informationFile);
     void RunPartUtility(const std::string &progId);
     const std::string &CompletionCommand() const { return m_completionCommand; }

@@ -1,4 +1,5 @@
 #include "server/FormController.h"
+#include "server/HostCalls.h"
 
 #include "automation/HostContext.h"
 #include "automation/MonitorEvent.h"
@@ -42,11 +43,9 @@ void FormController::ReleaseLater(std::shared_ptr<void> object)
 {
     if (!object)
         return;
-    if (auto *application = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            application, [held = std::move(object)]() mutable { held.reset(); },
-            Qt::QueuedConnection);
-    }
+    // Not while a host call waits for its answer: the code that made it still works on the
+    // object further up the stack.
+    RunWhenNoHostCall([held = std::move(object)]() mutable { held.reset(); });
 }
 
 MainWindow &FormController::RequiredWindow(const char *source) const

@@ -208,6 +208,12 @@ void ProgramSession::OfferLeftWork()
         keepAside(work);
         return;
     }
+    // The restore replaces the program in hand: its unsaved changes are asked about first (a
+    // scripted start may have taught something already). Cancel keeps the left work aside.
+    if (Window("FormController.OfferLeftWork").PartChanged() && !PromptSaveChanges()) {
+        keepAside(work);
+        return;
+    }
     try {
         RestoreJournal(work, m_scratchFolder);
     } catch (const std::exception &error) {
@@ -222,8 +228,7 @@ void ProgramSession::OfferLeftWork()
     }
     // The restored work is in the scratch folder and, as a changed program, in this run's own
     // journal from the next change on; the left journal has served.
-    std::error_code error;
-    std::filesystem::remove(work.path, error);
+    RemoveLeftJournal(work);
 }
 
 bool ProgramSession::OpenForEdit(const std::string &informationFile, bool initialise)

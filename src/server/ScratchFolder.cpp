@@ -34,9 +34,12 @@ std::string Fingerprint(const std::string &folder)
 {
     std::vector<std::string> lines;
     std::error_code error;
-    for (const auto &entry : fs::directory_iterator(folder, error)) {
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const fs::directory_entry &entry = *it;
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || name.size() < 4
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError) || name.size() < 4
             || !EqualsNoCase(name.substr(name.size() - 4), ".bas"))
             continue;
         std::string bytes;
@@ -78,6 +81,79 @@ bool IsSameOrAbove(const fs::path &folder, const fs::path &path)
     return true;
 }
 
+// Copies the tree below `from` into the new folder `to`: folders, regular files (each read
+// back and compared) and links as links. False with the reason when anything differs or cannot
+// be copied.
+bool CopyTreeVerified(const fs::path &from, const fs::path &to, std::string &reason)
+{
+    std::error_code error;
+    if (!fs::create_directory(to, error)) {
+        reason = error ? error.message() : to.string() + " exists";
+        return false;
+    }
+    fs::directory_iterator it(from, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const fs::path source = it->path();
+        const fs::path target = to / source.filename();
+        const fs::file_status status = fs::symlink_status(source, error);
+        if (error)
+            break;
+        if (fs::is_symlink(status)) {
+            fs::copy_symlink(source, target, error);
+            if (error)
+                break;
+        } else if (fs::is_directory(status)) {
+            if (!CopyTreeVerified(source, target, reason))
+                return false;
+        } else if (fs::is_regular_file(status)) {
+            std::string bytes;
+            std::string copied;
+            if (ReadFileContents(source.string(), bytes, &reason, SIZE_MAX, false)
+                != FileRead::Read)
+                return false;
+            if (!WriteFileAtomically(target.string(), bytes, &reason, LinkAtPath::Replace))
+                return false;
+            if (ReadFileContents(target.string(), copied, &reason, SIZE_MAX, false)
+                    != FileRead::Read
+                || copied != bytes) {
+                if (reason.empty())
+                    reason = target.string() + " differs from what was copied";
+                return false;
+            }
+        }
+        // FIFOs, sockets and devices are not work and are not copied.
+    }
+    if (error) {
+        reason = error.message();
+        return false;
+    }
+    return true;
+}
+
+// Moves the folder to `target`; across file systems (where a rename cannot) by copying,
+// checking the copy and only then deleting the original. On failure nothing of the original
+// is lost and no partial copy is left.
+bool MoveFolder(const std::string &folder, const fs::path &target, std::string &reason)
+{
+    std::error_code error;
+    fs::rename(folder, target, error);
+    if (!error)
+        return true;
+    if (error != std::errc::cross_device_link) {
+        reason = error.message();
+        return false;
+    }
+    if (!CopyTreeVerified(folder, target, reason)) {
+        DeleteFolder(target.string());
+        return false;
+    }
+    if (!DeleteFolder(folder)) {
+        reason = "the copy was made but " + folder + " could not be emptied";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string ClearScratchFolder(const std::string &configured, const std::string &repositoryRoot)
@@ -107,11 +183,10 @@ std::string ClearScratchFolder(const std::string &configured, const std::string 
     if (marked && marker != Fingerprint(folder)) {
         // Taught work that was never saved: keep it where the operator can get it back.
         const fs::path target = NewRecoveredFolder(repositoryRoot, scratch.string(), "QuickTeach");
-        fs::rename(folder, target, error);
-        if (error)
-            throw NumberedError(
-                kGeneralError, kSource,
-                GetResStringFormat(44909, folder, target.string(), error.message()));
+        std::string reason;
+        if (!MoveFolder(folder, target, reason))
+            throw NumberedError(kGeneralError, kSource,
+                                GetResStringFormat(44909, folder, target.string(), reason));
         return target.string();
     }
     if (!DeleteFolder(folder))

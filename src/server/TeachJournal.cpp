@@ -5,12 +5,18 @@
 #include "server/ProgramInformation.h"
 #include "server/ScratchFolder.h"
 #include "services/AtomicFile.h"
+#include "services/Trace.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,6 +28,71 @@ namespace {
 
 constexpr const char *kHeading = "KorvelTeachJournal 1";
 constexpr const char *kSuffix = ".journal";
+constexpr const char *kLockSuffix = ".lock";
+
+// The lock file beside a journal.
+std::string LockPathOf(const std::string &journal)
+{
+    return journal.substr(0, journal.size() - std::strlen(kSuffix)) + kLockSuffix;
+}
+
+// 16 hexadecimal digits that no other start shares.
+std::string SessionId()
+{
+    unsigned char bytes[8] = {};
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < sizeof bytes) {
+        // No random source: the time and the address of a local still tell starts apart.
+        const auto mix = static_cast<unsigned long long>(std::time(nullptr)) * 1000003ull
+            ^ reinterpret_cast<uintptr_t>(&got) ^ static_cast<unsigned long long>(getpid());
+        std::memcpy(bytes, &mix, sizeof bytes);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string id;
+    for (unsigned char b : bytes) {
+        id += digits[b >> 4];
+        id += digits[b & 15];
+    }
+    return id;
+}
+
+// A size in a header: decimal digits only, and not more than `limit`.
+bool ParseSize(const std::string &text, size_t limit, size_t &value)
+{
+    if (text.empty() || text.size() > 19)
+        return false;
+    unsigned long long number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (number > limit)
+        return false;
+    value = static_cast<size_t>(number);
+    return true;
+}
+
+// Whether nobody holds the lock file: its writer has ended. Missing: the journal has none.
+enum class LockState { Held, Free, Missing };
+LockState LockOf(const std::string &lockPath)
+{
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? LockState::Missing : LockState::Held;
+    struct stat info = {};
+    LockState state = LockState::Held;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        state = LockState::Free;
+    ::close(fd); // releases the lock taken to look
+    return state;
+}
 
 // The machine's boot id; read once, it does not change while the process runs.
 const std::string &BootId()
@@ -52,8 +123,16 @@ std::string OneLine(std::string value)
     return value;
 }
 
-bool WriterGone(const TeachJournalEntry &entry)
+bool WriterGone(const TeachJournalEntry &entry, const std::string &path)
 {
+    switch (LockOf(LockPathOf(path))) {
+    case LockState::Free:
+        return true;
+    case LockState::Held:
+        return false;
+    case LockState::Missing:
+        break; // a journal of the older naming: told by its process number
+    }
     if (entry.pid <= 0)
         return true;
     if (!entry.boot.empty() && entry.boot != BootId())
@@ -61,57 +140,6 @@ bool WriterGone(const TeachJournalEntry &entry)
     if (entry.pid == static_cast<long>(getpid()))
         return false;
     return kill(static_cast<pid_t>(entry.pid), 0) != 0 && errno == ESRCH;
-}
-
-// Reads the journal; false when the file is not a complete journal (header fields and the two
-// module texts of the sizes it gives).
-bool ParseJournal(const std::string &bytes, TeachJournalEntry &entry)
-{
-    size_t at = 0;
-    auto nextLine = [&](std::string &line) {
-        const size_t end = bytes.find('\n', at);
-        if (end == std::string::npos)
-            return false;
-        line = bytes.substr(at, end - at);
-        at = end + 1;
-        return true;
-    };
-    std::string line;
-    if (!nextLine(line) || line != kHeading)
-        return false;
-    size_t mainBytes = std::string::npos;
-    size_t supportBytes = std::string::npos;
-    while (nextLine(line) && !line.empty()) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            return false;
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
-        try {
-            if (key == "Program")
-                entry.program = value;
-            else if (key == "InformationFile")
-                entry.informationFile = value;
-            else if (key == "Written")
-                entry.written = value;
-            else if (key == "Pid")
-                entry.pid = std::stol(value);
-            else if (key == "Boot")
-                entry.boot = value;
-            else if (key == "MainBytes")
-                mainBytes = std::stoul(value);
-            else if (key == "SupportBytes")
-                supportBytes = std::stoul(value);
-        } catch (const std::exception &) {
-            return false;
-        }
-    }
-    if (mainBytes == std::string::npos || supportBytes == std::string::npos
-        || bytes.size() - at != mainBytes + supportBytes)
-        return false;
-    entry.mainText = bytes.substr(at, mainBytes);
-    entry.supportText = bytes.substr(at + mainBytes);
-    return true;
 }
 
 [[noreturn]] void Fail(const char *source, const std::string &path, const std::string &reason)
@@ -137,6 +165,65 @@ std::string FolderNamePart(const std::string &name)
 
 } // namespace
 
+bool ParseTeachJournal(const std::string &bytes, TeachJournalEntry &entry)
+{
+    size_t at = 0;
+    auto nextLine = [&](std::string &line) {
+        const size_t end = bytes.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        line = bytes.substr(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    std::string line;
+    if (!nextLine(line) || line != kHeading)
+        return false;
+    size_t mainBytes = std::string::npos;
+    size_t supportBytes = std::string::npos;
+    bool ended = false;
+    while (nextLine(line)) {
+        if (line.empty()) {
+            ended = true;
+            break;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            return false;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        // No size can be more than the file holds.
+        if (key == "Program") {
+            entry.program = value;
+        } else if (key == "InformationFile") {
+            entry.informationFile = value;
+        } else if (key == "Written") {
+            entry.written = value;
+        } else if (key == "Pid") {
+            size_t pid = 0;
+            if (!ParseSize(value, 0x7fffffff, pid))
+                return false;
+            entry.pid = static_cast<long>(pid);
+        } else if (key == "Boot") {
+            entry.boot = value;
+        } else if (key == "MainBytes") {
+            if (!ParseSize(value, bytes.size(), mainBytes))
+                return false;
+        } else if (key == "SupportBytes") {
+            if (!ParseSize(value, bytes.size(), supportBytes))
+                return false;
+        }
+    }
+    if (!ended || mainBytes == std::string::npos || supportBytes == std::string::npos)
+        return false;
+    const size_t rest = bytes.size() - at;
+    if (mainBytes > rest || supportBytes != rest - mainBytes)
+        return false;
+    entry.mainText = bytes.substr(at, mainBytes);
+    entry.supportText = bytes.substr(at + mainBytes);
+    return true;
+}
+
 std::string TeachJournalFolder(const std::string &repositoryRoot)
 {
     if (repositoryRoot.empty() || repositoryRoot[0] != '/')
@@ -147,8 +234,40 @@ std::string TeachJournalFolder(const std::string &repositoryRoot)
 TeachJournal::TeachJournal(std::string folder)
     : m_folder(std::move(folder))
 {
-    if (!m_folder.empty())
-        m_path = m_folder + "/teach-" + std::to_string(getpid()) + kSuffix;
+    if (!m_folder.empty()) {
+        m_path = m_folder + "/teach-" + std::to_string(getpid()) + "-" + SessionId() + kSuffix;
+        m_lockPath = LockPathOf(m_path);
+    }
+}
+
+TeachJournal::~TeachJournal()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd); // a journal still there is left work from now on
+}
+
+bool TeachJournal::Claim(std::string *error)
+{
+    if (m_lockFd >= 0)
+        return true;
+    std::error_code made;
+    fs::create_directories(m_folder, made);
+    const int fd = ::open(m_lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          NewFileMode());
+    if (fd < 0) {
+        if (error)
+            *error = "cannot create " + m_lockPath + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (error)
+            *error = "cannot lock " + m_lockPath + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(m_lockPath.c_str());
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
 }
 
 bool TeachJournal::Write(const std::string &program, const std::string &informationFile,
@@ -157,8 +276,8 @@ bool TeachJournal::Write(const std::string &program, const std::string &informat
 {
     if (m_path.empty())
         return true;
-    std::error_code made;
-    fs::create_directories(m_folder, made);
+    if (!Claim(error))
+        return false;
     std::string text = std::string(kHeading) + "\n";
     text += "Program=" + OneLine(program) + "\n";
     text += "InformationFile=" + OneLine(informationFile) + "\n";
@@ -169,7 +288,8 @@ bool TeachJournal::Write(const std::string &program, const std::string &informat
     text += "SupportBytes=" + std::to_string(supportText.size()) + "\n\n";
     text += mainText;
     text += supportText;
-    return WriteFileAtomically(m_path, text, error);
+    // A link someone left at the journal's path is replaced, never followed.
+    return WriteFileAtomically(m_path, text, error, LinkAtPath::Replace);
 }
 
 void TeachJournal::Discard()
@@ -178,31 +298,52 @@ void TeachJournal::Discard()
         return;
     std::error_code error;
     fs::remove(m_path, error);
+    if (m_lockFd >= 0) {
+        fs::remove(m_lockPath, error);
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
 }
 
 std::vector<TeachJournalEntry> FindLeftJournals(const std::string &folder)
 {
     std::vector<std::pair<fs::file_time_type, TeachJournalEntry>> found;
-    std::error_code error;
     if (folder.empty())
         return {};
-    for (const auto &file : fs::directory_iterator(folder, error)) {
-        if (!file.is_regular_file() || file.path().extension() != kSuffix)
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    // Every step with an error code: one bad entry (a looping link, a vanished file) must not
+    // end the walk, nor the start of the teach server.
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const fs::path path = it->path();
+        if (path.extension() != kSuffix)
             continue;
-        TeachJournalEntry entry;
-        std::string bytes;
-        if (!ReadWholeFile(file.path().string(), bytes))
-            continue;
-        if (!ParseJournal(bytes, entry)) {
-            // Not a journal this system can read back: kept as it is, never deleted.
-            entry = TeachJournalEntry {};
-        } else if (!WriterGone(entry)) {
+        std::error_code statusError;
+        const fs::file_status status = fs::symlink_status(path, statusError);
+        if (statusError || !fs::is_regular_file(status)) {
+            WriteTrace("A journal entry that is not a regular file was skipped: " + path.string());
             continue;
         }
-        entry.path = file.path().string();
+        TeachJournalEntry entry;
+        std::string bytes;
+        std::string reason;
+        if (ReadFileContents(path.string(), bytes, &reason, kReadLimitBytes, false)
+            != FileRead::Read) {
+            WriteTrace("A journal could not be read and was skipped: " + reason);
+            continue;
+        }
+        if (!ParseTeachJournal(bytes, entry)) {
+            // Not a journal this system can read back: kept as it is, never deleted.
+            entry = TeachJournalEntry {};
+        } else if (!WriterGone(entry, path.string())) {
+            continue;
+        }
+        entry.path = path.string();
         std::error_code timeError;
-        found.emplace_back(fs::last_write_time(file.path(), timeError), std::move(entry));
+        found.emplace_back(fs::last_write_time(path, timeError), std::move(entry));
     }
+    if (error && error != std::errc::no_such_file_or_directory)
+        WriteTrace("The journal folder " + folder + " could not be read: " + error.message());
     std::sort(found.begin(), found.end(),
               [](const auto &a, const auto &b) { return a.first > b.first; });
     std::vector<TeachJournalEntry> entries;
@@ -220,16 +361,26 @@ std::string KeepJournalAside(const TeachJournalEntry &entry, const std::string &
     if (!fs::create_directories(folder, error))
         Fail(kSource, folder, error ? error.message() : "it exists");
     if (entry.program.empty() && entry.mainText.empty() && entry.supportText.empty()) {
-        fs::copy_file(entry.path, fs::path(folder) / fs::path(entry.path).filename(), error);
-        if (error)
-            Fail(kSource, folder, error.message());
+        // Copied byte for byte; a link that took the journal's place meanwhile is not followed.
+        std::string bytes;
+        std::string reason;
+        if (ReadFileContents(entry.path, bytes, &reason, kReadLimitBytes, false) != FileRead::Read)
+            Fail(kSource, folder, reason);
+        WriteOrFail(kSource, (fs::path(folder) / fs::path(entry.path).filename()).string(), bytes);
     } else {
         RestoreJournal(entry, folder);
         WriteScratchInformationFile(folder + "/" + kInformationFileName,
                                     fs::path(folder).filename().string());
     }
-    fs::remove(entry.path, error);
+    RemoveLeftJournal(entry);
     return folder;
+}
+
+void RemoveLeftJournal(const TeachJournalEntry &entry)
+{
+    std::error_code error;
+    fs::remove(entry.path, error);
+    fs::remove(LockPathOf(entry.path), error);
 }
 
 void RestoreJournal(const TeachJournalEntry &entry, const std::string &programFolder)

@@ -25,16 +25,26 @@ struct TeachJournalEntry
     std::string supportText;
 };
 
+// Reads the bytes of a journal file; false when they are not a complete journal (the header
+// fields and the two module texts of the sizes it gives, none larger than the file).
+bool ParseTeachJournal(const std::string &bytes, TeachJournalEntry &entry);
+
 // The journal folder of a repository: "<repositoryRoot>/.korvel-journal" (hidden from the
 // repository's own listings); "" when the root is not an absolute folder (no journalling).
 std::string TeachJournalFolder(const std::string &repositoryRoot);
 
-// The journal of this process.
+// The journal of this process: "teach-<pid>-<random session id>.journal", with the lock file
+// "teach-<pid>-<session id>.lock" beside it that the writer holds locked (flock) while it lives.
+// A reader tells left work by the lock nobody holds, not by the process number (which repeats
+// in every fresh PID namespace and is reused by unrelated processes).
 class TeachJournal
 {
 public:
     // folder "" turns journalling off (Write does nothing and succeeds).
     explicit TeachJournal(std::string folder);
+    ~TeachJournal();
+    TeachJournal(const TeachJournal &) = delete;
+    TeachJournal &operator=(const TeachJournal &) = delete;
     const std::string &Path() const { return m_path; }
 
     // Replaces the journal by the program's current text. False (with the reason in error)
@@ -46,12 +56,19 @@ public:
     void Discard();
 
 private:
+    // Makes the folder and the lock file (never one that exists) and locks it.
+    bool Claim(std::string *error);
+
     std::string m_folder;
     std::string m_path;
+    std::string m_lockPath;
+    int m_lockFd = -1;
 };
 
 // The journals in the folder whose writers are gone, newest first. A file that is not a
 // complete journal is returned with an empty program and no texts (its bytes stay on disk).
+// Links, FIFOs and other entries that are not regular files are skipped (and traced), as is
+// anything that cannot be read: a bad entry never stops the caller.
 std::vector<TeachJournalEntry> FindLeftJournals(const std::string &folder);
 
 // Keeps the work of a left journal as a part program "Recovered/Unsaved-<program>-<time>" in the
@@ -59,6 +76,9 @@ std::vector<TeachJournalEntry> FindLeftJournals(const std::string &folder);
 // removes the journal. Returns the new folder. Raises NumberedError 5000 and keeps the journal
 // when the copy cannot be written.
 std::string KeepJournalAside(const TeachJournalEntry &entry, const std::string &repositoryRoot);
+
+// Removes a left journal and its lock file (its work has been taken back).
+void RemoveLeftJournal(const TeachJournalEntry &entry);
 
 // Writes the journal's two modules into the program folder (replacing its module files).
 // Raises NumberedError 5000 when a file cannot be written.

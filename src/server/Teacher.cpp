@@ -4,6 +4,7 @@
 #include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
 #include "server/FormController.h"
+#include "server/HostCalls.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
@@ -21,30 +22,49 @@ Teacher::~Teacher()
 bool Teacher::Initialize(std::shared_ptr<HostContext> context,
                          std::shared_ptr<TeacherCallback> callback)
 {
+    // Held here: a host call below waits in an event loop, and the host may end the teacher
+    // meanwhile. What Terminate released is then not used again.
+    auto self = shared_from_this();
+    auto controller = std::make_shared<FormController>();
     try {
-        m_context = std::move(context);
+        m_context = context;
         m_callback = std::move(callback);
-        m_controller = std::make_shared<FormController>();
-        if (!m_controller->Initialize(shared_from_this())) {
+        m_controller = controller;
+        if (!controller->Initialize(self)) {
             Terminate();
             return false;
         }
-        m_commonData
+        if (m_controller != controller)
+            return false; // terminated during a host call
+        auto commonData
             = ComponentRegistry::Instance().CreateAs<korvel::CommonData>(kCommonDataProgId);
-        const int32_t process = m_context->CommonDataProcess();
-        const int32_t handle = m_context->CommonDataHandle();
-        m_commonData->Initialize(process, handle);
-        return true;
+        m_commonData = commonData;
+        const int32_t process = context->CommonDataProcess();
+        const int32_t handle = context->CommonDataHandle();
+        if (m_controller != controller)
+            return false;
+        commonData->Initialize(process, handle);
+        return m_controller == controller;
     } catch (const std::exception &error) {
         ShowErrorReport(error);
         // A half-started server must not go on ticking behind the host's back.
-        Terminate();
+        if (m_controller == controller)
+            Terminate();
         return false;
     }
 }
 
 void Teacher::Terminate()
 {
+    // Not inside a host call waiting for its answer: the code that made it still works on the
+    // controller and the window. It runs once the call has returned.
+    if (HostCallsInFlight() > 0) {
+        RunWhenNoHostCall([weak = weak_from_this()] {
+            if (auto alive = weak.lock())
+                alive->Terminate();
+        });
+        return;
+    }
     // The host may drop its reference from inside TeacherComplete.
     auto self = weak_from_this().lock();
     if (auto controller = std::move(m_controller)) {

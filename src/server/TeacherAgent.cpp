@@ -74,6 +74,7 @@ void TeacherAgent::ReportPostFailure(const Variant &line, const std::string &des
 int32_t TeacherAgent::CommandPost(const std::string &line, bool acknowledge)
 {
     m_synchronousSend = false;
+    m_lastPostRefused = false;
     if (acknowledge)
         m_awaitingCompletion = true;
     try {
@@ -83,9 +84,11 @@ int32_t TeacherAgent::CommandPost(const std::string &line, bool acknowledge)
         return m_context->CommandPost(Variant(line), acknowledge, false);
     } catch (const NumberedError &error) {
         m_awaitingCompletion = false;
+        m_lastPostRefused = true;
         ReportPostFailure(Variant(line), error.Description());
     } catch (const std::exception &error) {
         m_awaitingCompletion = false;
+        m_lastPostRefused = true;
         ReportPostFailure(Variant(line), error.what());
     }
     return 0;

@@ -50,6 +50,8 @@ public:
     bool AwaitingCompletion() const { return m_awaitingCompletion; }
     bool TerminatePending() const { return m_terminatePending; }
     bool SynchronousSend() const { return m_synchronousSend; }
+    // The host refused the last CommandPost (the failure has been reported).
+    bool LastPostRefused() const { return m_lastPostRefused; }
     int32_t LastCommandId() const { return m_lastCommandId; }
 
 private:
@@ -60,6 +62,7 @@ private:
     std::weak_ptr<FormController> m_controller;
     bool m_terminatePending = false;
     bool m_synchronousSend = false;
+    bool m_lastPostRefused = false;
     bool m_awaitingCompletion = false;
     int32_t m_lastCommandId = 0;
 };

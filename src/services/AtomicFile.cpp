@@ -97,12 +97,29 @@ void RemoveStrays(const std::string &folder, const std::string &baseName)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string &requested, const std::string &contents,
-                         std::string *error)
+mode_t NewFileMode()
 {
-    // A symbolic link stays a link: the file it points to is replaced.
+    // The umask is read from the kernel's status of the process: setting it to read it back
+    // would race with other threads creating files.
+    std::string status;
+    if (ReadFileContents("/proc/self/status", status, nullptr, 1 << 20) == FileRead::Read) {
+        const size_t at = status.find("\nUmask:");
+        if (at != std::string::npos)
+            return 0666 & ~static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteFileAtomically(const std::string &requested, const std::string &contents,
+                         std::string *error, LinkAtPath links)
+{
+    // A symbolic link stays a link: the file it points to is replaced (unless the caller says
+    // that a link at its path is never followed).
     std::string path = requested;
-    if (char *resolved = ::realpath(requested.c_str(), nullptr)) {
+    if (char *resolved
+        = links == LinkAtPath::Follow ? ::realpath(requested.c_str(), nullptr) : nullptr) {
         struct stat link
         {
         };
@@ -129,17 +146,18 @@ bool WriteFileAtomically(const std::string &requested, const std::string &conten
     if (fd < 0)
         return Fail(error, "cannot create a temporary file beside " + path);
     ::flock(fd, LOCK_EX);
-    // Keep the owner and permissions of the file being replaced; new files get 0644.
+    // Keep the owner and permissions of the file being replaced; new files get what the
+    // umask leaves of 0666.
     struct stat old
     {
     };
-    if (stat(path.c_str(), &old) == 0) {
+    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         fchmod(fd, old.st_mode & 07777);
         if (fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Only the owner's own files can be given away; keeping the mode is what matters.
         }
     } else {
-        fchmod(fd, 0644);
+        fchmod(fd, NewFileMode());
     }
 
     const char *data = contents.data();
@@ -197,26 +215,48 @@ FolderLock::~FolderLock()
         ::close(m_fd); // closing releases the lock
 }
 
-FileRead ReadFileContents(const std::string &path, std::string &bytes, std::string *error)
+FileRead ReadFileContents(const std::string &path, std::string &bytes, std::string *error,
+                          size_t maxBytes, bool followLinks)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer (it is refused below).
+    const int fd
+        = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return FileRead::Missing;
         if (error)
-            *error = "cannot open " + path + ": " + std::strerror(errno);
+            *error = errno == ELOOP && !followLinks
+                ? path + " is a symbolic link and is not read"
+                : "cannot open " + path + ": " + std::strerror(errno);
         return FileRead::Unreadable;
     }
-    // Read straight into the string: one byte more than the size says, to see the end.
     struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (error)
+            *error = path + " is not a regular file";
+        ::close(fd);
+        return FileRead::Unreadable;
+    }
+    auto tooLarge = [&] {
+        if (error)
+            *error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+        ::close(fd);
+        bytes.clear();
+        return FileRead::Unreadable;
+    };
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return tooLarge();
+    // Read straight into the string: one byte more than the size says, to see the end.
     size_t capacity = 4096;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    if (info.st_size > 0)
         capacity = static_cast<size_t>(info.st_size) + 1;
     size_t used = 0;
     for (;;) {
+        if (used > maxBytes)
+            return tooLarge(); // it grew while being read
         if (used == bytes.size())
-            bytes.resize(std::max(capacity, bytes.size() * 2));
+            bytes.resize(std::min(std::max(capacity, bytes.size() * 2), maxBytes + 1));
         const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got == 0)
             break;

@@ -136,7 +136,7 @@ bool FileExists(const std::string &path)
         return false;
     struct stat info = {};
     if (name.find_first_of("*?") == std::string::npos)
-        return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 
     const std::string folder = slash == std::string::npos ? "."
         : slash == 0                                      ? "/"
@@ -147,7 +147,7 @@ bool FileExists(const std::string &path)
     bool found = false;
     while (const dirent *entry = ::readdir(dir)) {
         if (NameMatches(name, entry->d_name)
-            && ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && !S_ISDIR(info.st_mode)) {
+            && ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
             found = true;
             break;
         }

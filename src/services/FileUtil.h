@@ -7,10 +7,10 @@ namespace korvel {
 // File and folder helpers. Paths are POSIX paths: components are separated by "/" and the root
 // of the file system is "/". None of them raises; failures answer false.
 
-// True if at least one file (anything but a folder) matches. The last component may hold the
-// wildcards "*" (any run of characters) and "?" (one character); a pattern ending in ".*" also
-// matches names without an extension, and a name beginning with "." is matched only by a
-// pattern beginning with ".". Any error gives false.
+// True if at least one regular file (a link to one counts; a folder, FIFO or device does not)
+// matches. The last component may hold the wildcards "*" (any run of characters) and "?" (one
+// character); a pattern ending in ".*" also matches names without an extension, and a name
+// beginning with "." is matched only by a pattern beginning with ".". Any error gives false.
 bool FileExists(const std::string &path);
 
 // True if the path names an existing folder (a link to one counts); false for "" and errors.

@@ -11,6 +11,7 @@
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/ScreenRes.h"
+#include "services/Settings.h"
 #include "services/StringRes.h"
 #include "services/ui/FormHelpers.h"
 
@@ -20,8 +21,11 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
 
 namespace korvel {
 
@@ -39,6 +43,42 @@ std::string SettingText(const char *name)
         return {};
     settings.OpenKey("Korvel\\Settings");
     return settings.GetString(name);
+}
+
+// Writes the text to a new file of its own in the install folder's "Temp", or in the user's
+// temporary folder when no install folder is set (never a fixed name in a shared folder).
+std::filesystem::path WriteScratchFile(const std::string &text)
+{
+    const std::string install = SettingText("InstallDirectory");
+    std::filesystem::path folder = std::filesystem::path(TempFolder());
+    if (!install.empty() && install[0] == '/') {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(install) / "Temp", error);
+        if (!error)
+            folder = std::filesystem::path(install) / "Temp";
+    }
+    std::string pattern = (folder / "korvel-modify-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        throw NumberedError(kGeneralError, "FormModify.AddModSupportSub",
+                            "No scratch file can be made in " + folder.string() + ": "
+                                + std::strerror(errno));
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (written != text.size()) {
+        ::unlink(pattern.c_str());
+        throw NumberedError(kGeneralError, "FormModify.AddModSupportSub",
+                            "The scratch file " + pattern + " cannot be written.");
+    }
+    return pattern;
 }
 
 bool TouchScreen()
@@ -180,6 +220,8 @@ std::string FormModify::ShowModify(const std::string &sCommand)
 
 std::string FormModify::Finish(bool ok)
 {
+    if (!ok)
+        RestoreSupportSub();
     if (!ok || !m_line)
         return m_input;
     if (m_advancedView) {
@@ -271,31 +313,38 @@ bool FormModify::ReadModSupportSub(const std::string &sInputCommand)
     return true;
 }
 
+void FormModify::RestoreSupportSub()
+{
+    // A cancelled dialog leaves the program as it found it, with the very procedure it had: a
+    // copy put in its place would read as an edit (and end what Redo could still do).
+    if (!m_procedure || !m_debug || !m_debug->PartProgram())
+        return;
+    VBLibrary &library = m_debug->PartProgram()->Library();
+    if (library.GetSub(m_procedure->Name()) == m_procedure)
+        return;
+    if (library.GetSub(m_procedure->Name()))
+        library.Remove(m_procedure->Name());
+    library.Add(m_procedure);
+}
+
 void FormModify::AddModSupportSub()
 {
     if (!m_debug || !m_debug->PartProgram())
         return;
     VBPartProgram &program = *m_debug->PartProgram();
     try {
-        const std::filesystem::path folder
-            = std::filesystem::path(SettingText("InstallDirectory")) / "Temp";
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path file = folder / "junk.txt";
-        {
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            for (int i = 0; i < m_list->count(); ++i)
-                out << m_list->item(i)->text().toStdString() << "\r\n";
-            if (!out)
-                throw NumberedError(kGeneralError, "FormModify.AddModSupportSub",
-                                    "The scratch file " + file.string() + " cannot be written.");
-        }
+        std::string text;
+        for (int i = 0; i < m_list->count(); ++i)
+            text += m_list->item(i)->text().toStdString() + "\r\n";
+        const std::filesystem::path file = WriteScratchFile(text);
         std::string error;
         const bool added = m_list->count() == 0 || program.AddCode(file.string(), error);
         if (!added && m_procedure && !program.Library().GetSub(m_procedure->Name()))
             program.Library().Add(m_procedure);
+        std::error_code removeError;
+        std::filesystem::remove(file, removeError);
         if (!added)
             Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(42050));
-        std::filesystem::remove(file);
     } catch (const NumberedError &error) {
         if (m_procedure && !program.Library().GetSub(m_procedure->Name()))
             program.Library().Add(m_procedure);

@@ -43,6 +43,7 @@ public:
     // Compiles the dialog's list back into the library through a scratch file; on failure the
     // procedure taken out is put back.
     void AddModSupportSub();
+    void RestoreSupportSub();
 
     QLabel *lblLine() const { return m_label; }
     QTextEdit *txtArguments() const { return m_edit; }

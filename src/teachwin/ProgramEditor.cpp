@@ -59,8 +59,11 @@ void ProgramEditor::Clear()
 
 void ProgramEditor::Insert(int32_t index, const std::string &text, int16_t icon)
 {
+    // Only a line put before others moves them: a line added after the last one (as a refill
+    // after a restart adds every line) leaves the run-to target where it is.
+    const bool shifts = index <= m_lines.Count();
     m_lines.Insert(index, text, icon);
-    if (m_runTarget >= index)
+    if (shifts && m_runTarget >= index)
         ++m_runTarget;
     if (m_depth > 0 && !m_replaying)
         m_current.steps.push_back({true, index, text, false});

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -144,6 +145,29 @@ TEST_F(KorvelIni, UsageErrorsAndHelp)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: korvel ini get FILE SECTION KEY", 0), 0u);
     EXPECT_EQ(help.err, "");
+}
+
+} // namespace
+
+namespace {
+
+// A new file takes the user's umask (a private umask keeps it private); a file that exists
+// keeps its own permissions.
+TEST_F(KorvelIni, NewFilesFollowTheUmask)
+{
+    const std::string file = File("partinfo.ini");
+    const mode_t previous = umask(077);
+    const ProgramResult set = Run({"set", file, "Part", "Name", "Flange"});
+    umask(previous);
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    struct stat info = {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(Run({"set", file, "Part", "Name", "Housing"}).exitCode, 0);
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 } // namespace

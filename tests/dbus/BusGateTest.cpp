@@ -17,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <unistd.h>
 
 namespace korvel::dbus::test {
 namespace {
@@ -86,8 +87,8 @@ TEST(BusGateTest, MalformedCallsFromARawClientGetErrorsAndTheHostGoesOn)
     InProcessHost host;
     ASSERT_TRUE(host.bus) << host.error;
 
-    const std::map<std::string, std::string> results
-        = RunRawClient({QStringLiteral("malformed"), QLatin1String(kTestHostName)});
+    const std::map<std::string, std::string> results = RunRawClient(
+        {QStringLiteral("malformed"), QLatin1String(kTestHostName), host.bus->AttachToken()});
     const std::string invalid = kInvalidArgs;
     const std::string limits = kLimitsExceeded;
     const std::pair<const char *, std::string> expected[] = {
@@ -123,6 +124,30 @@ TEST(BusGateTest, MalformedCallsFromARawClientGetErrorsAndTheHostGoesOn)
     EXPECT_TRUE(PumpUntil([&] { return !host.bus->TeacherAttached(); }));
 }
 
+// The host lets in the process it started, by the process id the bus gives for the caller.
+TEST(BusGateTest, TheHostLetsInTheProcessItStarted)
+{
+    InProcessHost host;
+    ASSERT_TRUE(host.bus) << host.error;
+    QDBusConnection connection
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("child"));
+    auto attach = [&] {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QLatin1String(kTestHostName), QLatin1String(kHostPath), QLatin1String(kHostInterface),
+            QStringLiteral("Attach"));
+        QDBusPendingCall pending = connection.asyncCall(message);
+        PumpUntil([&] { return pending.isFinished(); });
+        return pending.reply();
+    };
+    host.bus->ExpectTeacher(::getppid()); // another process
+    EXPECT_EQ(attach().errorName().toStdString(), kAccessDenied);
+    EXPECT_FALSE(host.bus->TeacherAttached());
+    host.bus->ExpectTeacher(::getpid()); // this one
+    EXPECT_EQ(attach().type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(host.bus->TeacherAttached());
+    QDBusConnection::disconnectFromBus(QStringLiteral("child"));
+}
+
 TEST(BusGateTest, PeerOnlyObjectsRefuseEveryoneButTheAttachedPeer)
 {
     InProcessHost host;
@@ -141,11 +166,29 @@ TEST(BusGateTest, PeerOnlyObjectsRefuseEveryoneButTheAttachedPeer)
         PumpUntil([&] { return pending.isFinished(); });
         return pending.reply();
     };
+    auto attach = [](QDBusConnection &connection, const QString &token) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QLatin1String(kTestHostName), QLatin1String(kHostPath), QLatin1String(kHostInterface),
+            QStringLiteral("AttachWithToken"));
+        message << token;
+        QDBusPendingCall pending = connection.asyncCall(message);
+        PumpUntil([&] { return pending.isFinished(); });
+        return pending.reply();
+    };
     // before anyone attached, nobody reaches the context
     QDBusMessage refused = call(first, kHostContextPath, kHostContextInterface, "AgentCount");
     EXPECT_EQ(refused.errorName().toStdString(), kAccessDenied);
 
-    EXPECT_EQ(call(first, kHostPath, kHostInterface, "Attach").type(), QDBusMessage::ReplyMessage);
+    // nobody attaches without being let in: neither by process (the host started no teach
+    // server) nor with a wrong token
+    EXPECT_EQ(call(first, kHostPath, kHostInterface, "Attach").errorName().toStdString(),
+              kAccessDenied);
+    EXPECT_EQ(attach(first, QStringLiteral("0123")).errorName().toStdString(), kAccessDenied);
+    EXPECT_FALSE(host.bus->TeacherAttached());
+
+    const QString token = host.bus->AttachToken();
+    EXPECT_EQ(attach(first, token).type(), QDBusMessage::ReplyMessage);
+    EXPECT_NE(host.bus->AttachToken(), token) << "a token is good for one attach";
     QDBusMessage answered = call(first, kHostContextPath, kHostContextInterface, "AgentCount");
     ASSERT_EQ(answered.type(), QDBusMessage::ReplyMessage) << answered.errorMessage().toStdString();
     EXPECT_EQ(answered.arguments().value(0).toInt(), 0);
@@ -154,7 +197,7 @@ TEST(BusGateTest, PeerOnlyObjectsRefuseEveryoneButTheAttachedPeer)
                   .errorName()
                   .toStdString(),
               kAccessDenied);
-    EXPECT_EQ(call(second, kHostPath, kHostInterface, "Attach").errorName().toStdString(),
+    EXPECT_EQ(attach(second, host.bus->AttachToken()).errorName().toStdString(),
               kNumberedError); // a second teach server is refused
 
     // the first one leaves: the host ends its agents and lets a new one attach
@@ -166,7 +209,9 @@ TEST(BusGateTest, PeerOnlyObjectsRefuseEveryoneButTheAttachedPeer)
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
     EXPECT_TRUE(PumpUntil([&] { return vanished; }));
     EXPECT_FALSE(host.bus->TeacherAttached());
-    EXPECT_EQ(call(second, kHostPath, kHostInterface, "Attach").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(attach(second, token).errorName().toStdString(), kAccessDenied)
+        << "the used token does not let anyone in again";
+    EXPECT_EQ(attach(second, host.bus->AttachToken()).type(), QDBusMessage::ReplyMessage);
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
 }
 

@@ -79,3 +79,63 @@ TEST(BusProgramsTest, TeacherWithoutItsHostSaysSoAndEnds)
 
 } // namespace
 } // namespace korvel::dbus::test
+
+namespace korvel::dbus::test {
+namespace {
+
+// With a host on the bus the machine and the first requests are the host's: the options that
+// would say otherwise are refused, not silently dropped.
+TEST(BusProgramsTest, TeacherRefusesOptionsTheHostDecides)
+{
+    korvel::test::TempRegistry registry;
+    const QStringList refused[] = {
+        {QStringLiteral("--command"), QStringLiteral("NEW")},
+        {QStringLiteral("--report-ready")},
+        {QStringLiteral("--pacing"), QStringLiteral("immediate")},
+    };
+    for (const QStringList &option : refused) {
+        SCOPED_TRACE(option.join(QLatin1Char(' ')).toStdString());
+        Program teacher(QStringLiteral("korvel-teacher"));
+        teacher.Process().setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ASSERT_TRUE(teacher.Start(
+            QStringList {QStringLiteral("--host"), QStringLiteral("org.korvel.NoSuchHost")}
+                + option,
+            environment));
+        EXPECT_EQ(teacher.WaitEnd(), 2);
+        const QString said = QString::fromUtf8(teacher.Process().readAllStandardError());
+        EXPECT_TRUE(said.contains(option.first() + QStringLiteral(" cannot be used with --host")))
+            << said.toStdString();
+    }
+}
+
+// A host ended by SIGTERM (or SIGINT) takes its teach server with it.
+TEST(BusProgramsTest, HostEndedBySigtermEndsItsTeacher)
+{
+    korvel::test::TempRegistry registry;
+    korvel::test::TempDir data;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.Path()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Program host(QStringLiteral("korvel-simhost"));
+        ASSERT_TRUE(
+            host.Start({QStringLiteral("--pacing"), QStringLiteral("immediate")}, environment));
+        ASSERT_TRUE(PumpUntil(
+            [] { return TeacherProperty("State").toString() == QLatin1String("Ready"); }, 60000))
+            << "the teach server never became ready";
+        const QDBusReply<uint> pid
+            = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(kTeacherBusName));
+        ASSERT_TRUE(pid.isValid());
+        ::kill(pid_t(host.Pid()), signal);
+        EXPECT_EQ(host.WaitEnd(), 128 + SIGTERM);
+        EXPECT_TRUE(PumpUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }, 15000))
+            << "the teach server outlived its host";
+        EXPECT_TRUE(PumpUntil([] { return !NameOnBus(QLatin1String(kTeacherBusName)); }));
+    }
+}
+
+} // namespace
+} // namespace korvel::dbus::test

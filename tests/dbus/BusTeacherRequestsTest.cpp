@@ -3,7 +3,10 @@
 // the bounds is refused without queuing anything.
 #include "BusTeacherFixture.h"
 
+#include "dbus/BusValue.h"
+
 #include <QDBusMessage>
+#include <QDBusVariant>
 
 namespace korvel::dbus::test {
 namespace {
@@ -12,16 +15,23 @@ class BusTeacherRequestsTest : public BusTeacherFixture
 {
 protected:
     // Calls a member of org.korvel.Teacher1 from a connection of its own and returns the answer.
-    QDBusMessage Request(const char *member, const QVariantList &arguments = {})
+    // With `asHost` that connection stands in for the host (the teach server's peer) for the
+    // call; otherwise it is any other program of our user.
+    QDBusMessage Request(const char *member, const QVariantList &arguments = {}, bool asHost = true,
+                         const char *interface = kTeacherInterface)
     {
         QDBusConnection outside
             = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("shell"));
+        const QString host = bus->Tree().Peer();
+        if (asHost)
+            bus->Tree().SetPeer(outside.baseService());
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QLatin1String(kTeacherBusName), QLatin1String(kTeacherPath),
-            QLatin1String(kTeacherInterface), QLatin1String(member));
+            QLatin1String(kTeacherBusName), QLatin1String(kTeacherPath), QLatin1String(interface),
+            QLatin1String(member));
         call.setArguments(arguments);
         QDBusPendingCall pending = outside.asyncCall(call);
         PumpUntil([&] { return pending.isFinished(); });
+        bus->Tree().SetPeer(host);
         return pending.reply();
     }
 
@@ -94,6 +104,43 @@ TEST_F(BusTeacherRequestsTest, AnswersAndRefusals)
     QDBusPendingCall pending = outside.asyncCall(create);
     PumpUntil([&] { return pending.isFinished(); });
     EXPECT_EQ(pending.reply().errorName().toStdString(), kAccessDenied);
+}
+
+// Only the host drives the teach server: any other program of our user is refused every member
+// (Terminate, EditPart, CloseTeacher, ...) and queues nothing; watchers still read the
+// properties.
+TEST_F(BusTeacherRequestsTest, StrangersAreRefusedAndWatchersReadTheProperties)
+{
+    StartTeacher();
+    const size_t before = controller->Commands().Pending().size();
+    const std::pair<const char *, QVariantList> members[] = {
+        {"Terminate", {}},
+        {"EditPart", {QStringLiteral("/tmp/planted/partinfo.ini")}},
+        {"CloseTeacher", {}},
+        {"RunMode", {}},
+        {"TeacherActive", {}},
+        {"MonitorMessagePost", {QVariant::fromValue(short(1)), ToBus(Variant("x"))}},
+    };
+    for (const auto &[member, arguments] : members) {
+        SCOPED_TRACE(member);
+        const QDBusMessage reply = Request(member, arguments, false);
+        EXPECT_EQ(reply.errorName().toStdString(), kAccessDenied);
+    }
+    Settle(100);
+    EXPECT_EQ(controller->Commands().Pending().size(), before);
+    EXPECT_NE(teacher->Controller(), nullptr) << "the stranger's Terminate ended the teacher";
+
+    const QDBusMessage state
+        = Request("Get", {QLatin1String(kTeacherInterface), QStringLiteral("State")}, false,
+                  kPropertiesInterface);
+    ASSERT_EQ(state.type(), QDBusMessage::ReplyMessage) << state.errorMessage().toStdString();
+    EXPECT_EQ(state.arguments().value(0).value<QDBusVariant>().variant().toString(),
+              QStringLiteral("Ready"));
+    const QDBusMessage set = Request("Set",
+                                     {QLatin1String(kTeacherInterface), QStringLiteral("State"),
+                                      QVariant::fromValue(QDBusVariant(QStringLiteral("Closed")))},
+                                     false, kPropertiesInterface);
+    EXPECT_EQ(set.errorName().toStdString(), kAccessDenied);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // cannot become another user).
 #include "BusTestSupport.h"
 
+#include "dbus/HostToken.h"
+
 #include "support/TempDir.h"
 
 #include <QDBusConnection>
@@ -37,7 +39,7 @@ constexpr const char *kOpenBusConfig = R"(<!DOCTYPE busconfig PUBLIC
 // Runs raw_client.py `mode` against the bus at `address`, as `uid` (0: as we are); case ->
 // result.
 std::map<std::string, std::string> RunClientAs(uid_t uid, const std::string &address,
-                                               const char *mode)
+                                               const char *mode, const std::string &token)
 {
     // Everything the child needs is made before the fork: between fork and exec it only calls
     // what is safe in the child of a process with threads.
@@ -50,9 +52,10 @@ std::map<std::string, std::string> RunClientAs(uid_t uid, const std::string &add
         environment.push_back(variable.data());
     environment.push_back(nullptr);
     const char *script = KORVEL_SOURCE_DIR "/tests/dbus/raw_client.py";
-    char *const arguments[]
-        = {const_cast<char *>("python3"), const_cast<char *>(script), const_cast<char *>(mode),
-           const_cast<char *>(kSimHostBusName), nullptr};
+    std::string tokenArgument = token;
+    char *const arguments[] = {const_cast<char *>("python3"), const_cast<char *>(script),
+                               const_cast<char *>(mode),      const_cast<char *>(kSimHostBusName),
+                               tokenArgument.data(),          nullptr};
     int out[2];
     if (pipe(out) != 0)
         return {};
@@ -120,10 +123,18 @@ TEST(BusUidTest, CallsFromAnotherUserAreRefused)
         ASSERT_TRUE(PumpUntil([&] { return NameOnBus(QLatin1String(kSimHostBusName), open); }));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("open"));
+    // The host waiting for a teach server started by hand leaves its token for it.
+    // (its file is named for the bus the host is on)
+    const QByteArray ownBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    const QString token = HostTokenFor(QLatin1String(kSimHostBusName));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ownBus);
+    ASSERT_FALSE(token.isEmpty());
 
     constexpr uid_t kNobody = 65534;
-    const auto stranger = RunClientAs(kNobody, address.toStdString(), "stranger");
-    for (const char *name : {"teacher-property", "attach", "introspect"}) {
+    const auto stranger
+        = RunClientAs(kNobody, address.toStdString(), "stranger", token.toStdString());
+    for (const char *name : {"teacher-property", "attach", "attach-token", "introspect"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(stranger.count(name), 1u) << "the client gave no answer";
         // refused by the host's gate (the bus's policy let the call through)
@@ -133,12 +144,15 @@ TEST(BusUidTest, CallsFromAnotherUserAreRefused)
     }
     EXPECT_TRUE(host.Running()); // refused, not hurt
 
-    // the same calls from our own user go through (the attach makes the client the teach
-    // server; when it ends the host sees it vanish and ends as it does then)
-    const auto ours = RunClientAs(0, address.toStdString(), "stranger");
+    // the same calls from our own user: the property is read, the attach needs the token (the
+    // client then is the teach server; when it ends the host sees it vanish and ends)
+    const auto ours = RunClientAs(0, address.toStdString(), "stranger", token.toStdString());
     ASSERT_EQ(ours.count("teacher-property"), 1u);
     EXPECT_EQ(ours.at("teacher-property"), "ok dbus.String('', variant_level=1)");
-    EXPECT_EQ(ours.at("attach"), "ok None");
+    // a program of our own user that the host did not start, without the token, stays out
+    EXPECT_EQ(ours.at("attach"),
+              std::string(kAccessDenied) + ": Only the teach server this host started may attach.");
+    EXPECT_EQ(ours.at("attach-token"), "ok None");
     EXPECT_EQ(host.WaitEnd(), 3);
 
     daemon.terminate();

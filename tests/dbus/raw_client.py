@@ -4,9 +4,11 @@ python3-dbus, as any program on the session bus could, and prints one line per c
 `case<TAB>result`, where result is the D-Bus error name or `ok` followed by the answer.
 
 Usage:
-  raw_client.py malformed HOSTNAME   attach to the host, then send the malformed calls
-  raw_client.py stranger HOSTNAME    calls a program of another user would make
-                                     (DBUS_SESSION_BUS_ADDRESS names the bus)
+  raw_client.py malformed HOSTNAME TOKEN   attach to the host with its token, then send the
+                                           malformed calls
+  raw_client.py stranger HOSTNAME [TOKEN]  calls a program of another user would make
+                                           (DBUS_SESSION_BUS_ADDRESS names the bus); with the
+                                           token it also attaches with it
 """
 import sys
 
@@ -44,8 +46,8 @@ def call(bus, name, case, path, interface, member, signature, args, with_text=Fa
         print(f"{case}\t{error.get_dbus_name()}{text}", flush=True)
 
 
-def malformed(bus, name):
-    call(bus, name, "attach", HOST, HOST_IF, "Attach", "", [])
+def malformed(bus, name, token):
+    call(bus, name, "attach", HOST, HOST_IF, "AttachWithToken", "s", [token])
     rows = [
         ("property-int", CONTEXT, CONTEXT_IF, "MachineProperty", "i", [7]),
         ("property-none", CONTEXT, CONTEXT_IF, "MachineProperty", "", []),
@@ -79,19 +81,22 @@ def malformed(bus, name):
         call(bus, name, *row)
 
 
-def stranger(bus, name):
+def stranger(bus, name, token=None):
     call(bus, name, "teacher-property", HOST, PROPS_IF, "Get", "ss", [HOST_IF, "Teacher"], True)
     call(bus, name, "attach", HOST, HOST_IF, "Attach", "", [], True)
+    if token is not None:
+        call(bus, name, "attach-token", HOST, HOST_IF, "AttachWithToken", "s", [token], True)
     call(bus, name, "introspect", HOST, "org.freedesktop.DBus.Introspectable", "Introspect", "",
          [], True)
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("malformed", "stranger"):
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("malformed", "stranger") \
+            or (sys.argv[1] == "malformed" and len(sys.argv) != 4):
         print(__doc__, file=sys.stderr)
         return 2
     bus = dbus.SessionBus()
-    {"malformed": malformed, "stranger": stranger}[sys.argv[1]](bus, sys.argv[2])
+    {"malformed": malformed, "stranger": stranger}[sys.argv[1]](bus, *sys.argv[2:])
     return 0
 
 

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvel {
 namespace {
@@ -210,6 +215,55 @@ TEST_F(FolderScanTest, ADeepTreeNeedsNoStack)
     const ScanResult result = Scan();
     EXPECT_EQ(sink.nodes.size(), 400u);
     EXPECT_EQ(result.foldersScanned, 401u);
+}
+
+} // namespace
+} // namespace korvel
+
+namespace korvel {
+namespace {
+
+// An information file that is no regular file: a FIFO (its open would wait for a writer for
+// ever), a link to an endless device, a file far too large. The scan treats each folder as a
+// plain folder and returns; it runs in a child so that a hang fails the test instead of
+// stopping it.
+TEST_F(FolderScanTest, InformationFilesThatAreNoRegularFilesNeverHangTheScan)
+{
+    test::MakeFolder(root);
+    test::MakeProgram(dir, "repo", "Flange");
+    std::filesystem::create_directories(root + "/Fifo");
+    ASSERT_EQ(mkfifo((root + "/Fifo/partinfo.ini").c_str(), 0600), 0);
+    std::filesystem::create_directories(root + "/Zero");
+    std::filesystem::create_symlink("/dev/zero", root + "/Zero/partinfo.ini");
+    dir.Write("repo/Huge/partinfo.ini", "[Part]\r\nName=Huge\r\n" + std::string(5 << 20, ';'));
+
+    const pid_t child = fork();
+    if (child == 0) {
+        RecordingSink quiet;
+        quiet.root = root;
+        const ScanResult result = FolderScanner({}, {}).Scan(root, quiet);
+        // Only the real program is one; the others are plain folders.
+        _exit(result.programs.size() == 1 && result.programs[0].name == "Flange"
+                      && FolderScanner::ProgramName(root + "/Fifo").empty()
+                      && FolderScanner::ProgramName(root + "/Zero").empty()
+                      && FolderScanner::ProgramName(root + "/Huge").empty()
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            usleep(50 * 1000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the scan hung";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the scan crashed or took a file that is no regular file for a program";
 }
 
 } // namespace

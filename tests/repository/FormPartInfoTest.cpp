@@ -117,22 +117,24 @@ TEST_F(FormPartInfoTest, CsvNormalWithoutAFileKeepsOkOffAndTheCsvPageInFront)
     EXPECT_EQ(dialogs.Questions()[0].title, GetResString(44258));
 }
 
-TEST_F(FormPartInfoTest, AFileThatCannotBeWrittenKeepsTheDialogOpen)
+// A program on read-only storage still runs: OK tells once that the settings were not kept
+// and goes ahead.
+TEST_F(FormPartInfoTest, AFileThatCannotBeWrittenIsToldOnceAndOkGoesAhead)
 {
     dialogs.AnswerMessageBox(kResultOk);
-    bool open = false;
     test::WhenModal([&](QWidget *dialog) {
         auto *form = static_cast<FormPartInfo *>(dialog);
         Tap(form->cmdOK());
-        open = form->isVisible();
-        Tap(form->cmdCancel());
     });
     FormPartInfo form;
     // The "file" is a folder: no write can succeed.
-    EXPECT_FALSE(form.Display(folder, folder));
-    EXPECT_TRUE(open);
+    EXPECT_TRUE(form.Display(folder, folder));
     ASSERT_EQ(dialogs.Questions().size(), 1u);
-    EXPECT_EQ(dialogs.Questions()[0].style, kOkOnly | kCritical);
+    EXPECT_EQ(dialogs.Questions()[0].style, kOkOnly | kExclamation);
+    EXPECT_EQ(
+        dialogs.Questions()[0].text.rfind(GetResStringFormat(40622, folder, "").substr(0, 30), 0),
+        0u)
+        << dialogs.Questions()[0].text;
 }
 
 TEST_F(FormPartInfoTest, TextBoxesOpenTheKeyboardOnATouchScreen)

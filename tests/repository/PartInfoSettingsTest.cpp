@@ -1,8 +1,12 @@
 #include "repository/PartInfoSettings.h"
+#include "services/AtomicFile.h"
 #include "services/IniFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace korvel {
 namespace {
@@ -62,7 +66,10 @@ TEST(PartInfoSettingsTest, ReadTakesTheFileAndKeepsDefaultsForWhatItLacks)
     const PartInfoSettings missing = PartInfoSettings::Read(dir.File("none/partinfo.ini"));
     EXPECT_EQ(missing.reportStatus, 1);
     EXPECT_EQ(missing.logStatus, 0);
-    EXPECT_TRUE(missing.logMode);
+    EXPECT_FALSE(missing.logMode) << "no LogMode reads as an empty one: Partial";
+    const PartInfoSettings noMode
+        = PartInfoSettings::Read(dir.Write("r/partinfo.ini", "[Report]\r\nLogStatus=1\r\n"));
+    EXPECT_FALSE(noMode.logMode) << "confirming the dialog must not switch it to Full";
     EXPECT_EQ(missing.csvStatus, 0);
 
     const std::string odd = dir.Write(
@@ -125,6 +132,43 @@ TEST(PartInfoSettingsTest, AFailedWriteIsReported)
     EXPECT_FALSE(settings.Write(file, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(PartInfoSettings {}.Write(dir.File("p/partinfo.ini/inside"), &error));
+}
+
+} // namespace
+} // namespace korvel
+
+namespace korvel {
+namespace {
+
+// All values go in one replace: a value that cannot be written leaves the file as it was, and
+// a serial number pasted with a line break is kept on its line.
+TEST(PartInfoSettingsTest, WriteIsAllOrNothingAndOneLineFieldsStayOnTheirLine)
+{
+    test::TempDir dir;
+    const std::string before = "[Part]\r\nName=Flange\r\nSerialNumber=OLD\r\n"
+                               "[Report]\r\nReportStatus=1\r\n";
+    const std::string file = dir.Write("p/partinfo.ini", before);
+    PartInfoSettings settings = PartInfoSettings::Read(file);
+    settings.reportStatus = 3;
+    settings.serialNumber = "SN-12\r\n";
+    settings.logFile = "/data/\nlogs";
+    std::string error;
+    ASSERT_TRUE(settings.Write(file, &error)) << error;
+    EXPECT_EQ(ReadIniString(file, "Part", "SerialNumber"), "SN-12");
+    EXPECT_EQ(ReadIniString(file, "Report", "ReportStatus"), "3");
+    EXPECT_EQ(ReadIniString(file, "Report", "LogFile"), "/data/ logs");
+
+    for (const auto &[value, expected] : std::vector<std::pair<std::string, std::string>> {
+             {"A\r\nB", "A B"}, {"\nA", "A"}, {"A\n\n", "A"}, {"A B", "A B"}, {"", ""}})
+        EXPECT_EQ(OneLineValue(value), expected) << value;
+
+    // A file that cannot be read: nothing of it changes.
+    const std::string unreadable = dir.Write("q/partinfo.ini", before + std::string(5 << 20, ';'));
+    settings.serialNumber = "NEW";
+    EXPECT_FALSE(settings.Write(unreadable, &error));
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(unreadable, text));
+    EXPECT_EQ(text, before + std::string(5 << 20, ';'));
 }
 
 } // namespace

@@ -129,6 +129,27 @@ TEST_F(AgentHostTest, TaughtInstructionsReplaceTheirProceduresAndARunCompletesOn
     EXPECT_EQ(agents->CompletionCommand(), "");
 }
 
+// A run line the host refuses starts no run: nothing completes, and the next task's
+// completion (a taught plane) is not taken for the end of a run.
+TEST_F(AgentHostTest, ARefusedRunLineLeavesNoCompletionPending)
+{
+    ASSERT_TRUE(agents->Start(nullptr));
+    joining->agentContext->failPosts = true;
+    dialogs.AnswerMessageBox(kResultOk); // the refusal is shown
+    agents->RunPartUtility("Fixtures.Clamp");
+    EXPECT_EQ(agents->CompletionCommand(), "");
+    dialogs.AnswerMessageBox(kResultOk);
+    agents->RunPartProgram(dir.Write("Bracket/partinfo.ini", "[Part]\r\nName=Bracket\r\n"));
+    EXPECT_EQ(agents->CompletionCommand(), "");
+    EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+
+    joining->agentContext->failPosts = false;
+    joining->instructions.push_back(
+        Variant::ArrayOf({Variant(int16_t(3)), "PLANE1", "Sub PLANE1()", "End Sub"}));
+    agents->DrainInstructions();
+    EXPECT_TRUE(posted.empty()) << "a completion was posted for a run that never started";
+}
+
 TEST_F(AgentHostTest, ProgramEndIsSignalledOnlyAfterAStart)
 {
     ASSERT_TRUE(agents->Start(nullptr));

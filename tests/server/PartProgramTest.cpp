@@ -7,6 +7,8 @@
 #include "services/IniFile.h"
 #include "services/OperatorDialogs.h"
 
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvel::test {
@@ -170,6 +172,37 @@ TEST_F(PartProgramTest, UnsavedScratchWorkIsKeptAsideNotDeleted)
     ASSERT_TRUE(ReadWholeFile((kept[0] / "ModMain.bas").string(), text));
     EXPECT_EQ(text, "Sub Main\r\nSpeed 2\r\nEnd Sub\r\n");
     EXPECT_THAT(projectStore->created, ElementsAre(repository + "|QuickTeach|true"));
+}
+
+// The scratch folder on another file system than the repository (a RAM disk, another mount):
+// a rename cannot move it, so the work is copied, checked and only then deleted.
+TEST_F(PartProgramTest, UnsavedScratchWorkOnAnotherFileSystemIsCopiedAside)
+{
+    struct stat shm = {};
+    struct stat repo = {};
+    if (stat("/dev/shm", &shm) != 0 || stat(repository.c_str(), &repo) != 0
+        || shm.st_dev == repo.st_dev || access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system (/dev/shm) here";
+    char pattern[] = "/dev/shm/korvel-scratch-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/QuickTeach";
+    std::filesystem::create_directories(folder + "/sub");
+    std::ofstream(folder + "/ModMain.bas") << "Sub Main\r\nEnd Sub\r\n";
+    MarkScratchFolder(folder);
+    std::ofstream(folder + "/ModMain.bas") << "Sub Main\r\nSpeed 2\r\nEnd Sub\r\n";
+    std::ofstream(folder + "/sub/notes.txt") << "kept too";
+
+    std::string kept;
+    ASSERT_NO_THROW(kept = ClearScratchFolder(folder, repository));
+    EXPECT_EQ(std::filesystem::path(kept).parent_path(),
+              std::filesystem::path(repository) / "Recovered");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(kept + "/ModMain.bas", text));
+    EXPECT_EQ(text, "Sub Main\r\nSpeed 2\r\nEnd Sub\r\n");
+    ASSERT_TRUE(ReadWholeFile(kept + "/sub/notes.txt", text));
+    EXPECT_EQ(text, "kept too");
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "the original stays once copied";
+    std::filesystem::remove_all(pattern);
 }
 
 TEST_F(PartProgramTest, ScratchWriterWritesExactlyThreeLines)

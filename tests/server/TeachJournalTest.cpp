@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,19 @@ std::string Read(const std::string &path)
     return text;
 }
 
+// The journal a process left in the folder: "teach-<pid>-<session>.journal"; "" when none.
+std::string JournalOf(const std::string &folder, pid_t pid)
+{
+    const std::string prefix = "teach-" + std::to_string(pid) + "-";
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".journal")
+            return entry.path().string();
+    }
+    return {};
+}
+
 // Writes the journal from a child process that then ends: a crashed teach server's journal.
 std::string JournalOfEndedProcess(const std::string &folder, const std::string &program)
 {
@@ -42,7 +57,7 @@ std::string JournalOfEndedProcess(const std::string &folder, const std::string &
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return folder + "/teach-" + std::to_string(child) + ".journal";
+    return JournalOf(folder, child);
 }
 
 TEST(TeachJournalTest, OnlyJournalsOfEndedWritersAreLeftWork)
@@ -77,6 +92,9 @@ TEST(TeachJournalTest, AJournalFromBeforeARestartIsLeftWorkWhateverItsProcessNum
     const std::string folder = TeachJournalFolder(dir.Path());
     TeachJournal mine(folder);
     ASSERT_TRUE(mine.Write("Mine", "", kMain, kSupport));
+    // A journal of the older naming has no lock file beside it: its writer is told by its
+    // process number and the boot it was written in.
+    fs::remove(mine.Path().substr(0, mine.Path().size() - 8) + ".lock");
     std::string text = Read(mine.Path());
     const size_t boot = text.find("Boot=");
     ASSERT_NE(boot, std::string::npos);
@@ -140,6 +158,118 @@ TEST(TeachJournalTest, RestoreWritesBothModulesAndAFailedWriteIsReported)
     std::string error;
     EXPECT_FALSE(journal.Write("x", "", kMain, kSupport, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Every start gets a journal of its own, even where process numbers repeat (each fresh PID
+// namespace starts at 1), and a writer is told alive by its lock, not by its number.
+TEST(TeachJournalTest, JournalsOfTheSameProcessNumberNeverShareAFileAndTheLockTellsTheWriter)
+{
+    TempDir dir;
+    const std::string folder = TeachJournalFolder(dir.Path());
+    TeachJournal first(folder);
+    TeachJournal second(folder);
+    EXPECT_NE(first.Path(), second.Path());
+    ASSERT_TRUE(first.Write("First", "", kMain, kSupport));
+    ASSERT_TRUE(second.Write("Second", "", kSupport, kMain));
+    EXPECT_EQ(Read(first.Path()).find("Second"), std::string::npos);
+    EXPECT_TRUE(FindLeftJournals(folder).empty()) << "both writers hold their locks";
+
+    // A crashed writer whose process number now names a live, unrelated process (here: this
+    // one's parent) left work all the same.
+    const std::string left = JournalOfEndedProcess(folder, "bracket-a");
+    std::string text = Read(left);
+    const size_t pid = text.find("Pid=");
+    ASSERT_NE(pid, std::string::npos);
+    text.replace(pid, text.find('\n', pid) - pid, "Pid=" + std::to_string(getppid()));
+    ASSERT_TRUE(WriteFileAtomically(left, text));
+    const auto found = FindLeftJournals(folder);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].program, "bracket-a");
+
+    KeepJournalAside(found[0], dir.Path());
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(left.substr(0, left.size() - 8) + ".lock")) << "its lock goes too";
+}
+
+// Entries a journal folder can hold after a crash, a full disk or someone else's doing: none of
+// them may stop the walk or the start; what is not a regular file is skipped.
+TEST(TeachJournalTest, BadEntriesAreSkippedAndNeverStopTheSearch)
+{
+    TempDir dir;
+    const std::string folder = TeachJournalFolder(dir.Path());
+    const std::string good = JournalOfEndedProcess(folder, "good");
+    const std::string header = "KorvelTeachJournal 1\nProgram=bad\nPid=99999999\n";
+    dir.Write(".korvel-journal/negative.journal", header + "MainBytes=-2\nSupportBytes=6\n\nabcd");
+    dir.Write(".korvel-journal/wrapping.journal",
+              header + "MainBytes=18446744073709551615\nSupportBytes=5\n\nabcd");
+    dir.Write(".korvel-journal/too-large.journal",
+              header + "MainBytes=4000\nSupportBytes=0\n\nabcd");
+    fs::create_symlink("loop.journal", fs::path(folder) / "loop.journal");
+    fs::create_symlink("/dev/zero", fs::path(folder) / "zero.journal");
+    fs::create_symlink(good, fs::path(folder) / "link.journal");
+    ASSERT_EQ(mkfifo((folder + "/fifo.journal").c_str(), 0600), 0);
+    fs::create_directory(fs::path(folder) / "folder.journal");
+
+    std::vector<TeachJournalEntry> found;
+    ASSERT_NO_THROW(found = FindLeftJournals(folder));
+    std::vector<std::string> names;
+    for (const TeachJournalEntry &entry : found) {
+        names.push_back(fs::path(entry.path).filename().string());
+        if (entry.path != good) {
+            EXPECT_TRUE(entry.program.empty()) << entry.path << ": no bad size is believed";
+            EXPECT_TRUE(entry.mainText.empty());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string> {fs::path(good).filename().string(), "negative.journal",
+                                         "too-large.journal", "wrapping.journal"}));
+}
+
+// A link someone planted at the journal's own path is replaced, and what it points at is
+// left as it was.
+TEST(TeachJournalTest, TheJournalWriteFollowsNoLink)
+{
+    TempDir dir;
+    const std::string folder = TeachJournalFolder(dir.Path());
+    TeachJournal journal(folder);
+    ASSERT_TRUE(journal.Write("First", "", kMain, kSupport));
+    const std::string victim = dir.Write("victim.txt", "not yours");
+    fs::remove(journal.Path());
+    fs::create_symlink(victim, journal.Path());
+    ASSERT_TRUE(journal.Write("Second", "", kMain, kSupport));
+    EXPECT_EQ(Read(victim), "not yours");
+    EXPECT_FALSE(fs::is_symlink(journal.Path()));
+    EXPECT_NE(Read(journal.Path()).find("Program=Second"), std::string::npos);
+}
+
+TEST(TeachJournalTest, ParseRefusesSizesTheFileDoesNotHold)
+{
+    const std::string header = "KorvelTeachJournal 1\nProgram=P\nPid=7\n";
+    struct Row
+    {
+        std::string sizes;
+        std::string body;
+        bool complete;
+    };
+    const Row rows[] = {
+        {"MainBytes=2\nSupportBytes=2\n", "abcd", true},
+        {"MainBytes=0\nSupportBytes=4\n", "abcd", true},
+        {"MainBytes=-2\nSupportBytes=6\n", "abcd", false},
+        {"MainBytes=+2\nSupportBytes=2\n", "abcd", false},
+        {"MainBytes= 2\nSupportBytes=2\n", "abcd", false},
+        {"MainBytes=18446744073709551614\nSupportBytes=6\n", "abcd", false},
+        {"MainBytes=3\nSupportBytes=2\n", "abcd", false},
+        {"MainBytes=2\n", "abcd", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.sizes);
+        TeachJournalEntry entry;
+        EXPECT_EQ(ParseTeachJournal(header + row.sizes + "\n" + row.body, entry), row.complete);
+        if (row.complete) {
+            EXPECT_EQ(entry.mainText + entry.supportText, row.body);
+        }
+    }
 }
 
 } // namespace

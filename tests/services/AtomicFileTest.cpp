@@ -121,3 +121,80 @@ TEST(AtomicFileTest, OnlyLeftOversOfDeadWritersAreRemoved)
 
 } // namespace
 } // namespace korvel
+
+namespace korvel {
+namespace {
+
+// Files an operator may point at that are no regular files: each is refused at once with a
+// reason, without waiting for a writer or filling memory.
+TEST(AtomicFileTest, OnlyRegularFilesAreReadAndNeverMoreThanTheLimit)
+{
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.ini"));
+    std::filesystem::create_directory(dir.File("folder.ini"));
+    const std::string big = dir.Write("big.ini", std::string(5000, 'x'));
+    const std::string small = dir.Write("small.ini", std::string(4000, 'y'));
+    std::filesystem::create_symlink(small, dir.File("link.ini"));
+
+    struct Row
+    {
+        std::string name;
+        size_t limit;
+        FileRead expected;
+        const char *reason; // part of the reason given
+    };
+    const Row rows[] = {
+        {"fifo.ini", kReadLimitBytes, FileRead::Unreadable, "not a regular file"},
+        {"zero.ini", kReadLimitBytes, FileRead::Unreadable, "not a regular file"},
+        {"folder.ini", kReadLimitBytes, FileRead::Unreadable, ""},
+        {"big.ini", 4096, FileRead::Unreadable, "larger than 4096 bytes"},
+        {"small.ini", 4096, FileRead::Read, ""},
+        {"link.ini", 4096, FileRead::Read, ""},
+        {"missing.ini", 4096, FileRead::Missing, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = "stale";
+        std::string error;
+        EXPECT_EQ(ReadFileContents(dir.File(row.name), bytes, &error, row.limit), row.expected);
+        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+        if (row.expected == FileRead::Read)
+            EXPECT_EQ(bytes.size(), 4000u);
+        else
+            EXPECT_TRUE(bytes.empty());
+    }
+    std::string bytes;
+    std::string error;
+    EXPECT_EQ(ReadFileContents(dir.File("link.ini"), bytes, &error, 4096, false),
+              FileRead::Unreadable)
+        << "a link is refused where links are not followed";
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+}
+
+TEST(AtomicFileTest, NewFilesTakeTheUmaskAndALinkCanBeReplacedInsteadOfFollowed)
+{
+    test::TempDir dir;
+    const mode_t old = umask(077);
+    std::string error;
+    const bool written = WriteFileAtomically(dir.File("private.ini"), "a", &error);
+    umask(old);
+    ASSERT_TRUE(written) << error;
+    struct stat info = {};
+    ASSERT_EQ(stat(dir.File("private.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const std::string target = dir.Write("target.txt", "someone else's");
+    std::filesystem::create_symlink(target, dir.File("journal"));
+    ASSERT_TRUE(WriteFileAtomically(dir.File("journal"), "ours", &error, LinkAtPath::Replace))
+        << error;
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(target, text));
+    EXPECT_EQ(text, "someone else's");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("journal")));
+    ASSERT_TRUE(ReadWholeFile(dir.File("journal"), text));
+    EXPECT_EQ(text, "ours");
+}
+
+} // namespace
+} // namespace korvel

@@ -94,40 +94,45 @@ TEST(FileUtil, FileExistsWithAndWithoutWildcards)
     fs::create_directory(dir.File("sub.d"));
     fs::create_symlink(dir.File("partinfo.ini"), dir.File("link.lnk"));
     fs::create_symlink(dir.File("absent"), dir.File("dangling.lnk"));
+    ASSERT_EQ(mkfifo(dir.File("pipe.fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.File("zero.dev"));
 
-    const std::pair<std::string, bool> rows[]
-        = {
-            {"partinfo.ini", true},
-            {"PARTINFO.INI", false}, // names are case-sensitive here
-            {"absent.ini", false},
-            {"sub.d", false}, // a folder is no file
-            {"*.ini", true},
-            {"*.bas", true},
-            {"*.exe", false},
-            {"part*", true},
-            {"partinfo.in?", true},
-            {"partinfo.i?", false},
-            {"?", false},
-            {"*info*", true},
-            {"noext.*", true}, // ".*" also matches no extension
-            {"*.*", true},
-            {"sub*", false}, // only a folder matches
-            {"*.d", false},
-            {"*hidden", false}, // dot-names need a pattern beginning with "."
-            {".hid*", true},
-            {".hidden", true},
-            {"a[1].ini", true}, // brackets are no wildcards
-            {"a[1]*", true},
-            {"a[12].ini", false},
-            {"Pr?fung.txt", true}, // "?" is one character, not one byte
-            {"Pr??fung.txt", false},
-            {"link.lnk", true}, // a link to a file
-            {"*.lnk", true},
-            {"dangling.lnk", false}, // a link to nothing
-            {"dangling*", false},
-            {"absent/*.ini", false},
-            {"sub.d/*", false},
-        };
+    const std::pair<std::string, bool> rows[] = {
+        {"partinfo.ini", true},
+        {"PARTINFO.INI", false}, // names are case-sensitive here
+        {"absent.ini", false},
+        {"sub.d", false}, // a folder is no file
+        {"*.ini", true},
+        {"*.bas", true},
+        {"*.exe", false},
+        {"part*", true},
+        {"partinfo.in?", true},
+        {"partinfo.i?", false},
+        {"?", false},
+        {"*info*", true},
+        {"noext.*", true}, // ".*" also matches no extension
+        {"*.*", true},
+        {"sub*", false}, // only a folder matches
+        {"*.d", false},
+        {"*hidden", false}, // dot-names need a pattern beginning with "."
+        {".hid*", true},
+        {".hidden", true},
+        {"a[1].ini", true}, // brackets are no wildcards
+        {"a[1]*", true},
+        {"a[12].ini", false},
+        {"Pr?fung.txt", true}, // "?" is one character, not one byte
+        {"Pr??fung.txt", false},
+        {"link.lnk", true}, // a link to a file
+        {"*.lnk", true},
+        {"dangling.lnk", false}, // a link to nothing
+        {"dangling*", false},
+        {"absent/*.ini", false},
+        {"sub.d/*", false},
+        {"pipe.fifo", false}, // a FIFO is no file: reading it would wait for a writer
+        {"*.fifo", false},
+        {"zero.dev", false}, // nor is a device
+        {"zero*", false},
+    };
     for (const auto &[name, exists] : rows)
         EXPECT_EQ(korvel::FileExists(dir.File(name)), exists) << name;
     EXPECT_FALSE(korvel::FileExists(""));

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <sys/stat.h>
 
 namespace korvel {
 namespace {
@@ -114,17 +118,69 @@ TEST(OperatorDialogsTest, DefaultResultOfStyleWords)
 
 TEST(TraceTest, AppendsTextAndTime)
 {
+    test::TempDir dir;
+    SetTraceFile(dir.File("Teacher.LOG"));
     const std::string file = TraceFile();
-    std::remove(file.c_str());
+    EXPECT_EQ(file, dir.File("Teacher.LOG"));
     WriteTrace("first");
     WriteTrace("second line");
     std::ifstream in(file);
     std::string a, b;
     std::getline(in, a);
     std::getline(in, b);
+    SetTraceFile("");
     EXPECT_TRUE(std::regex_match(a, std::regex("first    [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << a;
     EXPECT_TRUE(std::regex_match(b, std::regex("second line    \\d\\d:\\d\\d:\\d\\d"))) << b;
-    std::remove(file.c_str());
+}
+
+TEST(TraceTest, TheLogIsTheUsersOwnAndFollowsNoLink)
+{
+    test::TempDir dir;
+    const std::string previous = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
+    SetTraceFile("");
+    EXPECT_EQ(TraceFile(), dir.File("state/korvel/Teacher.LOG"));
+    struct stat folder = {};
+    ASSERT_EQ(stat(dir.File("state/korvel").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    if (previous.empty())
+        unsetenv("XDG_STATE_HOME");
+    else
+        setenv("XDG_STATE_HOME", previous.c_str(), 1);
+
+    // A link planted at the log's path: its target is never written.
+    const std::string target = dir.Write("victim.txt", "keep");
+    std::filesystem::create_symlink(target, dir.File("Teacher.LOG"));
+    SetTraceFile(dir.File("Teacher.LOG"));
+    WriteTrace("planted");
+    SetTraceFile("");
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep");
+}
+
+TEST(TraceTest, AFullLogBecomesTheOlderOneAndANewOneBegins)
+{
+    test::TempDir dir;
+    const std::string file = dir.File("Teacher.LOG");
+    SetTraceFile(file);
+    const std::string line(999, 'x'); // 1000 bytes a line with its time and break
+    size_t written = 0;
+    while (written < kTraceLimitBytes + 10 * 1024) {
+        WriteTrace(line);
+        written += line.size() + 13;
+    }
+    WriteTrace("last");
+    SetTraceFile("");
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    const auto older = std::filesystem::file_size(file + ".1", error);
+    EXPECT_LT(size, kTraceLimitBytes);
+    EXPECT_GE(older, kTraceLimitBytes);
+    EXPECT_LT(older, kTraceLimitBytes + 2000);
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find("last    "), std::string::npos);
 }
 
 } // namespace

@@ -12,8 +12,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,10 +33,13 @@ protected:
     // Starts korvel-teacher on this test's settings and repository, lets it teach a plane into
     // the scratch program, waits until the plane is in its journal and kills it. Returns the
     // journal the killed process left ("" when it never appeared).
-    std::string TeachAndKill()
+    // With `inNewPidNamespace` the program runs as process 1 of a PID namespace of its own (as
+    // in a container), through unshare(1).
+    std::string TeachAndKill(bool inNewPidNamespace = false)
     {
         const std::string program = std::string(KORVEL_BIN_DIR) + "/korvel-teacher";
         const std::string home = dir.Path();
+        const std::set<std::string> before = Journals();
         const pid_t child = fork();
         if (child == 0) {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -41,25 +48,54 @@ protected:
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execl(program.c_str(), program.c_str(), "--pacing", "immediate", "--command",
-                  "TQB CF FX, 25", "--command", "NEW", "--command",
-                  "TEACH MeasureTasks.Measure Plane", static_cast<char *>(nullptr));
+            if (inNewPidNamespace)
+                execlp("unshare", "unshare", "--pid", "--fork", "--kill-child", program.c_str(),
+                       "--pacing", "immediate", "--command", "TQB CF FX, 25", "--command", "NEW",
+                       "--command", "TEACH MeasureTasks.Measure Plane",
+                       static_cast<char *>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--pacing", "immediate", "--command",
+                      "TQB CF FX, 25", "--command", "NEW", "--command",
+                      "TEACH MeasureTasks.Measure Plane", static_cast<char *>(nullptr));
             _exit(127);
         }
-        const std::string journal
-            = TeachJournalFolder(repository) + "/teach-" + std::to_string(child) + ".journal";
-        bool taught = false;
-        for (int i = 0; i < 600 && !taught; ++i) {
-            std::string text;
-            taught = ReadWholeFile(journal, text) && text.find("Sub PLANE1()") != std::string::npos;
-            if (!taught)
+        // The new journal in the folder that holds the plane.
+        std::string journal;
+        for (int i = 0; i < 600 && journal.empty(); ++i) {
+            for (const std::string &path : Journals()) {
+                std::string text;
+                if (!before.count(path) && ReadWholeFile(path, text)
+                    && text.find("Sub PLANE1()") != std::string::npos)
+                    journal = path;
+            }
+            if (journal.empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (waitpid(child, nullptr, WNOHANG) == child)
                 return {}; // it ended by itself
         }
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        return taught ? journal : std::string();
+        return journal;
+    }
+
+    std::set<std::string> Journals() const
+    {
+        std::set<std::string> found;
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(TeachJournalFolder(repository), error))
+            if (entry.path().extension() == ".journal")
+                found.insert(entry.path().string());
+        return found;
+    }
+
+    std::vector<fs::path> Kept(const std::string &prefix) const
+    {
+        std::vector<fs::path> kept;
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(repository + "/Recovered", error))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                kept.push_back(entry.path());
+        return kept;
     }
 
     bool EditorHolds(const std::string &text)
@@ -128,6 +164,77 @@ TEST_F(CrashRecoveryTest, NoKeepsTheKilledTeachWorkInRecoveredAsAPartProgram)
     // Nothing is offered twice.
     Drain();
     EXPECT_EQ(dialogs.Questions().size(), 1u);
+}
+
+// In a container every start is process 1: two killed starts there leave two journals, not one
+// written over the other, and both are left work although a process 1 is alive.
+TEST_F(CrashRecoveryTest, StartsInFreshPidNamespacesKeepEachTheirOwnJournal)
+{
+    if (std::system("unshare --pid --fork --kill-child true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no PID namespaces here (unshare --pid needs privileges)";
+    const std::string first = TeachAndKill(true);
+    ASSERT_FALSE(first.empty()) << "the first killed start left no journal with the plane";
+    const std::string second = TeachAndKill(true);
+    ASSERT_FALSE(second.empty()) << "the second killed start left no journal with the plane";
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::exists(first)) << "the second start wrote over the first one's journal";
+
+    // The newest is offered, the older is kept aside; No keeps the newest too.
+    StartAgainAndAnswer(kResultNo);
+    EXPECT_EQ(Kept("Unsaved-QuickTeach-").size(), 2u);
+    EXPECT_TRUE(Journals().empty());
+}
+
+// A start with work in hand (a scripted start teaches before the offer comes): Yes to the left
+// work first asks about the work in hand; Cancel there keeps both.
+TEST_F(CrashRecoveryTest, RestoringAsksAboutTheWorkInHandFirst)
+{
+    const std::string left = TeachAndKill();
+    ASSERT_FALSE(left.empty()) << "the killed program left no journal with the plane";
+
+    StartTeacher();
+    controller->CommandPost("NEW");
+    Drain(); // NEW comes before the offer: the queue was not empty
+    ASSERT_EQ(window->Mode(), OperatingMode::Program);
+    window->SignalPartChanged(); // unsaved work in hand
+    ASSERT_FALSE(EditorHolds("PLANE1"));
+
+    dialogs.AnswerMessageBox(kResultYes); // take the left work back
+    dialogs.AnswerMessageBox(kResultCancel); // ... but not at the price of the work in hand
+    Drain();
+    Settle(50);
+    ASSERT_EQ(dialogs.PendingAnswers(), 0u) << "the work in hand was not asked about";
+    EXPECT_EQ(dialogs.Questions().back().text, GetResString(44007));
+    EXPECT_FALSE(EditorHolds("PLANE1")) << "the work in hand was replaced";
+    EXPECT_TRUE(window->PartChanged());
+    EXPECT_EQ(Kept("Unsaved-QuickTeach-").size(), 1u) << "the left work is kept aside";
+    EXPECT_FALSE(fs::exists(left));
+}
+
+// Files in the journal folder that are no journals, or lie about their sizes, never stop the
+// program from starting.
+TEST_F(CrashRecoveryTest, BadFilesInTheJournalFolderDoNotStopTheStart)
+{
+    const std::string folder = TeachJournalFolder(repository);
+    fs::create_directories(folder);
+    WriteFileAtomically(folder + "/negative.journal",
+                        "KorvelTeachJournal 1\nProgram=x\nMainBytes=-2\nSupportBytes=6\n\nabcd");
+    fs::create_symlink("loop.journal", fs::path(folder) / "loop.journal");
+    ASSERT_EQ(mkfifo((folder + "/fifo.journal").c_str(), 0600), 0);
+
+    const std::string program = std::string(KORVEL_BIN_DIR) + "/korvel-teacher";
+    const std::string command = "cd / && HOME='" + dir.Path() + "' XDG_DATA_HOME='" + dir.Path()
+        + "/data' QT_QPA_PLATFORM=offscreen timeout 60 '" + program
+        + "' --pacing immediate --report-ready --command TERMINATE 2>&1";
+    FILE *output = popen(command.c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    std::string said;
+    char buffer[512];
+    while (size_t got = fread(buffer, 1, sizeof buffer, output))
+        said.append(buffer, got);
+    const int status = pclose(output);
+    EXPECT_EQ(said.find("could not start"), std::string::npos) << said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
 }
 
 } // namespace

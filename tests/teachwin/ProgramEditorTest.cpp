@@ -8,11 +8,17 @@
 #include "services/StringRes.h"
 #include "support/ScriptedOperatorDialogs.h"
 #include "support/TempDir.h"
+#include "support/qt/ModalHelpers.h"
 #include "teachwin/EditorRules.h"
+#include "teachwin/FormModify.h"
+
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -397,6 +403,81 @@ TEST_F(ProgramEditorTest, FindGoesRoundAndTellsWhenNothingHoldsTheText)
     EXPECT_EQ(lines.selected, 5);
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_NE(dialogs.Questions()[0].text.find("LASER"), std::string::npos);
+}
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+// A restart refills the list line by line: "Run to here" stays on its line; a real insertion
+// above it still moves it along.
+TEST_F(ProgramEditorTest, TheRunTargetStaysOnItsLineThroughARefill)
+{
+    Open({"Startup", "SPEED 10", "SPEED 20", "SPEED 30", "SPEED 40", "Shutdown"});
+    const int32_t target = 5;
+    const std::string targetText = lines.Text(target);
+    editor.SetRunTarget(target);
+    debug.DebugStartMain(); // the program starts again: the list is filled anew
+    ASSERT_EQ(lines.Count(), static_cast<int32_t>(debug.Main()->LineCount()));
+    EXPECT_EQ(editor.RunTarget(), target);
+    EXPECT_EQ(lines.Text(editor.RunTarget()), targetText);
+
+    host.clipboard = "SPEED 1";
+    lines.Select(3);
+    editor.CommandDebugPaste();
+    EXPECT_EQ(editor.RunTarget(), target + 1);
+    EXPECT_EQ(lines.Text(editor.RunTarget()), targetText);
+}
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+// Modify on a line that calls a support procedure, cancelled: nothing changed, so nothing is
+// recorded and what Redo could do is still there. Its scratch file goes to the user's
+// temporary folder, never to a "Temp" below the current folder.
+TEST_F(ProgramEditorTest, ACancelledModifyOfACallLineKeepsRedoAndWritesNoTempFolderHere)
+{
+    TempRegistry registry; // no install folder is set
+    TempDir temporary;
+    TempDir current;
+    const std::string previousTemp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", temporary.Path().c_str(), 1);
+    const auto previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(current.Path());
+
+    Open({"Startup", "SPEED 10", "CIRCLE9", "Shutdown"},
+         SupportSub("CIRCLE9", {"AddCommand \"MF,C9\"", "SendCommands"}));
+    const std::string support = SupportText();
+    lines.Select(3); // SPEED 10
+    editor.CommandDebugCut();
+    ASSERT_TRUE(editor.Undo());
+    ASSERT_TRUE(editor.CanRedo());
+
+    host.modifyAnswer = [this](const std::string &line) {
+        FormModify dialog(&debug, [] {});
+        WhenModal([](QWidget *shown) { static_cast<QDialog *>(shown)->reject(); });
+        return dialog.ShowModify(line);
+    };
+    const auto call = std::find(lines.texts.begin(), lines.texts.end(), "    CIRCLE9");
+    ASSERT_NE(call, lines.texts.end());
+    lines.Select(static_cast<int32_t>(call - lines.texts.begin()) + 1);
+    editor.CommandDebugModify();
+
+    std::filesystem::current_path(previousFolder);
+    if (previousTemp.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", previousTemp.c_str(), 1);
+    EXPECT_TRUE(editor.CanRedo()) << "the cancelled Modify ended the redo history";
+    EXPECT_EQ(SupportText(), support);
+    EXPECT_FALSE(std::filesystem::exists(current.Path() + "/Temp"));
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path())) << "the scratch file was left";
+    ASSERT_TRUE(editor.Redo());
 }
 
 } // namespace
