@@ -81,13 +81,10 @@ std::string_view SkipByteOrderMark(std::string_view bytes, bool &found)
     return found ? bytes.substr(kByteOrderMark.size()) : bytes;
 }
 
-// An information or settings file is small; anything larger is not one.
-constexpr size_t kIniReadLimitBytes = size_t(4) << 20;
-
 IniDocument::LoadResult ReadFileBytes(const std::string &path, std::string &bytes,
                                       std::string *error)
 {
-    switch (ReadFileContents(path, bytes, error, kIniReadLimitBytes)) {
+    switch (ReadFileContents(path, bytes, error)) {
     case FileRead::Read:
         return IniDocument::LoadResult::Loaded;
     case FileRead::Missing:

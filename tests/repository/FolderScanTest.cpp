@@ -224,7 +224,7 @@ namespace korvel {
 namespace {
 
 // An information file that is no regular file: a FIFO (its open would wait for a writer for
-// ever), a link to an endless device, a file far too large. The scan treats each folder as a
+// ever), a link to an endless device. The scan treats each folder as a
 // plain folder and returns; it runs in a child so that a hang fails the test instead of
 // stopping it.
 TEST_F(FolderScanTest, InformationFilesThatAreNoRegularFilesNeverHangTheScan)
@@ -235,7 +235,6 @@ TEST_F(FolderScanTest, InformationFilesThatAreNoRegularFilesNeverHangTheScan)
     ASSERT_EQ(mkfifo((root + "/Fifo/partinfo.ini").c_str(), 0600), 0);
     std::filesystem::create_directories(root + "/Zero");
     std::filesystem::create_symlink("/dev/zero", root + "/Zero/partinfo.ini");
-    dir.Write("repo/Huge/partinfo.ini", "[Part]\r\nName=Huge\r\n" + std::string(5 << 20, ';'));
 
     const pid_t child = fork();
     if (child == 0) {
@@ -246,7 +245,6 @@ TEST_F(FolderScanTest, InformationFilesThatAreNoRegularFilesNeverHangTheScan)
         _exit(result.programs.size() == 1 && result.programs[0].name == "Flange"
                       && FolderScanner::ProgramName(root + "/Fifo").empty()
                       && FolderScanner::ProgramName(root + "/Zero").empty()
-                      && FolderScanner::ProgramName(root + "/Huge").empty()
                   ? 0
                   : 1);
     }

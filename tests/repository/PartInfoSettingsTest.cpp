@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -162,13 +164,12 @@ TEST(PartInfoSettingsTest, WriteIsAllOrNothingAndOneLineFieldsStayOnTheirLine)
              {"A\r\nB", "A B"}, {"\nA", "A"}, {"A\n\n", "A"}, {"A B", "A B"}, {"", ""}})
         EXPECT_EQ(OneLineValue(value), expected) << value;
 
-    // A file that cannot be read: nothing of it changes.
-    const std::string unreadable = dir.Write("q/partinfo.ini", before + std::string(5 << 20, ';'));
-    settings.serialNumber = "NEW";
-    EXPECT_FALSE(settings.Write(unreadable, &error));
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(unreadable, text));
-    EXPECT_EQ(text, before + std::string(5 << 20, ';'));
+    // An information file that is no regular file is refused at once, never waited on.
+    const std::string fifo = dir.File("f/partinfo.ini");
+    std::filesystem::create_directories(dir.File("f"));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(settings.Write(fifo, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 } // namespace
