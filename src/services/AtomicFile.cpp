@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -256,7 +257,8 @@ FileRead ReadFileContents(const std::string &path, std::string &bytes, std::stri
         if (used > maxBytes)
             return tooLarge(); // it grew while being read
         if (used == bytes.size())
-            bytes.resize(std::min(std::max(capacity, bytes.size() * 2), maxBytes + 1));
+            bytes.resize(std::min(std::max(capacity, bytes.size() * 2),
+                                  maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1));
         const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got == 0)
             break;

@@ -220,10 +220,11 @@ TEST(TeachJournalTest, BadEntriesAreSkippedAndNeverStopTheSearch)
             EXPECT_TRUE(entry.mainText.empty());
         }
     }
+    std::vector<std::string> expected {fs::path(good).filename().string(), "negative.journal",
+                                       "too-large.journal", "wrapping.journal"};
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
-              (std::vector<std::string> {fs::path(good).filename().string(), "negative.journal",
-                                         "too-large.journal", "wrapping.journal"}));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 // A link someone planted at the journal's own path is replaced, and what it points at is
