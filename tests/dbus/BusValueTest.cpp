@@ -78,7 +78,7 @@ protected:
     {
         context = std::make_shared<EchoContext>();
         HostBus::Objects objects {context, std::make_shared<sim::SimTeacherCallback>(),
-                                  std::make_shared<NullCommonData>(), nullptr};
+                                  std::make_shared<NullCommonData>(), nullptr, {}};
         std::string error;
         host = HostBus::Export(QStringLiteral("org.korvel.EchoHost"), objects, error);
         ASSERT_TRUE(host) << error;
@@ -88,7 +88,8 @@ protected:
             = BusPeer::ResolveOwner(other, QStringLiteral("org.korvel.EchoHost"), error);
         ASSERT_FALSE(owner.isEmpty()) << error;
         peer = std::make_shared<BusPeer>(other, owner, QStringLiteral("org.korvel.EchoHost"));
-        peer->Call(QLatin1String(kHostPath), kHostInterface, "Attach", {}, "Host.Attach");
+        peer->Call(QLatin1String(kHostPath), kHostInterface, "AttachWithToken",
+                   {host->AttachToken()}, "Host.Attach");
         proxy = std::make_shared<HostContextProxy>(peer, std::weak_ptr<TeacherBus>());
     }
     void TearDown() override
