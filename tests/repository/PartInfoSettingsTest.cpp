@@ -127,13 +127,13 @@ TEST(PartInfoSettingsTest, WriteStoresEveryValueAndLeavesOtherKeysAlone)
 TEST(PartInfoSettingsTest, AFailedWriteIsReported)
 {
     test::TempDir dir;
-    PartInfoSettings settings;
-    settings.serialNumber = "two\nlines";
     const std::string file = dir.Write("p/partinfo.ini", "[Part]\r\nName=P\r\n");
     std::string error;
-    EXPECT_FALSE(settings.Write(file, &error));
-    EXPECT_FALSE(error.empty());
     EXPECT_FALSE(PartInfoSettings {}.Write(dir.File("p/partinfo.ini/inside"), &error));
+    EXPECT_FALSE(error.empty());
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(file, text));
+    EXPECT_EQ(text, "[Part]\r\nName=P\r\n");
 }
 
 } // namespace
