@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -75,6 +76,20 @@ protected:
         }
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        // In a namespace the program itself is unshare's child and dies a moment later: its
+        // lock on the journal goes with it.
+        if (!journal.empty()) {
+            const std::string lock = journal.substr(0, journal.size() - 8) + ".lock";
+            for (int i = 0; i < 200; ++i) {
+                const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+                const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+                if (fd >= 0)
+                    close(fd);
+                if (free)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        }
         return journal;
     }
 
