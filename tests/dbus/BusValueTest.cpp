@@ -77,8 +77,11 @@ protected:
     void SetUp() override
     {
         context = std::make_shared<EchoContext>();
-        HostBus::Objects objects {context, std::make_shared<sim::SimTeacherCallback>(),
-                                  std::make_shared<NullCommonData>(), nullptr, {}};
+        HostBus::Objects objects {context,
+                                  std::make_shared<sim::SimTeacherCallback>(),
+                                  std::make_shared<NullCommonData>(),
+                                  nullptr,
+                                  {}};
         std::string error;
         host = HostBus::Export(QStringLiteral("org.korvel.EchoHost"), objects, error);
         ASSERT_TRUE(host) << error;
