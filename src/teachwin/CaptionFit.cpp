@@ -1,6 +1,7 @@
 #include "teachwin/CaptionFit.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 
 #include <algorithm>
 

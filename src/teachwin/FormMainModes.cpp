@@ -14,6 +14,7 @@
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
+#include "services/ScreenRes.h"
 #include "services/StringRes.h"
 #include "services/Trace.h"
 #include "teachwin/CaptionFit.h"

@@ -12,6 +12,7 @@
 #include "teachwin/EditorView.h"
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/ReportFont.h"
 #include "teachwin/StatusBar.h"
 #include "teachwin/TeachTabBar.h"
 #include "teachwin/TransparentDraw.h"
@@ -373,12 +374,10 @@ void FormMain::LayoutWindow()
 {
     // The report's text grows with the screen from its 8 points at 1024 pixels, so that it
     // stays readable at arm's length on a wide panel; its columns keep their share of the view.
+    // Always a fixed-pitch face, whatever the form's font set-up gave its children.
     const double reportPoints = std::max(8.0, std::floor(8.0 * width() / 1024.0));
-    if (m_report->font().pointSizeF() != reportPoints) {
-        QFont reportFont = m_report->font();
-        reportFont.setPointSizeF(reportPoints);
-        m_report->setFont(reportFont);
-    }
+    if (m_report->font().pointSizeF() != reportPoints || !DrawsFixedPitch(m_report->font()))
+        m_report->setFont(ReportFont(reportPoints));
     const BarLayout bars = Bars();
     const int W = Twips(width());
     const int H = Twips(height());

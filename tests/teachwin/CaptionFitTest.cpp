@@ -67,7 +67,8 @@ protected:
             sizes.insert(font.pointSizeF());
             const int room = control->width() - 2 * kCaptionSideMargin;
             const int widest = WidestPiece(font, caption);
-            Report(where, caption, widest, room);
+            Report(where + QStringLiteral(" %1pt %2").arg(font.pointSizeF()).arg(font.family()),
+                   caption, widest, room);
             EXPECT_LE(widest, room) << where.toStdString() << ": " << caption.toStdString();
             const QRect wrapped
                 = QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, room), 100000),

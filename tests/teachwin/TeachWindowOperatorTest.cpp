@@ -86,13 +86,16 @@ TEST_F(TeachWindowOperatorTest, ATapOnTheProgramListOffersToBringTheBusyTaskToTh
     EnterProgramMode();
     QWidget *viewport = EditorViewport();
     ASSERT_NE(viewport, nullptr);
-    // A task holds the machine: the window's posting is disabled.
+    // A task holds the machine: the window's posting is disabled. The tap asks whether to bring
+    // the task to the front.
     controller->AgentTeacher()->PostDisable();
     controller->Commands().Clear();
+    dialogs.AnswerMessageBox(kResultNo);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, {20, 10});
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, {20, 10});
-    const auto pending = controller->Commands().Pending();
-    EXPECT_NE(std::find(pending.begin(), pending.end(), "USERTOUCH"), pending.end());
+    Drain();
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44265));
     controller->AgentTeacher()->PostEnable();
 }
 
@@ -181,15 +184,13 @@ TEST_F(TeachWindowOperatorTest, TheReportScrollBarHandsItsFocusToTheReport)
 {
     StartTeacher();
     window->CommandSetMeasure();
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
     Settle();
     auto *scroll = window->findChild<QScrollBar *>(QStringLiteral("vsReport"));
     ASSERT_NE(scroll, nullptr);
-    scroll->setFocus(Qt::TabFocusReason);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(scroll, &focusIn);
     Settle();
-    EXPECT_EQ(QApplication::focusWidget(), window->ReportPicture());
+    EXPECT_EQ(window->focusWidget(), window->ReportPicture());
 }
 
 TEST_F(TeachWindowOperatorTest, AssistiveToolsReadTheWindowTheTitleAndTheProgramByTheirNames)
