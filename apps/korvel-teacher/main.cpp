@@ -45,7 +45,7 @@ QString DataFolder()
     return base + QStringLiteral("/korvel");
 }
 
-// Imports the first-run settings for every key the store does not have yet.
+// Imports the first-run settings for every value the store does not have yet.
 void ImportDefaults()
 {
     QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/defaults.reg"));

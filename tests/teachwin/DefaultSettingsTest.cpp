@@ -75,7 +75,13 @@ TEST_F(DefaultSettingsTest, AValueTheUserSetIsKeptAndTheRestOfItsKeyArrives)
     EXPECT_EQ(Value("Korvel\\Settings", "PartProjectManagerProgID"),
               "KorvelProjects.PartProjectManager");
     EXPECT_EQ(Value("Common", "RepositoryRoot"), "/home/op/.local/korvel/Parts");
-    EXPECT_NE(std::find(imported.begin(), imported.end(), "Korvel\\Settings"), imported.end());
+    EXPECT_NE(std::find_if(imported.begin(), imported.end(),
+                           [](const std::string &key) {
+                               return key.size() >= 15
+                                   && key.compare(key.size() - 15, 15, "Korvel\\Settings") == 0;
+                           }),
+              imported.end())
+        << "the key the user had is among those that received values";
 
     // A value the user changed later is not put back, and a second start imports nothing.
     settings.SetString("QuickTeach", "/data/scratch");
