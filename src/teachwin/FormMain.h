@@ -222,6 +222,8 @@ public:
                       const std::string &command, int16_t column, const std::string &helpTip);
     void ClearSidebar();
     void ClearTabButtons();
+    // Gives the button just added for entry its own accessible name where its caption repeats.
+    void NameLastButton(CommandBar &bar, const CatalogueEntry &entry);
     void LayoutSidebar();
     void LayoutTabButtons();
     CustomCommand *FindTabButton(const std::string &caption) const;

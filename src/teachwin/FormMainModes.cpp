@@ -17,6 +17,7 @@
 #include "services/ScreenRes.h"
 #include "services/StringRes.h"
 #include "services/Trace.h"
+#include "teachwin/AccessibleNames.h"
 #include "teachwin/CaptionFit.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
@@ -529,9 +530,11 @@ void FormMain::BuildSidebar(int index)
     GetMeasureWizard();
     const CatalogueState state = CurrentCatalogueState();
     ClearSidebar();
-    for (const CatalogueEntry &entry : SidebarEntries(index, state))
+    for (const CatalogueEntry &entry : SidebarEntries(index, state)) {
         AddSidebarButton(entry.image, GetResString(entry.caption), entry.command, entry.row,
                          entry.column, GetResString(entry.tip));
+        NameLastButton(*m_sidebarBar, entry);
+    }
     m_sidebar->show();
     LayoutSidebar();
 }
@@ -540,12 +543,27 @@ void FormMain::FillTabStrip(TabPage page, QWidget *host)
 {
     const CatalogueState state = CurrentCatalogueState();
     ClearTabButtons();
-    for (const CatalogueEntry &entry : TabStripEntries(page, state))
+    for (const CatalogueEntry &entry : TabStripEntries(page, state)) {
         AddTabButton(entry.kind == CommandKind::Toggle ? ButtonKind::Toggle : ButtonKind::Push,
                      entry.initialState, entry.image, GetResString(entry.caption), entry.command,
                      entry.column, GetResString(entry.tip));
+        NameLastButton(*m_tabBar, entry);
+    }
     LayoutTabButtons();
     ShowHost(host);
+}
+
+void FormMain::NameLastButton(CommandBar &bar, const CatalogueEntry &entry)
+{
+    // A caption another button in sight shares gets a name of its own for assistive tools.
+    const int32_t name = AccessibleNameText(entry.caption);
+    if (name == entry.caption || bar.Count() == 0)
+        return;
+    const CustomCommand *button = bar.Button(bar.Count() - 1);
+    if (button->sCommand == entry.command)
+        bar.Control(bar.Count() - 1)
+            ->SetAccessibleTexts(QString::fromStdString(GetResString(name)),
+                                 QString::fromStdString(GetResString(entry.tip)));
 }
 
 void FormMain::AddSidebarButton(int16_t image, const std::string &caption,

@@ -10,13 +10,17 @@
 #include "teachwin/EditorListView.h"
 #include "teachwin/FormLoop.h"
 #include "teachwin/HelpTipTimer.h"
+#include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/StatusBar.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include <map>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -234,6 +238,52 @@ TEST_F(TeachWindowOperatorTest, PartProgramSavedLeavesTheStatusLineWhenItIsNoLon
     window->CommandSetMeasure();
     Settle();
     EXPECT_NE(window->StatusBarPanels()->PanelText(1), saved);
+}
+
+// Every visible button an assistive tool lists in Program mode has its own name, whatever
+// sidebar and tab are up; a hidden button has neither a name nor a press.
+TEST_F(TeachWindowOperatorTest, VisibleButtonsInProgramModeHaveDistinctNames)
+{
+    StartTeacher();
+    EnterProgramMode();
+    window->TabSet("edit");
+    Settle();
+    for (int sidebar = 0; sidebar < 9; ++sidebar) {
+        if (!window->MainButtonVisible(sidebar))
+            continue;
+        window->SelectMainButton(sidebar);
+        Settle();
+        std::map<QString, int> names;
+        for (OwnerDrawnButton *button : window->findChildren<OwnerDrawnButton *>()) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(accessible, nullptr);
+            if (!button->isVisibleTo(window)) {
+                EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty()
+                            || button->objectName().startsWith(QStringLiteral("picMain")))
+                    << accessible->text(QAccessible::Name).toStdString();
+                EXPECT_TRUE(accessible->actionInterface()->actionNames().isEmpty());
+                continue;
+            }
+            ++names[accessible->text(QAccessible::Name)];
+        }
+        for (const auto &[name, count] : names)
+            EXPECT_EQ(count, 1) << "sidebar " << sidebar << ": \"" << name.toStdString() << "\"";
+    }
+}
+
+TEST_F(TeachWindowOperatorTest, SaveAsPutsTheNewNameIntoTheTitle)
+{
+    StartTeacher();
+    EnterProgramMode();
+    const QString before = window->Title()->text();
+    dialogs.AnswerPartSelection(dir.Path() + "/parts", "Bracket");
+    controller->CommandPost("SAVEAS");
+    Drain();
+    Settle(50);
+    EXPECT_NE(window->Title()->text(), before);
+    EXPECT_TRUE(window->Title()->text().contains(QStringLiteral("Bracket")))
+        << window->Title()->text().toStdString();
+    EXPECT_EQ(window->Title()->accessibleName(), window->Title()->text());
 }
 
 class GermanTeachWindowTest : public TeachWindowOperatorTest
