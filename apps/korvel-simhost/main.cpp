@@ -7,6 +7,7 @@
 #include "dbus/BusNames.h"
 #include "dbus/HostBus.h"
 #include "dbus/HostToken.h"
+#include "services/Contain.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 #include "sim/SimCommonData.h"
@@ -154,13 +155,13 @@ int main(int argc, char *argv[])
         auto teacher = bus->Teacher();
         if (!initialized || !teacher)
             return;
+        // No settings key yet: the first start, which begins in Measure mode.
         std::string lastMode;
-        try {
+        Contained("korvel-simhost.LastMode", [&] {
             RegEntry settings;
             settings.OpenKey("Korvel\\Settings");
             lastMode = settings.GetString("LastMode");
-        } catch (const NumberedError &) {
-        }
+        });
         if (lastMode == "Run")
             teacher->RunMode();
         else

@@ -45,7 +45,7 @@ QString DataFolder()
     return base + QStringLiteral("/korvel");
 }
 
-// Imports the first-run settings for every key the store does not have yet.
+// Imports the first-run settings for every value the store does not have yet.
 void ImportDefaults()
 {
     QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/defaults.reg"));
@@ -62,8 +62,8 @@ void ImportDefaults()
     QDir().mkpath(data + QStringLiteral("/Parts"));
     std::vector<std::string> imported;
     std::string error;
-    if (!ImportMissingKeys(*store, file.readAll().toStdString(), {{"DATA", data.toStdString()}},
-                           imported, error))
+    if (!ImportMissingValues(*store, file.readAll().toStdString(), {{"DATA", data.toStdString()}},
+                             imported, error))
         std::fprintf(stderr, "korvel-teacher: defaults.reg: %s\n", error.c_str());
 }
 
@@ -71,13 +71,8 @@ void ImportDefaults()
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("korvel-teacher"));
-    QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
-    // The program ends when the teacher completes, not when a dialog happens to be the last
-    // window that closes.
-    QApplication::setQuitOnLastWindowClosed(false);
-
+    QCoreApplication::setApplicationName(QStringLiteral("korvel-teacher"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The teach window of KorvelTeacher on the simulated workstation (Virtual CMM)."));
@@ -112,6 +107,25 @@ int main(int argc, char *argv[])
         QStringLiteral("Print \"ready\" on standard output once the teach window is shown in a "
                        "mode and waits for the operator (for scripts and benchmarks)."));
     parser.addOptions({pacing, language, screen, settingsStore, command, reportReady, hostName});
+
+    // --help and --version are answered before any window system is touched: they work in a
+    // terminal without a display.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        parser.parse(arguments);
+        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
+            || parser.isSet(QStringLiteral("version"))) {
+            QCoreApplication core(argc, argv);
+            parser.process(core); // prints and ends the program
+        }
+    }
+
+    QApplication app(argc, argv);
+    // The program ends when the teacher completes, not when a dialog happens to be the last
+    // window that closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     parser.process(app);
 
     if (parser.isSet(hostName)) {

@@ -6,6 +6,7 @@
 #include "dialogs/WrappedText.h"
 #include "services/ScreenRes.h"
 #include "services/StringRes.h"
+#include "services/ui/FingerScrollBars.h"
 #include "services/ui/FormHelpers.h"
 
 #include <QCloseEvent>
@@ -78,8 +79,9 @@ void BoxDialog::SetUpButtons(const QString &title, int style, bool touch,
     if (touch)
         SizeButtons(screenRes.CmdButtonWidth(), screenRes.CmdButtonHeight(),
                     screenRes.CmdButtonFontSize());
-    else
-        SizeButtons(kTemplateButtonWidth, kTemplateButtonHeight, font().pointSize());
+    else // never smaller than the screen metrics' button text
+        SizeButtons(kTemplateButtonWidth, kTemplateButtonHeight,
+                    std::max(font().pointSize(), static_cast<int>(screenRes.CmdButtonFontSize())));
 
     m_defaultIndex = 1;
     if ((style & 768) == 256 && m_buttons.size() >= 2)
@@ -106,8 +108,12 @@ void BoxDialog::SizeButtons(int widthTwips, int heightTwips, int pointSize)
         const int caption = QFontMetrics(font).horizontalAdvance(button->text());
         width = std::max(width, caption + QFontMetrics(font).averageCharWidth() * 2);
     }
+    // Every button is a finger target on the dialog's screen, whatever the settings say.
+    const int finger = FingerTargetPixels(this);
+    width = std::max(width, finger);
+    const int height = std::max(DialogPixels(heightTwips), finger);
     for (QPushButton *button : all)
-        button->resize(width, DialogPixels(heightTwips));
+        button->resize(width, height);
 }
 
 BoxInput BoxDialog::LayoutInput(const QFont &font, const QString &text) const

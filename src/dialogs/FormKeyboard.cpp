@@ -141,6 +141,18 @@ QPushButton *FormKeyboard::AddKey(const QString &tag, const QString &caption, in
     while (keyFont.pointSize() > 6 && widest(keyFont) > width - 8)
         keyFont.setPointSize(keyFont.pointSize() - 1);
     key->setFont(keyFont);
+    // The name assistive tools read: what the key does, not its picture ("<-", "!\n1", " ").
+    if (tag == QLatin1String("SPACE"))
+        key->setAccessibleName(QString::fromStdString(GetResString(40095)));
+    else if (tag == QLatin1String("LEFT"))
+        key->setAccessibleName(QString::fromStdString(GetResString(40139)));
+    else if (tag == QLatin1String("RIGHT"))
+        key->setAccessibleName(QString::fromStdString(GetResString(40140)));
+    else if (lines.size() == 2)
+        key->setAccessibleName(QString::fromStdString(
+            GetResStringFormat(40141, lines[1].toStdString(), lines[0].toStdString())));
+    else
+        key->setAccessibleName(lines.join(QLatin1Char(' ')));
     key->setFocusPolicy(Qt::NoFocus); // the focus stays in the field
     key->setAutoDefault(false);
     connect(key, &QPushButton::clicked, this, [this, tag] { PressKey(tag); });

@@ -40,11 +40,16 @@ void frmMessageBox::Prepare(const std::string &text, int16_t iOptions, const std
     QFont font = m_label->font();
     if (bTouch)
         font.setPointSize(screenRes.LabelFontSize());
+    else // readable at arm's length on a wide screen too
+        font.setPointSize(std::max(font.pointSize(), static_cast<int>(screenRes.LabelFontSize())));
     setFont(font); // the box and its label share the size
     m_label->setFont(font);
 
     const QString qtext = QString::fromStdString(text);
     m_label->SetText(qtext);
+    // Assistive tools read the question itself, not only the title and the buttons.
+    m_label->setAccessibleName(qtext);
+    setAccessibleDescription(qtext);
     BoxInput input = LayoutInput(font, qtext);
     input.wrappedHeight = [&](int width) {
         return DialogTwips(WrappedTextHeight(font, qtext, DialogPixels(width)));

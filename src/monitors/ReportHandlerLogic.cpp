@@ -14,6 +14,7 @@
 #include "services/Trace.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cctype>
@@ -91,10 +92,31 @@ PrinterSystem &ReportHandlerLogic::Printers()
 
 std::shared_ptr<PrinterObject> ReportHandlerLogic::Printer()
 {
-    auto printer = Printers().Printer();
+    PrinterSystem &printers = Printers();
+    // Without any printer the report becomes a PDF file beside the report file: a workstation
+    // without a printer is not an error at the end of every run.
+    if (printers.InstalledPrinters().empty() && !m_pdfFolder.empty())
+        if (auto pdf = PdfPrinter(m_pdfFolder))
+            return pdf;
+    auto printer = printers.Printer();
     if (!printer)
         throw NumberedError(kGeneralError, "ReportHandler", GetResString(44960));
     return printer;
+}
+
+bool ReportHandlerLogic::PrintsToPdf()
+{
+    bool toPdf = false;
+    Contained("ReportHandler.PrintsToPdf",
+              [&] { toPdf = !m_pdfFolder.empty() && Printers().InstalledPrinters().empty(); });
+    return toPdf;
+}
+
+void ReportHandlerLogic::TellPrintedTo(const std::string &pdfFile)
+{
+    WriteTrace("The report was printed to " + pdfFile);
+    if (m_statusLine)
+        m_statusLine(GetResStringFormat(44965, pdfFile));
 }
 
 void ReportHandlerLogic::ReleaseAll()
@@ -253,6 +275,16 @@ void ReportHandlerLogic::PostReportHeader(const std::string &programName,
         printer = currentPrinter;
 
     m_reportGraphics = BarFieldBoolean(text("Report", "Graphics", ""), 0, false);
+    // Beside the report file: its folder when that exists (a value naming a file gives the
+    // file's folder), else the program's own folder.
+    m_pdfFolder.clear();
+    const QFileInfo reportFile(QString::fromStdString(text("Report", "ReportFile", "")));
+    if (!reportFile.filePath().isEmpty() && reportFile.isDir())
+        m_pdfFolder = reportFile.absoluteFilePath().toStdString();
+    else if (!reportFile.filePath().isEmpty() && reportFile.absoluteDir().exists())
+        m_pdfFolder = reportFile.absolutePath().toStdString();
+    else if (!infoFile.empty())
+        m_pdfFolder = QFileInfo(QString::fromStdString(infoFile)).absolutePath().toStdString();
 
     Post("!V MN " + m_contextName);
     Post("!V LN " + text("Part", "LibraryName", ""));
@@ -370,6 +402,7 @@ void ReportHandlerLogic::DispatchReportLine(const std::string &line,
             m_continuousPrinting = false;
         }
     } else if (head == "!C") {
+        // Page by page only on paper; a PDF file takes the whole report at its end.
         m_continuousPrinting = true;
     } else if (head == "!P") {
         if (m_continuousPrinting)
@@ -413,7 +446,7 @@ void ReportHandlerLogic::DrainReportMessages()
         m_store->SetScroll();
         m_store->PositionEnd();
         m_store->RefreshReport();
-        if (m_continuousPrinting) {
+        if (m_continuousPrinting && !PrintsToPdf()) {
             if (!printer)
                 printer = Printer();
             while (m_store->DrawPrinterPage(*printer, false)) { }

@@ -7,6 +7,7 @@
 #include "monitors/ReportPageStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,14 @@ public:
     void ProcessTempCompEvent(const Variant &data) override;
 
     bool ContinuousPrinting() const { return m_continuousPrinting; }
+    // Where the handler tells the operator what it did (the window's status line).
+    void SetStatusLine(std::function<void(const std::string &)> statusLine)
+    {
+        m_statusLine = std::move(statusLine);
+    }
+    // The folder a report is printed to as PDF when no printer is installed: the report file's
+    // folder of the last start, else the program's folder ("" when neither is known).
+    const std::string &PdfFallbackFolder() const { return m_pdfFolder; }
     // The program information file named by the last start event ("" before the first).
     const std::string &ProgramInformationFile() const { return m_infoFile; }
     // The report graphics flag of the last start.
@@ -59,6 +68,15 @@ protected:
     virtual void ReleaseInterrupt() { }
     // Shows that a print is under way (true) and that it ended (false).
     virtual void ShowBusy(bool busy) { (void)busy; }
+    // A printer that writes PDF files into the folder, used when no printer is installed; null
+    // when there is none. Each finished file is told with TellPrintedTo.
+    virtual std::shared_ptr<PrinterObject> PdfPrinter(const std::string &folder)
+    {
+        (void)folder;
+        return nullptr;
+    }
+    // Tells the operator in the status line that the report went to the PDF file.
+    void TellPrintedTo(const std::string &pdfFile);
 
 private:
     // ShowBusy for as long as the scope lives.
@@ -91,6 +109,8 @@ private:
     // Posts one input line to the engine, ignoring failure.
     void Post(const std::string &line);
     std::shared_ptr<PrinterObject> Printer();
+    // True when no printer is installed and a PDF printer stands in for one.
+    bool PrintsToPdf();
     void ReleaseAll();
 
     std::shared_ptr<PrinterSystem> m_printers;
@@ -102,6 +122,8 @@ private:
     std::string m_infoFile;
     bool m_reportGraphics = false;
     bool m_continuousPrinting = false;
+    std::string m_pdfFolder;
+    std::function<void(const std::string &)> m_statusLine;
 };
 
 // The error number at the start of an engine error message (its first seven characters).

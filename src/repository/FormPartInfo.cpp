@@ -139,7 +139,7 @@ void FormPartInfo::Build()
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
     for (QRadioButton *option : m_csv)
-        connect(option, &QRadioButton::clicked, this, [this] { UpdateCsvState(); });
+        connect(option, &QRadioButton::toggled, this, [this] { UpdateCsvState(); });
     connect(m_csvFile, &QLineEdit::textChanged, this, [this] { UpdateCsvState(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

@@ -110,6 +110,12 @@ FormSelectPart::FormSelectPart(QWidget *parent)
     m_ok->setEnabled(false);
     m_newFolder->setEnabled(false);
 
+    // Names for assistive tools: the box, the programs of the folder, the folders.
+    m_name->setAccessibleName(ResText(40106));
+    m_nameLabel->setBuddy(m_name);
+    m_list->setAccessibleName(ResText(40096));
+    m_tree->setAccessibleName(ResText(40097));
+    m_tree->setHeaderLabel(ResText(40097));
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
     m_tree->setRootIsDecorated(true);
@@ -122,6 +128,12 @@ FormSelectPart::FormSelectPart(QWidget *parent)
             [this](QTreeWidgetItem *node) { NodeClicked(node); });
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { ListClicked(item); });
+    // A program chosen without a tap (the keyboard, assistive tools) fills the name too.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> selected = m_list->selectedItems();
+        if (selected.size() == 1)
+            ListClicked(selected.front());
+    });
     connect(m_name, &QLineEdit::textChanged, this,
             [this](const QString &text) { NameChanged(text); });
     connect(m_ok, &QPushButton::clicked, this, [this] { OkClicked(); });

@@ -36,6 +36,7 @@ public:
 
     void SetTitle(const std::string &title);
     void SetHelpId(int32_t helpId) { m_helpId = helpId; }
+    int32_t HelpId() const { return m_helpId; }
     void SetMustExist(bool value);
     void SetExeRequired(bool value) { m_test.exeRequired = value; }
     void SetSourceRequired(bool value) { m_test.sourceRequired = value; }

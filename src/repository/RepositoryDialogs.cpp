@@ -43,6 +43,10 @@ PartSelection RepositoryDialogs::SelectPart(const PartSelectionOptions &options)
     form.SetRepositoryOnly(options.repositoryOnly);
     form.SetValidateName(options.validateName);
     form.SetNameValidator(StoreValidator());
+    if (!options.title.empty())
+        form.SetTitle(options.title);
+    if (options.helpId != 0)
+        form.SetHelpId(options.helpId);
     PartSelection selection;
     selection.name = form.SelectPart();
     selection.chosen = !selection.name.empty();

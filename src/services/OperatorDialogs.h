@@ -45,6 +45,8 @@ struct PartSelectionOptions
     bool sourceRequired = false; // only programs with source modules
     bool repositoryOnly = false; // only folders inside the repository
     bool validateName = false; // the name typed is checked by the project store
+    std::string title; // the dialog's caption; "" = its own (text 40102)
+    int32_t helpId = 0; // the help context of its Help button; 0 = its own (30033)
     bool operator==(const PartSelectionOptions &) const = default;
 };
 

@@ -25,10 +25,12 @@ constexpr int32_t kErrorInvalidArguments = 1004;
 const std::set<std::string> &QuietCodes()
 {
     static const std::set<std::string> codes
-        = {"AH",     "AL", "BL", "BO", "BZ", "C0", "C1", "C6", "CH", "CL", "FM",     "IL",
-           "L0",     "L1", "LF", "LM", "LP", "LV", "MM", "MN", "MO", "MR", "NEWCSV", "NEWLOG",
-           "NEWRPT", "OD", "OS", "P0", "P1", "PF", "R0", "R1", "RD", "RS", "SD",     "SM",
-           "SP",     "SW", "TB", "TD", "WM", "~6", "~8", "~F", "EB", "BB", "BQ",     "EQ"};
+        = {"AH", "AL", "BL", "BO", "BZ", "C0", "C1", "C6", "CH", "CL", "FM", "IL", "L0", "L1", "LF",
+           "LM", "LP", "LV", "MM", "MN", "MO", "MR", "NEWCSV", "NEWLOG", "NEWRPT", "OD", "OS", "P0",
+           "P1", "PF", "R0", "R1", "RD", "RS", "SD", "SM", "SP", "SW", "TB", "TD", "WM", "~6", "~8",
+           "~F", "EB", "BB", "BQ", "EQ",
+           // The window's clear-error command: the simulator keeps no machine error latched.
+           "%&C"};
     return codes;
 }
 

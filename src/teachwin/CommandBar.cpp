@@ -139,8 +139,11 @@ CustomCommand &CommandBar::Add(int16_t image, const std::string &caption,
 
 void CommandBar::Clear()
 {
-    for (OwnerDrawnButton *control : m_controls)
+    // A control without its button is hidden and nameless: assistive tools list nothing stale.
+    for (OwnerDrawnButton *control : m_controls) {
         control->hide();
+        control->SetAccessibleTexts(QString(), QString());
+    }
     m_buttons.clear();
 }
 

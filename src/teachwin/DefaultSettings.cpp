@@ -22,28 +22,29 @@ std::string Substitute(std::string text, const std::map<std::string, std::string
 
 } // namespace
 
-bool ImportMissingKeys(ConfigStore &store, const std::string &regText,
-                       const std::map<std::string, std::string> &placeholders,
-                       std::vector<std::string> &imported, std::string &error)
+bool ImportMissingValues(ConfigStore &store, const std::string &regText,
+                         const std::map<std::string, std::string> &placeholders,
+                         std::vector<std::string> &imported, std::string &error)
 {
     std::vector<RegOperation> operations;
     if (!ParseRegText(regText, operations, error))
         return false;
-    // Decide per key before anything is written: a key that exists now is the user's.
-    std::set<std::pair<int, std::string>> existing;
+    // Decide per value before anything is written: a value that exists now is the user's.
     std::vector<RegOperation> wanted;
-    std::set<std::pair<int, std::string>> seen;
+    std::set<std::pair<int, std::string>> touched;
     for (RegOperation &operation : operations) {
         if (operation.kind == RegOperation::Kind::DeleteKey
             || operation.kind == RegOperation::Kind::DeleteValue)
             continue; // defaults never delete anything
-        const auto id = std::make_pair(static_cast<int>(operation.hive), operation.path);
-        if (seen.insert(id).second && store.FindPath(store.HiveKey(operation.hive), operation.path))
-            existing.insert(id);
-        if (existing.count(id))
+        const std::optional<ConfigStore::KeyId> key
+            = store.FindPath(store.HiveKey(operation.hive), operation.path);
+        if (operation.kind == RegOperation::Kind::CreateKey && key)
+            continue;
+        if (operation.kind == RegOperation::Kind::SetValue && key
+            && store.GetValue(*key, operation.name))
             continue;
         operation.data = Substitute(operation.data, placeholders);
-        if (operation.kind == RegOperation::Kind::CreateKey)
+        if (touched.insert({static_cast<int>(operation.hive), operation.path}).second)
             imported.push_back(operation.path);
         wanted.push_back(std::move(operation));
     }

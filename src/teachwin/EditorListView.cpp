@@ -1,6 +1,7 @@
 #include "teachwin/EditorListView.h"
 
 #include "language/EditorList.h"
+#include "services/StringRes.h"
 #include "teachwin/EditorModel.h"
 
 #include <QFontDatabase>
@@ -30,7 +31,22 @@ int EditorLineDelegate::IconAreaWidth() const
 
 QSize EditorLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {std::max(100, 2 * m_view->viewport()->width()), RowHeight()};
+    // As wide as the view, wider only when a line needs it: a horizontal scroll bar that
+    // nothing needs would hide the last line. All lines share one size, the widest line's.
+    const QFont bold = [this] {
+        QFont font = m_view->font();
+        font.setBold(true); // the current line is drawn bold
+        return font;
+    }();
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    if (const QAbstractItemModel *model = m_view->model())
+        for (int row = 0; row < model->rowCount(); ++row)
+            widest = std::max(
+                widest,
+                metrics.horizontalAdvance(model->index(row, 0).data(Qt::DisplayRole).toString()));
+    const int needed = IconAreaWidth() + RowHeight() / 5 + widest + RowHeight() / 5;
+    return {std::max(m_view->viewport()->width(), needed), RowHeight()};
 }
 
 void EditorLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -98,7 +114,9 @@ EditorListView::EditorListView(QWidget *parent)
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(std::max<qreal>(fixed.pointSizeF(), font().pointSizeF()) * 1.15);
     setFont(fixed);
-    setAccessibleName(QStringLiteral("lvEditor"));
+    // Read by assistive tools as the program, with what a tap on a line does.
+    setAccessibleName(QString::fromStdString(GetResString(44193)));
+    setAccessibleDescription(QString::fromStdString(GetResString(44204)));
 }
 
 void EditorListView::SetEditorModel(EditorModel *model)
@@ -132,7 +150,7 @@ void EditorListView::mouseReleaseEvent(QMouseEvent *event)
 void EditorListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
-    // The column follows the view's width (twice it).
+    // The column follows the view's width.
     doItemsLayout();
 }
 

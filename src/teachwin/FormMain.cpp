@@ -29,10 +29,14 @@
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/PaintBox.h"
+#include "teachwin/ReportFont.h"
 #include "teachwin/StatusBar.h"
 #include "teachwin/TeachImages.h"
 #include "teachwin/TeachTabBar.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -86,6 +90,15 @@ constexpr const char *kMainButtonTags[9] = {
     "Information About Korvel Functions",
 };
 
+// Assistive tools see the teach window as the application's main window (a frame), not as a
+// filler inside one.
+QAccessibleInterface *MainWindowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("korvel::FormMain") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 template<typename Action>
@@ -114,6 +127,11 @@ FormMain::FormMain(ScreenRes *screenRes, QWidget *parent)
         QApplication::beep();
     };
     installEventFilter(this); // the window background: help tips and the user touch
+    static const bool accessible = [] {
+        QAccessible::installFactory(MainWindowAccessible);
+        return true;
+    }();
+    (void)accessible;
     BuildControls();
     LoadForm();
     LoadTeachImages(*this);
@@ -192,17 +210,12 @@ void FormMain::BuildControls()
             Contained("picReport.Paint", [&] { m_reportWriter->Paint(painter); });
     };
     m_report = report;
-    m_report->setFont(QFont(QStringLiteral("Courier New"), 8));
-    if (QFontMetrics(m_report->font()).horizontalAdvance('i')
-        != QFontMetrics(m_report->font()).horizontalAdvance('W')) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSize(8);
-        m_report->setFont(fixed);
-    }
+    m_report->setFont(ReportFont(8));
     m_report->installEventFilter(this);
     m_reportHost->installEventFilter(this);
     m_reportScroll = new QScrollBar(Qt::Vertical, m_reportHost);
     m_reportScroll->setObjectName(QStringLiteral("vsReport"));
+    m_reportScroll->installEventFilter(this); // its focus goes on to the report writer
     connect(m_reportScroll, &QScrollBar::valueChanged, this, [this] {
         if (m_reportWriter)
             Contained("vsReport.Change", [&] { m_reportWriter->ScrollChange(); });
@@ -219,8 +232,14 @@ void FormMain::BuildControls()
     m_editHost->setObjectName(QStringLiteral("picEditHost"));
     m_editHost->installEventFilter(this);
     m_editor = CreateEditorView(*this, m_editHost);
-    if (m_editor && m_editor->Widget())
+    if (m_editor && m_editor->Widget()) {
         m_editor->Widget()->installEventFilter(this);
+        // A list's presses and moves arrive at its viewport, not at the list itself.
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(m_editor->Widget())) {
+            area->viewport()->setMouseTracking(true);
+            area->viewport()->installEventFilter(this);
+        }
+    }
 
     m_partHost = new QWidget(m_tabStrip);
     m_partHost->setObjectName(QStringLiteral("gxPartDisplayHost"));
@@ -357,10 +376,7 @@ void FormMain::LoadForm()
             button->setFont(buttons);
         m_sidebar->setFont(buttons);
         m_tabCommands->setFont(buttons);
-        QFont title = font();
-        title.setPointSize(std::max<int>(10, m_screenRes->TitleFontSize()));
-        title.setBold(true);
-        m_title->setFont(title);
+        m_title->setFont(TitleBaseFont());
         QFont labels = font();
         labels.setPointSize(std::max<int>(8, m_screenRes->LabelFontSize()));
         m_tabBar_->setFont(labels);
@@ -414,6 +430,7 @@ void FormMain::RefreshMainButtonTexts()
             tip ? Text(tip) : QString::fromLatin1(kMainButtonTags[i]));
         m_mainButtons[static_cast<size_t>(i)]->update();
     }
+    FitMainButtonCaptions();
 }
 
 bool FormMain::Initialize(FormController &controller)
@@ -466,6 +483,9 @@ bool FormMain::CreateDisplayObjects()
             for (int i = 0; i < 4; ++i)
                 m_reportWriter->AddCachePicture();
             auto handler = std::make_shared<ReportHandler>();
+            handler->SetStatusLine([this](const std::string &text) {
+                m_statusBar->SetPanelText(1, QString::fromStdString(text));
+            });
             if (!handler->Initialize(context, m_reportWriter, m_reportInterrupt))
                 return false;
             m_reportHandler = handler;
@@ -481,6 +501,7 @@ bool FormMain::CreateDisplayObjects()
             m_graphicHandler = handler;
             const int32_t language = context ? context->Language() : 1033;
             m_partDisplay->SetResourceLibrary(LanguageCode(language) + "169000.dll");
+            m_statusBar->SetLocale(LocaleOfLanguage(language));
             handler->RegistryRefresh();
             handler->SetGraphicsOCXProp();
             return true;

@@ -222,6 +222,8 @@ public:
                       const std::string &command, int16_t column, const std::string &helpTip);
     void ClearSidebar();
     void ClearTabButtons();
+    // Gives the button just added for entry its own accessible name where its caption repeats.
+    void NameLastButton(CommandBar &bar, const CatalogueEntry &entry);
     void LayoutSidebar();
     void LayoutTabButtons();
     CustomCommand *FindTabButton(const std::string &caption) const;
@@ -332,11 +334,25 @@ private:
     void ProbeMouse(QEvent *event);
     void BuildSidebar(int index);
     void FillTabStrip(TabPage page, QWidget *host);
+    // Shows the title (and names the mode picture after it), in a size that fits its place.
+    void SetTitle(const std::string &title);
+    void FitTitle();
+    QFont TitleBaseFont() const;
+    // The font the button captions have before a strip makes them smaller to fit.
+    QFont CaptionBaseFont() const;
+    // One caption size for the visible main buttons, the largest at which all fit.
+    void FitMainButtonCaptions();
+    // True for the editor list and its viewport (where its presses arrive).
+    bool IsEditorArea(const QObject *watched) const;
     std::string RegionTip(QObject *watched, QPoint position) const;
     void ScheduleRegionTip(QObject *watched, QPoint position);
     void FinishModeSwitch(const ModeSettings &settings, const std::string &title);
     void WriteLastMode(const char *mode);
     void DropDebugger();
+    // Takes "Part program saved." off the status line once it is no longer true.
+    void ClearSavedNotice();
+    // Closes the loop wizard, if one is open (the mode or the program in hand changed).
+    void CloseLoopWizard();
     // The program has (or no longer has) changes that are not saved: a change is journalled
     // shortly after, the end of the changes removes the journal.
     void SetPartChanged(bool changed);

@@ -6,6 +6,7 @@
 #include "language/VBDebug.h"
 #include "language/VBPartProgram.h"
 #include "server/FormController.h"
+#include "server/LoopDialog.h"
 #include "server/ProgramInformation.h"
 #include "server/TeachJournal.h"
 #include "services/Contain.h"
@@ -13,10 +14,15 @@
 #include "services/FileUtil.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
+#include "services/ScreenRes.h"
 #include "services/StringRes.h"
 #include "services/Trace.h"
+#include "teachwin/AccessibleNames.h"
+#include "teachwin/CaptionFit.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
+#include "teachwin/HelpTipTimer.h"
+#include "teachwin/StatusBar.h"
 
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/TeachTabBar.h"
@@ -111,8 +117,19 @@ void ReleaseWhenIdle(std::shared_ptr<VBDebug> debug)
 
 } // namespace
 
+void FormMain::CloseLoopWizard()
+{
+    // The wizard's lines belong to the program in hand in Program mode; it must not outlive
+    // either, or its OK would act on stale lines.
+    if (!m_controller || !m_controller->LoopForm())
+        return;
+    m_controller->LoopForm()->Terminate();
+    m_controller->CommandPost("KILLFORNEXT");
+}
+
 void FormMain::DropDebugger()
 {
+    CloseLoopWizard();
     if (m_editor)
         m_editor->ProgramReplaced();
     if (!m_debug)
@@ -132,8 +149,21 @@ void FormMain::NewDebugger()
     m_debug->Initialize(m_editor ? &m_editor->List() : nullptr);
 }
 
+void FormMain::ClearSavedNotice()
+{
+    // "Part program saved." is true until the program changes or another mode begins.
+    const QString saved = QString::fromStdString(GetResString(44013));
+    if (m_statusBar->PanelText(1) == saved)
+        m_statusBar->SetPanelText(1, QString());
+    if (m_helpTimer->Pending() == saved.toStdString())
+        m_helpTimer->Schedule(std::string());
+}
+
 void FormMain::FinishModeSwitch(const ModeSettings &settings, const std::string &title)
 {
+    ClearSavedNotice();
+    if (m_mode != OperatingMode::Program)
+        CloseLoopWizard();
     SetTabs(settings.tabs);
     if (m_features)
         m_features->setHeaderLabels({Text(44416), Text(44417)});
@@ -142,8 +172,7 @@ void FormMain::FinishModeSwitch(const ModeSettings &settings, const std::string 
     SelectMainButton(settings.latchedButton);
     ShowWindow();
     TabSet(settings.selectedTab);
-    m_title->setText(QString::fromStdString(title));
-    m_title->setAccessibleName(m_title->text());
+    SetTitle(title);
     RefreshMainButtonTexts();
     WriteLastMode(settings.lastMode);
 }
@@ -308,7 +337,7 @@ bool FormMain::CommandSave(const std::string &partPif)
             return;
         const std::string name
             = m_debug->PartProgram() ? m_debug->PartProgram()->Name() : std::string();
-        m_title->setText(QString::fromStdString(GetResStringFormat(44191, name)));
+        SetTitle(GetResStringFormat(44191, name));
         m_partInformationFile = partPif;
         SetPartChanged(false);
         saved = true;
@@ -334,6 +363,8 @@ void FormMain::SignalPartChanged()
 void FormMain::SetPartChanged(bool changed)
 {
     m_partChanged = changed;
+    if (changed)
+        ClearSavedNotice();
     if (changed) {
         // Not restarted by later changes: during a long edit the journal still follows.
         if (!m_journalTimer->isActive())
@@ -499,9 +530,11 @@ void FormMain::BuildSidebar(int index)
     GetMeasureWizard();
     const CatalogueState state = CurrentCatalogueState();
     ClearSidebar();
-    for (const CatalogueEntry &entry : SidebarEntries(index, state))
+    for (const CatalogueEntry &entry : SidebarEntries(index, state)) {
         AddSidebarButton(entry.image, GetResString(entry.caption), entry.command, entry.row,
                          entry.column, GetResString(entry.tip));
+        NameLastButton(*m_sidebarBar, entry);
+    }
     m_sidebar->show();
     LayoutSidebar();
 }
@@ -510,12 +543,27 @@ void FormMain::FillTabStrip(TabPage page, QWidget *host)
 {
     const CatalogueState state = CurrentCatalogueState();
     ClearTabButtons();
-    for (const CatalogueEntry &entry : TabStripEntries(page, state))
+    for (const CatalogueEntry &entry : TabStripEntries(page, state)) {
         AddTabButton(entry.kind == CommandKind::Toggle ? ButtonKind::Toggle : ButtonKind::Push,
                      entry.initialState, entry.image, GetResString(entry.caption), entry.command,
                      entry.column, GetResString(entry.tip));
+        NameLastButton(*m_tabBar, entry);
+    }
     LayoutTabButtons();
     ShowHost(host);
+}
+
+void FormMain::NameLastButton(CommandBar &bar, const CatalogueEntry &entry)
+{
+    // A caption another button in sight shares gets a name of its own for assistive tools.
+    const int32_t name = AccessibleNameText(entry.caption);
+    if (name == entry.caption || bar.Count() == 0)
+        return;
+    const CustomCommand *button = bar.Button(bar.Count() - 1);
+    if (button->sCommand == entry.command)
+        bar.Control(bar.Count() - 1)
+            ->SetAccessibleTexts(QString::fromStdString(GetResString(name)),
+                                 QString::fromStdString(GetResString(entry.tip)));
 }
 
 void FormMain::AddSidebarButton(int16_t image, const std::string &caption,
@@ -544,12 +592,15 @@ void FormMain::ClearTabButtons()
 void FormMain::LayoutSidebar()
 {
     const BarLayout bars = Bars();
+    std::vector<CaptionFace> faces;
     for (int i = 0; i < m_sidebarBar->Count(); ++i) {
         const CustomCommand *button = m_sidebarBar->Button(i);
         const TwipRect r = bars.SidebarButton(button->nTop, button->nLeft);
         m_sidebarBar->Control(i)->setGeometry(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
         m_sidebarBar->Control(i)->show();
+        faces.push_back({DrawnCaption(button->sCaption), m_sidebarBar->Control(i)->size()});
     }
+    m_sidebar->setFont(StripCaptionFont(CaptionBaseFont(), faces));
 }
 
 void FormMain::LayoutTabButtons()
@@ -559,13 +610,60 @@ void FormMain::LayoutTabButtons()
     int slotCount = 9;
     for (int i = 0; i < m_tabBar->Count(); ++i)
         slotCount = std::max(slotCount, m_tabBar->Button(i)->nLeft + 1);
+    std::vector<CaptionFace> faces;
     for (int i = 0; i < m_tabBar->Count(); ++i) {
         const CustomCommand *button = m_tabBar->Button(i);
         const TwipRect r = bars.TabButton(button->nLeft, hostWidth, slotCount);
         m_tabBar->Control(i)->setGeometry(Px(r.left), Px(r.top), Px(r.width),
                                           std::min(Px(r.height), m_tabCommands->height()));
         m_tabBar->Control(i)->show();
+        faces.push_back({DrawnCaption(button->sCaption), m_tabBar->Control(i)->size()});
     }
+    m_tabCommands->setFont(StripCaptionFont(CaptionBaseFont(), faces));
+}
+
+void FormMain::SetTitle(const std::string &title)
+{
+    m_title->setText(QString::fromStdString(title));
+    // Assistive tools read the title and the mode picture beside it by the same name.
+    m_title->setAccessibleName(m_title->text());
+    m_modePicture->setAccessibleName(m_title->text());
+    FitTitle();
+}
+
+void FormMain::FitTitle()
+{
+    bool wrap = false;
+    m_title->setFont(
+        FitTextFont(TitleBaseFont(), m_title->text(), m_title->contentsRect().size(), wrap));
+    m_title->setWordWrap(wrap);
+}
+
+QFont FormMain::TitleBaseFont() const
+{
+    QFont title = font();
+    title.setPointSize(std::max<int>(10, m_screenRes ? m_screenRes->TitleFontSize() : 10));
+    title.setBold(true);
+    return title;
+}
+
+QFont FormMain::CaptionBaseFont() const
+{
+    QFont base = font();
+    base.setPointSize(std::max<int>(8, m_screenRes ? m_screenRes->LabelFontSize() : 8));
+    return base;
+}
+
+void FormMain::FitMainButtonCaptions()
+{
+    std::vector<CaptionFace> faces;
+    for (int i = 0; i < 9; ++i)
+        if (m_mainButtons[static_cast<size_t>(i)]->isVisibleTo(this))
+            faces.push_back({DrawnCaption(m_mainCaptions[static_cast<size_t>(i)]),
+                             m_mainButtons[static_cast<size_t>(i)]->size()});
+    const QFont font = StripCaptionFont(CaptionBaseFont(), faces);
+    for (OwnerDrawnButton *button : m_mainButtons)
+        button->setFont(font);
 }
 
 CustomCommand *FormMain::FindTabButton(const std::string &caption) const

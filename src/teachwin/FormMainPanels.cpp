@@ -12,10 +12,12 @@
 #include "teachwin/EditorView.h"
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/ReportFont.h"
 #include "teachwin/StatusBar.h"
 #include "teachwin/TeachTabBar.h"
 #include "teachwin/TransparentDraw.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -120,7 +122,12 @@ void FormMain::SetErrorLabels(int left, int top, int width, int height)
         label->setGeometry(Px(100), Px(static_cast<int>(labelTop)), Px(std::max(0, width - 200)),
                            Px(static_cast<int>(labelHeight)));
     };
-    place(m_errorNum, 0.5 * h, h);
+    // The number's line is never lower than its bold, larger font: on a short panel it moves
+    // up rather than losing its top.
+    const double numberHeight
+        = std::max(h, static_cast<double>(Twips(QFontMetrics(m_errorNum->font()).height() + 2)));
+    const double numberTop = std::max(0.0, std::min(0.5 * h, 2 * h - numberHeight));
+    place(m_errorNum, numberTop, numberHeight);
     place(m_errorSource, 2 * h, 3 * h);
     place(m_errorDescr, 4.5 * h, 3 * h);
 }
@@ -160,7 +167,6 @@ void FormMain::SetModePicture(int index)
     m_modePictureIndex = index;
     const ModeSettings &settings = SettingsOfMode(m_mode);
     (void)settings;
-    m_modePicture->setAccessibleName(m_title->text());
     m_modePicture->update();
 }
 
@@ -199,6 +205,17 @@ void FormMain::ProbeClicked()
 
 // ---- Pointer over the window's areas
 
+bool FormMain::IsEditorArea(const QObject *watched) const
+{
+    QWidget *list = m_editor ? m_editor->Widget() : nullptr;
+    if (!list || !watched)
+        return false;
+    if (watched == list)
+        return true;
+    auto *area = qobject_cast<QAbstractScrollArea *>(list);
+    return area && watched == area->viewport();
+}
+
 std::string FormMain::RegionTip(QObject *watched, QPoint position) const
 {
     auto text = [](int32_t id) {
@@ -210,7 +227,7 @@ std::string FormMain::RegionTip(QObject *watched, QPoint position) const
         return " ";
     if (watched == m_reportHost || watched == m_report)
         return text(44207);
-    if (watched == m_editHost || (m_editor && watched == m_editor->Widget()))
+    if (watched == m_editHost || IsEditorArea(watched))
         return text(44204);
     if (watched == m_errors || watched == m_errorNum || watched == m_errorSource
         || watched == m_errorDescr)
@@ -286,9 +303,9 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == this || watched == m_sidebar || watched == m_tabStrip || watched == m_tabBar_
             || watched == m_reportHost || watched == m_report || watched == m_editHost
-            || (m_editor && watched == m_editor->Widget()) || watched == m_tabCommands
-            || watched == m_statusBar || watched == m_errors || watched == m_errorNum
-            || watched == m_errorSource || watched == m_errorDescr || watched == m_xyz)
+            || IsEditorArea(watched) || watched == m_tabCommands || watched == m_statusBar
+            || watched == m_errors || watched == m_errorNum || watched == m_errorSource
+            || watched == m_errorDescr || watched == m_xyz)
             CheckUserTouch();
         break;
     }
@@ -319,6 +336,10 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
+    case QEvent::FocusIn:
+        if (watched == m_reportScroll && m_reportWriter)
+            Contained("vsReport.GotFocus", [&] { m_reportWriter->ScrollGotFocus(); });
+        break;
     case QEvent::Resize:
         if (watched == m_reportHost && m_reportWriter) {
             Contained("picReportHost.Resize", [&] {
@@ -344,18 +365,19 @@ void FormMain::resizeEvent(QResizeEvent *event)
     if (isMinimized())
         return;
     LayoutWindow();
+    // After a resize the probe picture shows; a mode switch lays the window out again but
+    // keeps the panel the operator or an error chose.
+    ShowProbe();
 }
 
 void FormMain::LayoutWindow()
 {
     // The report's text grows with the screen from its 8 points at 1024 pixels, so that it
     // stays readable at arm's length on a wide panel; its columns keep their share of the view.
+    // Always a fixed-pitch face, whatever the form's font set-up gave its children.
     const double reportPoints = std::max(8.0, std::floor(8.0 * width() / 1024.0));
-    if (m_report->font().pointSizeF() != reportPoints) {
-        QFont reportFont = m_report->font();
-        reportFont.setPointSizeF(reportPoints);
-        m_report->setFont(reportFont);
-    }
+    if (m_report->font().pointSizeF() != reportPoints || !DrawsFixedPitch(m_report->font()))
+        m_report->setFont(ReportFont(reportPoints));
     const BarLayout bars = Bars();
     const int W = Twips(width());
     const int H = Twips(height());
@@ -372,6 +394,7 @@ void FormMain::LayoutWindow()
         m_mainButtons[static_cast<size_t>(i)]->setGeometry(Px(slot * buttonWidth), 0,
                                                            Px(buttonWidth), Px(cmdH));
     }
+    FitMainButtonCaptions();
 
     const int sidebarWidth = std::min(bars.SidebarWidth(), W / 2);
     const int sidebarHeight = bars.SidebarHeight();
@@ -381,10 +404,11 @@ void FormMain::LayoutWindow()
     m_statusBar->setGeometry(0, Px(statusTop), width(), height() - Px(statusTop));
 
     const int titleHeight
-        = std::max(cmdH * 2 / 3, Twips(QFontMetrics(m_title->font()).height() + 8));
+        = std::max(cmdH * 2 / 3, Twips(QFontMetrics(TitleBaseFont()).height() + 8));
     m_modePicture->setGeometry(0, Px(cmdH), Px(buttonWidth), Px(titleHeight));
     m_title->setGeometry(Px(buttonWidth), Px(cmdH), Px(W - sidebarWidth - buttonWidth - 120),
                          Px(titleHeight));
+    FitTitle();
 
     const int sidebarLeft = W - sidebarWidth;
     const int sidebarTop = cmdH + 60;
@@ -425,8 +449,6 @@ void FormMain::LayoutWindow()
 
     LayoutSidebar();
     LayoutTabButtons();
-    // After a resize the probe picture shows.
-    ShowProbe();
 }
 
 void FormMain::paintEvent(QPaintEvent *)

@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace korvel {
 
@@ -31,11 +32,25 @@ public:
         }
         return state;
     }
-    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    // A hidden button offers nothing to press.
+    QStringList actionNames() const override
+    {
+        if (!Button()->isVisible())
+            return {};
+        return {QAccessibleActionInterface::pressAction()};
+    }
     void doAction(const QString &actionName) override
     {
+        // The press happens after the action has returned: a question the command asks (abort
+        // the program?) must not hold the assistive tool's call until it is answered.
         if (actionName == QAccessibleActionInterface::pressAction())
-            Button()->Press();
+            QMetaObject::invokeMethod(
+                Button(),
+                [button = QPointer<OwnerDrawnButton>(Button())] {
+                    if (button && button->isVisible())
+                        button->Press();
+                },
+                Qt::QueuedConnection);
     }
 
 private:
@@ -60,8 +75,11 @@ OwnerDrawnButton::OwnerDrawnButton(int index, QWidget *parent)
     InstallOwnerDrawnAccessibility();
 }
 
-void OwnerDrawnButton::SetAccessibleTexts(const QString &caption, const QString &helpTip)
+void OwnerDrawnButton::SetAccessibleTexts(const QString &shownCaption, const QString &helpTip)
 {
+    // A soft hyphen only marks where the face may break a long word; a name reads without it.
+    QString caption = shownCaption;
+    caption.remove(QChar(0x00AD));
     if (accessibleName() != caption)
         setAccessibleName(caption);
     if (accessibleDescription() != helpTip)

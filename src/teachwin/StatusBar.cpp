@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLocale>
 
+#include <map>
+
 namespace korvel {
 
 StatusBar::StatusBar(QWidget *parent)
@@ -30,10 +32,31 @@ StatusBar::StatusBar(QWidget *parent)
     FitPanels();
 }
 
+void StatusBar::SetLocale(const QLocale &locale)
+{
+    m_locale = locale;
+    FitPanels();
+    RefreshClock();
+}
+
+QLocale LocaleOfLanguage(int32_t language)
+{
+    static const std::map<int32_t, const char *> names = {
+        {1028, "zh_TW"}, {1030, "da_DK"}, {1031, "de_DE"}, {1033, "en_US"}, {1034, "es_ES"},
+        {1036, "fr_FR"}, {1040, "it_IT"}, {1041, "ja_JP"}, {1042, "ko_KR"}, {1043, "nl_NL"},
+        {1044, "nb_NO"}, {1046, "pt_BR"}, {1053, "sv_SE"}, {2052, "zh_CN"}, {2055, "de_CH"},
+        {2057, "en_GB"}, {2058, "es_MX"}, {2060, "fr_BE"}, {2064, "it_CH"}, {2067, "nl_BE"},
+        {2068, "nn_NO"}, {2070, "pt_PT"}, {3079, "de_AT"}, {3081, "en_AU"}, {3082, "es_ES"},
+        {3084, "fr_CA"}, {4105, "en_CA"}, {4108, "fr_CH"}, {5129, "en_NZ"}, {6153, "en_IE"},
+    };
+    const auto found = names.find(language);
+    return QLocale(QString::fromLatin1(found == names.end() ? "en_US" : found->second));
+}
+
 void StatusBar::FitPanels()
 {
     const QFontMetrics metrics(font());
-    const QLocale locale;
+    const QLocale &locale = m_locale;
     const QString widest[kPanels] = {QString(),
                                      QStringLiteral("MM"),
                                      QStringLiteral("XY"),
@@ -81,7 +104,7 @@ int StatusBar::PanelAt(int x) const
 void StatusBar::RefreshClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
+    const QLocale &locale = m_locale;
     SetPanelText(6, locale.toString(now.time(), QLocale::ShortFormat));
     SetPanelText(7, locale.toString(now.date(), QLocale::ShortFormat));
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 
 class QLabel;
 
@@ -32,9 +34,17 @@ public:
     void RefreshClock();
     // Fixes the widths of panels 2 to 7 for the bar's font.
     void FitPanels();
+    // The language the time and the date are written in (the session's, not the desktop's).
+    void SetLocale(const QLocale &locale);
+    const QLocale &Locale() const { return m_locale; }
 
 private:
     std::array<QLabel *, kPanels> m_panels {};
+    QLocale m_locale;
 };
+
+// The locale of a Windows language id (1031 German, 1033 English, ...); English (United States)
+// for an id it does not know.
+QLocale LocaleOfLanguage(int32_t language);
 
 } // namespace korvel

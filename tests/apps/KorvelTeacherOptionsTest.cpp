@@ -26,6 +26,23 @@ TEST(KorvelTeacherOptions, HelpListsEveryOptionAndVersionPrintsTheVersion)
     EXPECT_NE(version.out.find("korvel-teacher "), std::string::npos) << version.out;
 }
 
+TEST(KorvelTeacherOptions, HelpAndVersionAnswerWithoutAnyDisplay)
+{
+    // A terminal without a window system: the X11 platform and no display to connect to.
+    const std::map<std::string, std::string> noDisplay
+        = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    const std::string program = std::string(KORVEL_BIN_DIR) + "/korvel-teacher";
+    for (const char *asked : {"--help", "-h", "--version"}) {
+        const ProgramResult result = RunProgram(program, {asked}, {}, noDisplay);
+        EXPECT_EQ(result.exitCode, 0) << asked << "\n" << result.err;
+        EXPECT_NE(
+            result.out.find(std::string(asked) == "--version" ? "korvel-teacher " : "--screen"),
+            std::string::npos)
+            << asked << "\n"
+            << result.out;
+    }
+}
+
 TEST(KorvelTeacherOptions, WrongValuesAreRefusedBeforeAnythingStarts)
 {
     TempRegistry registry;

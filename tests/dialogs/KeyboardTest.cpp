@@ -108,6 +108,24 @@ TEST_F(FormKeyboardTest, TypedKeysReachTheFieldAndShiftShowsBold)
     EXPECT_EQ(keyboard.Field()->text(), "za%b");
 }
 
+TEST_F(FormKeyboardTest, KeysAreNamedByWhatTheyDo)
+{
+    FormKeyboard keyboard;
+    keyboard.Prepare("Serial number", "", -1);
+    const std::pair<QString, QString> rows[] = {
+        {QStringLiteral("SPACE"), QStringLiteral("Space")},
+        {QStringLiteral("LEFT"), QStringLiteral("Cursor left")},
+        {QStringLiteral("RIGHT"), QStringLiteral("Cursor right")},
+        {QStringLiteral("1!"), QStringLiteral("1 (with Shift: !)")},
+        {QStringLiteral("Q"), QStringLiteral("Q")},
+        {QStringLiteral("ENTER"), QStringLiteral("Enter")},
+    };
+    for (const auto &[tag, name] : rows) {
+        ASSERT_NE(keyboard.Key(tag), nullptr) << tag.toStdString();
+        EXPECT_EQ(keyboard.Key(tag)->accessibleName(), name) << tag.toStdString();
+    }
+}
+
 TEST_F(FormKeyboardTest, LayoutFollowsTheScreenMetrics)
 {
     for (int width : {800, 1024, 1920}) {

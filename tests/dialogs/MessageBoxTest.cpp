@@ -9,6 +9,7 @@
 #include "services/ui/FingerScrollBars.h"
 #include "support/qt/ModalHelpers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -20,6 +21,8 @@
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace korvel {
 namespace {
@@ -222,6 +225,65 @@ TEST_F(MessageBoxTest, OneLineNoticeIsAtLeastTheButtonRowWide)
         EXPECT_GE(button.top(), box.Label()->mapTo(&box, QPoint(0, 0)).y() + 10);
         EXPECT_LE(button.bottom(), box.height());
     }
+}
+
+TEST_F(MessageBoxTest, EveryButtonIsAFingerTargetAndTheTextReadableOnEveryScreen)
+{
+    struct Row
+    {
+        int width;
+        double physicalDpi; // 0: the screen does not tell
+    };
+    // 9 mm at the screen's density, worked out by hand: 96 dpi gives 34 px, 160 dpi 57 px.
+    const std::pair<Row, int> rows[] = {
+        {{800, 0}, 35}, {{1024, 0}, 35}, {{1920, 0}, 35}, {{1024, 160}, 57}, {{1920, 160}, 57},
+    };
+    for (const auto &[row, finger] : rows) {
+        for (bool touch : {false, true}) {
+            SCOPED_TRACE(std::to_string(row.width) + " px, " + std::to_string(row.physicalDpi)
+                         + " dpi" + (touch ? ", touch sizes" : ", no touch sizes"));
+            SetDialogScreen(DialogScreenSize {row.width, row.width * 3 / 4, 15});
+            SetFingerScreen(FingerScreen {row.width, 15, row.physicalDpi});
+            frmMessageBox box;
+            box.Prepare("Save the changes to the part program?", 3 + 32, "Teach", touch);
+            for (QPushButton *button : box.Buttons()) {
+                EXPECT_GE(button->width(), finger - 1) << button->text().toStdString();
+                EXPECT_GE(button->height(), finger - 1) << button->text().toStdString();
+            }
+            // Not the 8 points of a desktop dialog on a wide screen.
+            EXPECT_GE(box.Label()->font().pointSize(), 10);
+            frmInBox input;
+            input.Prepare("Name of the feature", 1, "Teach", touch);
+            for (QPushButton *button : input.Buttons()) {
+                EXPECT_GE(button->width(), finger - 1);
+                EXPECT_GE(button->height(), finger - 1);
+            }
+        }
+    }
+}
+
+TEST_F(MessageBoxTest, AssistiveToolsCanReadTheQuestion)
+{
+    const QString question = QStringLiteral("Save the changes to the part program?");
+    frmMessageBox box;
+    box.Prepare(question.toStdString(), 3 + 32, "Teach", true);
+    box.show();
+    QApplication::processEvents();
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text(QAccessible::Description), question);
+    // And as a part of the dialog, beside its buttons.
+    bool named = false;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        for (int i = 0; node && i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            if (child && child->text(QAccessible::Name) == question)
+                named = true;
+            walk(child);
+        }
+    };
+    walk(dialog);
+    EXPECT_TRUE(named);
 }
 
 TEST_F(MessageBoxTest, InputBoxReturnsTheEditOrTheOpeningText)

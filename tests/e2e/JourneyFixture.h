@@ -106,9 +106,9 @@ protected:
         auto store = ConfigStore::Default();
         ASSERT_TRUE(store && store->IsUsable());
         std::string error;
-        ASSERT_TRUE(ImportMissingKeys(*store,
-                                      ReadFile(std::string(KORVEL_BIN_DIR) + "/defaults.reg"),
-                                      {{"DATA", dataFolder}}, imported, error))
+        ASSERT_TRUE(ImportMissingValues(*store,
+                                        ReadFile(std::string(KORVEL_BIN_DIR) + "/defaults.reg"),
+                                        {{"DATA", dataFolder}}, imported, error))
             << error;
         repository = dataFolder + "/Parts";
 

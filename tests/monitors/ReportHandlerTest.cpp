@@ -607,3 +607,58 @@ TEST_F(ReportHandlerTest, ContinuousPrintingToPdfGivesOnePagePerFullPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReportHandlerTest, WithoutAnyPrinterTheReportBecomesOnePdfBesideTheReportFile)
+{
+    if (!HavePdfInfo())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    unsetenv("KORVEL_PRINT_TO_PDF");
+    printers->installed.clear(); // a workstation without a printer
+    TempDir reports;
+    std::vector<std::string> told;
+    handler->SetStatusLine([&](const std::string &text) { told.push_back(text); });
+    const std::string info
+        = InfoFile("[Part]\r\nName=Housing\r\n[Report]\r\nPrintMode=1\r\nReportFile="
+                   + reports.Path() + "\r\n");
+    Start();
+    handler->ProcessAgentEvent(Variant::ArrayOf({int16_t(0), "Housing", info}));
+    EXPECT_EQ(handler->PdfFallbackFolder(), reports.Path());
+
+    // Continuous printing as the default print mode asks, three pages and more of lines.
+    Lines lines {"!C"};
+    for (int i = 1; i <= 200; ++i)
+        lines.push_back("~Iline " + std::to_string(i));
+    Output(lines);
+    EXPECT_TRUE(PdfFilesIn(reports.Path()).empty()) << "a PDF takes the report at its end";
+    Output({"!T"});
+
+    EXPECT_TRUE(context->EventsWithId(9).empty()) << "no printer is no error";
+    EXPECT_TRUE(printers->printer->documents.empty());
+    const auto files = PdfFilesIn(reports.Path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].substr(files[0].size() - 4), ".pdf");
+    EXPECT_GE(PdfPages(files[0]), 3);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], GetResStringFormat(44965, files[0]));
+}
+
+TEST_F(ReportHandlerTest, WithoutAReportFolderThePdfGoesBesideTheProgram)
+{
+    printers->installed.clear();
+    const std::string info = InfoFile("[Part]\r\nName=Housing\r\n");
+    Start();
+    handler->ProcessAgentEvent(Variant::ArrayOf({int16_t(0), "Housing", info}));
+    EXPECT_EQ(handler->PdfFallbackFolder(), std::filesystem::path(info).parent_path().string());
+    // With a printer installed, paper it is.
+    printers->installed = {"Office Laser"};
+    Start();
+    handler->ProcessAgentEvent(Variant::ArrayOf({int16_t(0), "Housing", info}));
+    Output({"~Ia", "!P"});
+    EXPECT_EQ(printers->printer->documents.size(), 1u);
+    for (const std::string &file : PdfFilesIn(std::filesystem::path(info).parent_path().string()))
+        EXPECT_NE(file.substr(file.size() - 4), ".pdf");
+}
+
+} // namespace

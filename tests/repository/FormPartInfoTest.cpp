@@ -4,6 +4,8 @@
 #include "repository/RepositoryDialogs.h"
 #include "services/IniFile.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +117,26 @@ TEST_F(FormPartInfoTest, CsvNormalWithoutAFileKeepsOkOffAndTheCsvPageInFront)
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44257));
     EXPECT_EQ(dialogs.Questions()[0].title, GetResString(44258));
+}
+
+TEST_F(FormPartInfoTest, CsvNormalCheckedByAnAssistiveToolEnablesTheFileBox)
+{
+    test::WhenModal([](QWidget *dialog) {
+        auto *form = static_cast<FormPartInfo *>(dialog);
+        TapTab(form->tsMain(), 3);
+        QAccessibleInterface *normal = QAccessible::queryAccessibleInterface(form->optCsv(1));
+        ASSERT_NE(normal, nullptr);
+        ASSERT_NE(normal->actionInterface(), nullptr);
+        const QStringList actions = normal->actionInterface()->actionNames();
+        ASSERT_FALSE(actions.isEmpty());
+        normal->actionInterface()->doAction(actions.front());
+        EXPECT_TRUE(form->optCsv(1)->isChecked());
+        EXPECT_TRUE(form->txtCsvFile()->isEnabled());
+        EXPECT_FALSE(form->cmdOK()->isEnabled()) << "a file is still to be named";
+        Tap(form->cmdCancel());
+    });
+    FormPartInfo form;
+    EXPECT_FALSE(form.Display(folder, file));
 }
 
 // A program on read-only storage still runs: OK tells once that the settings were not kept

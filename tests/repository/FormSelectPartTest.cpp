@@ -2,6 +2,7 @@
 #include "dialogs/QtOperatorDialogs.h"
 #include "repository/FormSelectDrive.h"
 #include "repository/RepositoryDialogs.h"
+#include "services/StringRes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,62 @@ TEST_F(FormSelectPartTest, CancelReturnsNothing)
         });
         FormSelectPart form;
         EXPECT_EQ(form.SelectPart(), "");
+    }
+}
+
+TEST_F(FormSelectPartTest, AProgramSelectedWithoutATapFillsTheNameAndEnablesOk)
+{
+    test::MakeProgram(dir, "Programs", "Flange");
+    test::MakeProgram(dir, "Programs", "Cover");
+    std::string named;
+    WhenReady([&](FormSelectPart *form) {
+        // Names an assistive tool reads.
+        EXPECT_FALSE(form->txtName()->accessibleName().isEmpty());
+        EXPECT_FALSE(form->lvParts()->accessibleName().isEmpty());
+        EXPECT_FALSE(form->tvMain()->accessibleName().isEmpty());
+        ASSERT_EQ(form->lvParts()->count(), 2);
+        // Selected as an assistive tool selects it: through the list's selection, no mouse.
+        form->lvParts()->item(1)->setSelected(true);
+        named = form->txtName()->text().toStdString();
+        EXPECT_TRUE(form->cmdOK()->isEnabled());
+        Tap(form->cmdCancel());
+    });
+    FormSelectPart form;
+    form.SetMustExist(true);
+    EXPECT_EQ(form.SelectPart(), "");
+    EXPECT_EQ(named, "Flange");
+}
+
+TEST_F(FormSelectPartTest, TheRequestCarriesTheTitleAndTheHelpContext)
+{
+    test::MakeProgram(dir, "Programs", "Flange");
+    RepositoryDialogs repository;
+    struct Row
+    {
+        std::string title;
+        int32_t helpId;
+        QString shownTitle;
+        int32_t shownHelpId;
+    };
+    const Row rows[] = {
+        {"", 0, QString::fromStdString(GetResString(40102)), 30033},
+        {"Save the part program as", 30061, QStringLiteral("Save the part program as"), 30061},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.title);
+        QString title;
+        int32_t helpId = -1;
+        WhenReady([&](FormSelectPart *form) {
+            title = form->windowTitle();
+            helpId = form->HelpId();
+            Tap(form->cmdCancel());
+        });
+        PartSelectionOptions options;
+        options.title = row.title;
+        options.helpId = row.helpId;
+        EXPECT_FALSE(repository.SelectPart(options).chosen);
+        EXPECT_EQ(title, row.shownTitle);
+        EXPECT_EQ(helpId, row.shownHelpId);
     }
 }
 

@@ -192,6 +192,16 @@ TEST(ControllerSimTest, UnknownAndErrorCommandsPostErrorEvents)
     EXPECT_TRUE(Events(quiet).empty());
 }
 
+TEST(ControllerSimTest, TheWindowsClearErrorCommandIsUnderstood)
+{
+    // The teach window sends it at every start and whenever the operator clears an error.
+    ControllerSim sim;
+    sim.Execute("%&C");
+    EXPECT_TRUE(Events(sim).empty());
+    sim.Execute("%&C ");
+    EXPECT_TRUE(Events(sim).empty());
+}
+
 TEST(ControllerSimTest, StateChangesAnnounceTheirEvents)
 {
     struct Row

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -33,8 +34,8 @@ protected:
     }
     bool Import(std::vector<std::string> &imported, std::string &error)
     {
-        return ImportMissingKeys(*store, ShippedDefaults(), {{"DATA", "/home/op/.local/korvel"}},
-                                 imported, error);
+        return ImportMissingValues(*store, ShippedDefaults(), {{"DATA", "/home/op/.local/korvel"}},
+                                   imported, error);
     }
 
     test::TempDir dir;
@@ -56,32 +57,45 @@ TEST_F(DefaultSettingsTest, FirstRunGetsAWorkingSetUpWithTheScratchProgramInTheR
     EXPECT_NE(Value("Korvel\\Settings", "PromptMonitor"), "");
 }
 
-TEST_F(DefaultSettingsTest, AKeyTheUserHasIsLeftExactlyAsItIs)
+TEST_F(DefaultSettingsTest, AValueTheUserSetIsKeptAndTheRestOfItsKeyArrives)
 {
+    // Set before the first start: one value of a key the defaults also fill.
     RegEntry settings(store);
     settings.CreateKey("Korvel\\Settings");
-    settings.SetString("QuickTeach", "/data/scratch");
+    settings.SetString("Touchscreen", "1");
+    settings.SetString("MeasureWizard", "MyTasks.Measure");
 
     std::vector<std::string> imported;
     std::string error;
     ASSERT_TRUE(Import(imported, error)) << error;
-    EXPECT_EQ(Value("Korvel\\Settings", "QuickTeach"), "/data/scratch");
-    // Not even the values the user's key lacks are added to it.
-    EXPECT_EQ(Value("Korvel\\Settings", "MeasureWizard"), "");
-    // Other keys still arrive.
+    EXPECT_EQ(Value("Korvel\\Settings", "Touchscreen"), "1");
+    EXPECT_EQ(Value("Korvel\\Settings", "MeasureWizard"), "MyTasks.Measure");
+    // The values the user's key lacked are there: the scratch program has its folder.
+    EXPECT_EQ(Value("Korvel\\Settings", "QuickTeach"), "/home/op/.local/korvel/Parts/QuickTeach");
+    EXPECT_EQ(Value("Korvel\\Settings", "PartProjectManagerProgID"),
+              "KorvelProjects.PartProjectManager");
     EXPECT_EQ(Value("Common", "RepositoryRoot"), "/home/op/.local/korvel/Parts");
+    EXPECT_NE(std::find_if(imported.begin(), imported.end(),
+                           [](const std::string &key) {
+                               return key.size() >= 15
+                                   && key.compare(key.size() - 15, 15, "Korvel\\Settings") == 0;
+                           }),
+              imported.end())
+        << "the key the user had is among those that received values";
 
-    // A second start imports nothing more.
+    // A value the user changed later is not put back, and a second start imports nothing.
+    settings.SetString("QuickTeach", "/data/scratch");
     imported.clear();
     ASSERT_TRUE(Import(imported, error)) << error;
     EXPECT_TRUE(imported.empty());
+    EXPECT_EQ(Value("Korvel\\Settings", "QuickTeach"), "/data/scratch");
 }
 
 TEST_F(DefaultSettingsTest, TextThatIsNoRegFileIsRefusedAndChangesNothing)
 {
     std::vector<std::string> imported;
     std::string error;
-    EXPECT_FALSE(ImportMissingKeys(*store, "not a settings file", {}, imported, error));
+    EXPECT_FALSE(ImportMissingValues(*store, "not a settings file", {}, imported, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Value("Common", "RepositoryRoot"), "<no key>");
 }

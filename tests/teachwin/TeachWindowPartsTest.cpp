@@ -369,13 +369,22 @@ TEST_F(CommandBarTest, AccessibilityPressActionPostsTheCommand)
     EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("tip Park"));
     ASSERT_NE(accessible->actionInterface(), nullptr);
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The press comes after the action has returned, so a question it asks cannot hold the
+    // assistive tool's call.
+    EXPECT_TRUE(window.posted.empty());
+    QCoreApplication::processEvents();
     EXPECT_EQ(window.posted, (std::vector<std::string> {"PARK"}));
 
     QAccessibleInterface *toggleAccessible = QAccessible::queryAccessibleInterface(toggle.pic);
     EXPECT_EQ(toggleAccessible->role(), QAccessible::CheckBox);
     EXPECT_FALSE(toggleAccessible->state().checked);
     toggleAccessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(toggleAccessible->state().checked);
+
+    // A hidden button offers no press.
+    toggle.pic->hide();
+    EXPECT_TRUE(toggleAccessible->actionInterface()->actionNames().isEmpty());
 }
 
 TEST_F(CommandBarTest, PressedBorderSwapsLightAndShadow)

@@ -31,6 +31,15 @@ std::shared_ptr<PrinterSystem> ReportHandler::DefaultPrinters()
     return std::make_shared<QtPrinterSystem>();
 }
 
+std::shared_ptr<PrinterObject> ReportHandler::PdfPrinter(const std::string &folder)
+{
+    if (!m_pdfPrinter || m_pdfPrinter->PdfOutputFolder() != folder) {
+        m_pdfPrinter = std::make_shared<QtPrinterObject>("", folder);
+        m_pdfPrinter->SetDocumentWritten([this](const std::string &file) { TellPrintedTo(file); });
+    }
+    return m_pdfPrinter;
+}
+
 void ReportHandler::ReleaseInterrupt()
 {
     m_interruptButton = nullptr;

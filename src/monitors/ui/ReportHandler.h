@@ -9,6 +9,8 @@
 
 namespace korvel {
 
+class QtPrinterObject;
+
 // The report handler of the teach window: ReportHandlerLogic with its deferred step queued as a
 // click of the main window's hidden "Report Interrupt" button (whose click handler calls
 // ReportInterrupt), printing on the system's printers (QtPrinterSystem) unless others are given,
@@ -29,8 +31,11 @@ protected:
     std::shared_ptr<PrinterSystem> DefaultPrinters() override;
     void ReleaseInterrupt() override;
     void ShowBusy(bool busy) override;
+    // A PDF printer into the folder; each finished file is told in the status line.
+    std::shared_ptr<PrinterObject> PdfPrinter(const std::string &folder) override;
 
 private:
+    std::shared_ptr<QtPrinterObject> m_pdfPrinter;
     QPointer<QAbstractButton> m_interruptButton;
     bool m_busyCursor = false;
 };

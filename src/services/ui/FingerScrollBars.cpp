@@ -5,6 +5,7 @@
 #include "services/ui/Twips.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -109,6 +110,18 @@ public:
         painter->restore();
     }
 
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                           const QWidget *widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        // A dialog's buttons are finger targets on every screen.
+        if (type == CT_PushButton && widget && qobject_cast<const QDialog *>(widget->window())) {
+            const int finger = FingerTargetPixels(widget);
+            size = size.expandedTo(QSize(finger, finger));
+        }
+        return size;
+    }
+
     int pixelMetric(PixelMetric metric, const QStyleOption *option,
                     const QWidget *widget) const override
     {
@@ -127,12 +140,34 @@ QPointer<QStyle> g_installed;
 
 } // namespace
 
-int FingerScrollBarExtent(const FingerScreen &screen)
+int FingerTargetPixels(const FingerScreen &screen)
 {
     const double twipsPerPixel = screen.twipsPerPixel > 0 ? screen.twipsPerPixel : 15;
     int extent = FingerPixels(TwipsPerInch / twipsPerPixel);
     if (screen.physicalDpi >= LowestBelievableDpi && screen.physicalDpi <= HighestBelievableDpi)
         extent = std::max(extent, FingerPixels(screen.physicalDpi));
+    return extent;
+}
+
+int FingerTargetPixels(const QWidget *widget)
+{
+    if (g_override)
+        return FingerTargetPixels(*g_override);
+    const QScreen *screen
+        = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return FingerTargetPixels(FingerScreen {});
+    FingerScreen finger;
+    finger.widthPixels = screen->geometry().width();
+    finger.twipsPerPixel = TwipsPerPixel(const_cast<QScreen *>(screen));
+    finger.physicalDpi = screen->physicalDotsPerInchX();
+    return FingerTargetPixels(finger);
+}
+
+int FingerScrollBarExtent(const FingerScreen &screen)
+{
+    const double twipsPerPixel = screen.twipsPerPixel > 0 ? screen.twipsPerPixel : 15;
+    int extent = FingerTargetPixels(screen);
     if (screen.widthPixels > 0) {
         ScreenRes screenRes;
         screenRes.SetShellProbe({}); // the button size does not depend on the shell

@@ -33,6 +33,12 @@ int FingerScrollBarExtent(const QScreen *screen);
 // The same for the screen the widget is on, or the screen set by SetFingerScreen.
 int FingerScrollBarExtent(const QWidget *widget);
 
+// Smallest side in pixels of a button a gloved finger hits: 9 mm at the screen's logical dpi,
+// or at its real dpi when the screen reports a believable one and that is larger.
+int FingerTargetPixels(const FingerScreen &screen);
+// The same for the screen the widget is on, or the screen set by SetFingerScreen.
+int FingerTargetPixels(const QWidget *widget);
+
 // Replaces the real screens in every finger extent (the operator dialogs' screen size, tests
 // showing a view at 800, 1024 or 1920 pixels); std::nullopt returns to the real screens.
 // Widgets laid out before the change keep their size until they are laid out again.
@@ -40,9 +46,10 @@ void SetFingerScreen(std::optional<FingerScreen> screen);
 
 // Gives every scroll bar of the application, in every window and view, the finger extent of
 // its screen (an application style over the current one; the slider is never shorter than the
-// bar is wide). Call once after the QApplication exists; further calls do nothing, unless the
-// application style was replaced meanwhile, which they wrap again. Nothing without a
-// QApplication. The form set-up (SetFormFont) calls it too.
+// bar is wide), and every push button of a dialog at least the finger target of its screen. Call
+// once after the QApplication exists; further calls do nothing, unless the application style was
+// replaced meanwhile, which they wrap again. Nothing without a QApplication. The form set-up
+// (SetFormFont) calls it too.
 void UseFingerScrollBars();
 
 } // namespace korvel

@@ -201,11 +201,14 @@ void QtPrinterObject::EndDoc()
         return;
     m_painter->end();
     m_painter.reset();
-    if (!m_currentFile.empty())
-        m_writtenFiles.push_back(m_currentFile);
+    const std::string written = m_currentFile;
+    if (!written.empty())
+        m_writtenFiles.push_back(written);
     m_currentFile.clear();
     m_currentX = 0;
     m_currentY = 0;
+    if (!written.empty() && m_documentWritten)
+        m_documentWritten(written);
 }
 
 std::string QtPrinterObject::DeviceName()

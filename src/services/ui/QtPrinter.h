@@ -4,6 +4,7 @@
 
 #include <QFont>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     const std::string &PdfOutputFolder() const { return m_pdfFolder; }
     // The PDF files written so far, in order.
     const std::vector<std::string> &WrittenFiles() const { return m_writtenFiles; }
+    // Called with the file's path each time a PDF document is finished.
+    void SetDocumentWritten(std::function<void(const std::string &)> written)
+    {
+        m_documentWritten = std::move(written);
+    }
 
 private:
     QPainter &Document();
@@ -66,6 +72,7 @@ private:
     int32_t m_foreColor = 0;
     std::string m_currentFile;
     std::vector<std::string> m_writtenFiles;
+    std::function<void(const std::string &)> m_documentWritten;
 };
 
 // The system's printers through Qt; with KORVEL_PRINT_TO_PDF set, one printer that writes PDF

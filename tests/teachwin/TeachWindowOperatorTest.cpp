@@ -1,0 +1,332 @@
+// What an operator meets at the teach window: the panel under the sidebar keeps an error
+// across mode switches, taps on the program list reach the window, and the other faults found
+// by driving the window from outside.
+#include "TeachWindowFixture.h"
+
+#include "language/EditorList.h"
+#include "server/TeacherAgent.h"
+#include "services/StringRes.h"
+#include "support/qt/ModalHelpers.h"
+#include "teachwin/EditorListView.h"
+#include "teachwin/FormLoop.h"
+#include "teachwin/HelpTipTimer.h"
+#include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/StatusBar.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <map>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+class TeachWindowOperatorTest : public TeachWindowFixture
+{
+protected:
+    QWidget *EditorViewport() const
+    {
+        auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+        return view ? view->ListView()->viewport() : nullptr;
+    }
+};
+
+TEST_F(TeachWindowOperatorTest, AnErrorShownBeforeAModeSwitchStaysInSight)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    window->DisplayError(1234, "the machine", "the probe touched too early");
+    ASSERT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
+    EnterProgramMode();
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "entering Program mode";
+    window->CommandSetMeasure();
+    Settle();
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "falling back to Measure";
+    std::string nothing;
+    window->CommandSetRun(nothing, false);
+    Settle();
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "entering Run mode";
+
+    // The operator's own choice of panel survives a mode switch too.
+    window->ShowXYZ();
+    window->CommandSetMeasure();
+    Settle();
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Position);
+
+    // Only a resize brings the probe picture back.
+    window->resize(window->width() - 10, window->height());
+    Settle();
+    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
+}
+
+TEST_F(TeachWindowOperatorTest, TheErrorNumberShowsWholeOnEveryScreen)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    window->DisplayError(5000, "ReportMonitor.Notify", "No printer is available for the report.");
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
+        window->resize(size);
+        Settle();
+        window->ShowErrors();
+        QLabel *number = window->ErrorNumberLabel();
+        const QFontMetrics metrics(number->font());
+        SCOPED_TRACE(size.width());
+        EXPECT_GE(number->height(), metrics.height());
+        EXPECT_GE(number->y(), 0);
+        EXPECT_LE(number->geometry().bottom(), window->ErrorPanel()->height());
+        SaveShot(window, QStringLiteral("error-panel-%1").arg(size.width()));
+    }
+}
+
+TEST_F(TeachWindowOperatorTest, ATapOnTheProgramListOffersToBringTheBusyTaskToTheFront)
+{
+    StartTeacher();
+    EnterProgramMode();
+    QWidget *viewport = EditorViewport();
+    ASSERT_NE(viewport, nullptr);
+    // A task holds the machine: the window's posting is disabled. The tap asks whether to bring
+    // the task to the front.
+    controller->AgentTeacher()->PostDisable();
+    controller->Commands().Clear();
+    dialogs.AnswerMessageBox(kResultNo);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, {20, 10});
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, {20, 10});
+    Drain();
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44265));
+    controller->AgentTeacher()->PostEnable();
+}
+
+TEST_F(TeachWindowOperatorTest, ThePointerOverTheProgramListShowsItsHelpTip)
+{
+    StartTeacher();
+    EnterProgramMode();
+    QWidget *viewport = EditorViewport();
+    ASSERT_NE(viewport, nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(15, 15), viewport->mapToGlobal(QPointF(15, 15)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    move.setTimestamp(4711);
+    QCoreApplication::sendEvent(viewport, &move);
+    window->HelpTimer()->Fire();
+    EXPECT_EQ(window->StatusBarPanels()->PanelText(1).toStdString(), GetResString(44204));
+}
+
+TEST_F(TeachWindowOperatorTest, TheReportViewDrawsInAFixedPitchFontSoItsColumnsLineUp)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
+        window->resize(size);
+        Settle();
+        const QFont font = window->ReportPicture()->font();
+        const QFontMetricsF metrics(font);
+        SCOPED_TRACE(font.family().toStdString() + " at " + std::to_string(size.width()));
+        // The face really drawn: a run of narrow letters as wide as one of wide letters.
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii")),
+                  metrics.horizontalAdvance(QStringLiteral("WWWWWWWWWW")));
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("1.0000")),
+                  metrics.horizontalAdvance(QStringLiteral("MMMMMM")));
+    }
+}
+
+TEST_F(TeachWindowOperatorTest, TheLoopWizardClosesWhenTheModeOrTheProgramChanges)
+{
+    StartTeacher();
+    dialogs.AllowUnexpected(true);
+    auto openWizard = [&] {
+        controller->CommandPost("FORNEXT");
+        Drain();
+        ASSERT_NE(controller->LoopForm(), nullptr);
+        auto *loop = dynamic_cast<FormLoop *>(controller->LoopForm());
+        ASSERT_NE(loop, nullptr);
+        ASSERT_TRUE(loop->isVisible());
+    };
+    EnterProgramMode();
+    openWizard();
+    window->CommandSetMeasure();
+    Drain();
+    EXPECT_EQ(controller->LoopForm(), nullptr) << "leaving Program mode";
+    for (FormLoop *loop : window->findChildren<FormLoop *>())
+        EXPECT_FALSE(loop->isVisible());
+
+    EnterProgramMode();
+    openWizard();
+    controller->CommandPost("NEW"); // another program in hand
+    Drain();
+    Settle(50);
+    EXPECT_EQ(controller->LoopForm(), nullptr) << "a new program";
+    for (FormLoop *loop : window->findChildren<FormLoop *>())
+        EXPECT_FALSE(loop->isVisible());
+}
+
+TEST_F(TeachWindowOperatorTest, TheProgramListScrollsSidewaysOnlyWhenALineIsWiderThanTheView)
+{
+    StartTeacher();
+    EnterProgramMode();
+    window->TabSet("edit");
+    Settle();
+    auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+    ASSERT_NE(view, nullptr);
+    EditorListView *list = view->ListView();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible())
+        << "short lines: the last line is not hidden behind a scroll bar";
+    EditorList &lines = window->Editor()->List();
+    lines.Insert(lines.Count(), "    ' " + std::string(400, 'W'), 1);
+    Settle();
+    list->doItemsLayout();
+    Settle();
+    EXPECT_TRUE(list->horizontalScrollBar()->isVisible()) << "a line wider than the view";
+}
+
+TEST_F(TeachWindowOperatorTest, TheReportScrollBarHandsItsFocusToTheReport)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    Settle();
+    auto *scroll = window->findChild<QScrollBar *>(QStringLiteral("vsReport"));
+    ASSERT_NE(scroll, nullptr);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(scroll, &focusIn);
+    Settle();
+    EXPECT_EQ(window->focusWidget(), window->ReportPicture());
+}
+
+TEST_F(TeachWindowOperatorTest, AssistiveToolsReadTheWindowTheTitleAndTheProgramByTheirNames)
+{
+    StartTeacher();
+    QAccessibleInterface *main = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->role(), QAccessible::Window);
+
+    EnterProgramMode();
+    auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ListView()->accessibleName().toStdString(), GetResString(44193));
+    // The mode picture and the title name the mode the window is in now, not the one before.
+    const QString programTitle = window->Title()->text();
+    QWidget *picture = window->findChild<QWidget *>(QStringLiteral("picModePicture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->accessibleName(), programTitle);
+    window->CommandSetMeasure();
+    Settle();
+    EXPECT_EQ(window->Title()->accessibleName(), window->Title()->text());
+    EXPECT_EQ(picture->accessibleName(), window->Title()->text());
+    EXPECT_NE(picture->accessibleName(), programTitle);
+}
+
+TEST_F(TeachWindowOperatorTest, PartProgramSavedLeavesTheStatusLineWhenItIsNoLongerTrue)
+{
+    StartTeacher();
+    dialogs.AllowUnexpected(true);
+    EnterProgramMode();
+    const QString saved = QString::fromStdString(GetResString(44013));
+    auto showSaved = [&] {
+        window->SetHelpTips(saved.toStdString());
+        window->HelpTimer()->Fire();
+        ASSERT_EQ(window->StatusBarPanels()->PanelText(1), saved);
+    };
+    showSaved();
+    window->SignalPartChanged(); // the operator teaches on
+    EXPECT_NE(window->StatusBarPanels()->PanelText(1), saved);
+    showSaved();
+    window->CommandSetMeasure();
+    Settle();
+    EXPECT_NE(window->StatusBarPanels()->PanelText(1), saved);
+}
+
+// Every visible button an assistive tool lists in Program mode has its own name, whatever
+// sidebar and tab are up; a hidden button has neither a name nor a press.
+TEST_F(TeachWindowOperatorTest, VisibleButtonsInProgramModeHaveDistinctNames)
+{
+    StartTeacher();
+    EnterProgramMode();
+    window->TabSet("edit");
+    Settle();
+    for (int sidebar = 0; sidebar < 9; ++sidebar) {
+        if (!window->MainButtonVisible(sidebar))
+            continue;
+        window->SelectMainButton(sidebar);
+        Settle();
+        std::map<QString, int> names;
+        for (OwnerDrawnButton *button : window->findChildren<OwnerDrawnButton *>()) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(accessible, nullptr);
+            if (!button->isVisibleTo(window)) {
+                EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty()
+                            || button->objectName().startsWith(QStringLiteral("picMain")))
+                    << accessible->text(QAccessible::Name).toStdString();
+                EXPECT_TRUE(accessible->actionInterface()->actionNames().isEmpty());
+                continue;
+            }
+            ++names[accessible->text(QAccessible::Name)];
+        }
+        for (const auto &[name, count] : names)
+            EXPECT_EQ(count, 1) << "sidebar " << sidebar << ": \"" << name.toStdString() << "\"";
+    }
+}
+
+TEST_F(TeachWindowOperatorTest, SaveAsPutsTheNewNameIntoTheTitle)
+{
+    StartTeacher();
+    EnterProgramMode();
+    const QString before = window->Title()->text();
+    dialogs.AnswerPartSelection(dir.Path() + "/parts", "Bracket");
+    controller->CommandPost("SAVEAS");
+    Drain();
+    Settle(50);
+    EXPECT_NE(window->Title()->text(), before);
+    EXPECT_TRUE(window->Title()->text().contains(QStringLiteral("Bracket")))
+        << window->Title()->text().toStdString();
+    EXPECT_EQ(window->Title()->accessibleName(), window->Title()->text());
+}
+
+class GermanTeachWindowTest : public TeachWindowOperatorTest
+{
+protected:
+    int32_t Language() const override { return 1031; }
+};
+
+TEST_F(GermanTeachWindowTest, TheStatusBarWritesTheDateAndTimeInTheSessionsLanguage)
+{
+    StartTeacher();
+    window->CommandSetMeasure();
+    window->StatusBarPanels()->RefreshClock();
+    const QString date = window->StatusBarPanels()->PanelText(7);
+    const QDate today = QDate::currentDate();
+    // German short dates: day, month, year with dots ("13.12.26").
+    EXPECT_EQ(date,
+              QStringLiteral("%1.%2.%3")
+                  .arg(today.day(), 2, 10, QLatin1Char('0'))
+                  .arg(today.month(), 2, 10, QLatin1Char('0'))
+                  .arg(today.year() % 100, 2, 10, QLatin1Char('0')))
+        << date.toStdString();
+    EXPECT_FALSE(window->StatusBarPanels()->PanelText(6).contains(QStringLiteral("PM")));
+    EXPECT_FALSE(window->StatusBarPanels()->PanelText(6).contains(QStringLiteral("AM")));
+}
+
+TEST_F(GermanTeachWindowTest, ButtonNamesCarryNoSoftHyphens)
+{
+    StartTeacher();
+    EnterProgramMode();
+    int hyphenated = 0;
+    for (int sidebar = 0; sidebar < 9; ++sidebar) {
+        if (!window->MainButtonVisible(sidebar))
+            continue;
+        window->SelectMainButton(sidebar);
+        Settle();
+        for (int i = 0; i < window->Sidebar().Count(); ++i) {
+            hyphenated += window->Sidebar().Button(i)->sCaption.find("\u00AD") != std::string::npos;
+            const QString name = window->Sidebar().Control(i)->accessibleName();
+            EXPECT_FALSE(name.contains(QChar(0x00AD))) << name.toStdString();
+        }
+    }
+    EXPECT_GT(hyphenated, 0) << "the German captions do carry soft hyphens";
+}
+
+} // namespace
