@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogScreen.h"
 #include "repository/RepositoryUi.h"
+#include "services/CommonTexts.h"
 #include "services/Help.h"
 #include "services/OperatorDialogs.h"
 #include "services/ScreenRes.h"
@@ -298,7 +299,7 @@ void FormPartInfo::OkClicked()
     if (!settings.Write(m_file, &error)) {
         // A run must not start on settings that were never stored.
         Dialogs().MessageBox(GetResStringFormat(40621, m_file, error), kOkOnly | kCritical,
-                             GetResString(42050));
+                             GetResString(kTextNoticeTitle));
         return;
     }
     done(QDialog::Accepted);

@@ -7,6 +7,7 @@
 #include "dialogs/WrappedText.h"
 #include "language/VBDebug.h"
 #include "language/VBPartProgram.h"
+#include "services/CommonTexts.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
@@ -294,7 +295,7 @@ void FormModify::AddModSupportSub()
         if (!added && m_procedure && !program.Library().GetSub(m_procedure->Name()))
             program.Library().Add(m_procedure);
         if (!added)
-            Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(42050));
+            Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTextNoticeTitle));
         std::filesystem::remove(file);
     } catch (const NumberedError &error) {
         if (m_procedure && !program.Library().GetSub(m_procedure->Name()))
