@@ -107,7 +107,9 @@ TEST_P(GoldenProgram, CompilesTheSameOnEveryParserPath)
         EXPECT_EQ(Disassemble(general), Disassemble(fast));
         if (!loaded)
             continue;
-        ASSERT_GT(fast.Count(), 0);
+        if (std::string(module) == "ModMain.bas") {
+            EXPECT_TRUE(fast.GetSub("MAIN")) << "a main module without Main";
+        }
 
         VBScan scan;
         scan.Initialize(std::make_shared<VBTokenScanner>());

@@ -492,9 +492,11 @@ TEST_F(VBDebugTest, StatementsAndCommentsAreStillTaught)
     EXPECT_EQ(main.Opcode(main.OpcodeCount()).nOpcode, VBOp::Return);
     EXPECT_EQ(main.Opcode(main.OpcodeCount()).nLine, 8);
 
-    // Run from the top: the taught loop goes round twice without an error.
+    // Run from the top: the taught loop goes round and the program ends without an error (a
+    // step ends at each NEXT as well).
     debug.DebugStartMain();
-    while (debug.DebugStep()) { }
+    for (int step = 0; step < 20 && debug.IsRunning(); ++step)
+        debug.DebugStep();
     EXPECT_FALSE(debug.IsRunning());
 
     const std::string pif = dir.File("partinfo.ini");

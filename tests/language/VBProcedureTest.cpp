@@ -83,6 +83,11 @@ struct LineRow
     const char *endsBody = nullptr;
 };
 
+void PrintTo(const LineRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class ParseLineRows : public ::testing::TestWithParam<LineRow>
 {
 };
