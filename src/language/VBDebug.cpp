@@ -7,6 +7,7 @@
 #include "language/VBMachine.h"
 #include "language/VBPartProgram.h"
 #include "language/VBScan.h"
+#include "services/CommonTexts.h"
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
 
@@ -16,7 +17,6 @@ namespace korvel {
 
 namespace {
 
-constexpr int32_t kTitleNotice = 42050;
 constexpr const char *kIndent = "    ";
 
 enum CodeKind : int16_t { kProgramLines = 1, kControllerCommands = 2, kNewProcedure = 3 };
@@ -265,7 +265,7 @@ bool VBDebug::DebugStart(const std::string &sPif, MachineAgent *objAgent)
         loaded = program->LoadProject(sPif, error);
         // A program in another language has been refused with its own box already.
         if (!loaded && !error.empty())
-            Dialogs().MessageBox(error, kInformation | kOkOnly, GetResString(kTitleNotice));
+            Dialogs().MessageBox(error, kInformation | kOkOnly, GetResString(kTextNoticeTitle));
     } catch (const NumberedError &error) {
         Dialogs().MessageBox(error.Description(), kInformation, "Error at " + error.Source());
     } catch (const std::exception &error) {

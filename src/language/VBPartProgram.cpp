@@ -6,6 +6,7 @@
 #include "language/ModuleText.h"
 #include "language/VBScan.h"
 #include "services/AtomicFile.h"
+#include "services/CommonTexts.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
 #include "services/IniFile.h"
@@ -20,7 +21,6 @@ namespace korvel {
 namespace {
 
 constexpr int32_t kTextNotThisLanguage = 44383;
-constexpr int32_t kTextNoticeTitle = 42050;
 constexpr int32_t kTextListingHeading = 44267;
 
 // The folder of the information file; "." when the path names no folder.

@@ -3,6 +3,7 @@
 #include "automation/NumberedError.h"
 #include "dialogs/DialogScreen.h"
 #include "repository/RepositoryUi.h"
+#include "services/CommonTexts.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
 #include "services/OperatorDialogs.h"
@@ -103,7 +104,8 @@ void FormCMMUtilities::Choose()
     const int row = m_list->currentRow();
     if (row < 0 || !m_list->currentItem()->isSelected()
         || row >= static_cast<int>(m_entries.size())) {
-        Dialogs().MessageBox(GetResString(44002), kOkOnly | kInformation, GetResString(42050));
+        Dialogs().MessageBox(GetResString(44002), kOkOnly | kInformation,
+                             GetResString(kTextNoticeTitle));
         return;
     }
     m_result = UtilityResult(m_entries[row]);
@@ -181,7 +183,7 @@ void FormRunApplications::OkClicked()
         const auto arguments = SplitCommandLine(m_result);
         if (!arguments || arguments->empty()) {
             Dialogs().MessageBox(GetResStringFormat(40620, m_result), kOkOnly | kExclamation,
-                                 GetResString(42050));
+                                 GetResString(kTextNoticeTitle));
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogScreen.h"
 #include "repository/RepositoryUi.h"
+#include "services/CommonTexts.h"
 #include "services/Help.h"
 #include "services/OperatorDialogs.h"
 #include "services/ScreenRes.h"
@@ -299,7 +300,7 @@ void FormPartInfo::OkClicked()
         // A program on read-only storage must still run: the operator is told once that the
         // settings were not kept, and OK goes ahead.
         Dialogs().MessageBox(GetResStringFormat(40622, m_file, error), kOkOnly | kExclamation,
-                             GetResString(42050));
+                             GetResString(kTextNoticeTitle));
     }
     done(QDialog::Accepted);
 }

@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogScreen.h"
 #include "repository/RepositoryUi.h"
+#include "services/CommonTexts.h"
 #include "services/OperatorDialogs.h"
 #include "services/ScreenRes.h"
 #include "services/StringRes.h"
@@ -138,7 +139,7 @@ void FormSelectDrive::OkClicked()
         };
         if (stat(m_result.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             Dialogs().MessageBox(GetResStringFormat(40613, m_result), kOkOnly | kExclamation,
-                                 GetResString(42050));
+                                 GetResString(kTextNoticeTitle));
             FillDrives();
             DriveChanged();
             return;

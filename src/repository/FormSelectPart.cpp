@@ -3,6 +3,7 @@
 #include "dialogs/DialogScreen.h"
 #include "repository/FormSelectDrive.h"
 #include "repository/RepositoryUi.h"
+#include "services/CommonTexts.h"
 #include "services/Help.h"
 #include "services/OperatorDialogs.h"
 #include "services/ScreenRes.h"
@@ -369,7 +370,7 @@ void FormSelectPart::ShowFolder(QTreeWidgetItem *node)
     if (result.rootUnreadable) {
         Dialogs().MessageBox(GetResStringFormat(40606, folder) + "\n"
                                  + std::strerror(result.rootError),
-                             kOkOnly | kExclamation, GetResString(42050));
+                             kOkOnly | kExclamation, GetResString(kTextNoticeTitle));
     }
     ShowAttributeErrors();
 }
@@ -446,7 +447,7 @@ void FormSelectPart::NodeClicked(QTreeWidgetItem *node)
     const uint32_t marks = MarksOf(node);
     if (marks & kFolderOutside) {
         Dialogs().MessageBox(GetResStringFormat(40607, PathOf(node)), kOkOnly | kInformation,
-                             GetResString(42050));
+                             GetResString(kTextNoticeTitle));
         return;
     }
     ShowFolder(node);
@@ -507,7 +508,7 @@ void FormSelectPart::NewFolderClicked()
     const std::string parent = PathOf(node);
     if (!IsValidName(name)) {
         Dialogs().MessageBox(GetResStringFormat(40608, name), kOkOnly | kExclamation,
-                             GetResString(42050));
+                             GetResString(kTextNoticeTitle));
         return;
     }
     const std::string path = JoinPath(parent, name);
@@ -515,18 +516,20 @@ void FormSelectPart::NewFolderClicked()
     {
     };
     if (lstat(path.c_str(), &info) == 0) {
-        Dialogs().MessageBox(GetResStringFormat(40105, path), kOkOnly, GetResString(42050));
+        Dialogs().MessageBox(GetResStringFormat(40105, path), kOkOnly,
+                             GetResString(kTextNoticeTitle));
         return;
     }
     // Never outside the tree shown, whatever links lie on the way.
     if ((MarksOf(node) & (kFolderOutside | kFolderUnreadable)) || !IsInsideFolder(path, m_treeRoot)
         || (m_treeIsRepository && !IsInsideFolder(path, m_repositoryRoot))) {
-        Dialogs().MessageBox(GetResString(40610), kOkOnly | kExclamation, GetResString(42050));
+        Dialogs().MessageBox(GetResString(40610), kOkOnly | kExclamation,
+                             GetResString(kTextNoticeTitle));
         return;
     }
     if (mkdir(path.c_str(), 0777) != 0) {
         Dialogs().MessageBox(GetResStringFormat(40609, path, std::string(std::strerror(errno))),
-                             kOkOnly | kExclamation, GetResString(42050));
+                             kOkOnly | kExclamation, GetResString(kTextNoticeTitle));
         return;
     }
     QTreeWidgetItem *child = AddNode(node, FolderNode {path, name, kFolderPlain});

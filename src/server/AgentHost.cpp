@@ -7,6 +7,7 @@
 #include "server/MainWindow.h"
 #include "server/ProgramInformation.h"
 #include "server/TeacherAgent.h"
+#include "services/CommonTexts.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
@@ -35,7 +36,7 @@ bool AgentHost::Start(const std::shared_ptr<FormController> &joining)
         HostContext &host = Host("FormController.StartTeacherAgent");
         PumpUntil([&host] { return host.AgentCount() == 0; }, kOtherAgentsTimeoutMs, m_clock);
         if (host.AgentCount() > 0) {
-            Dialogs().MessageBox(GetResString(44004), kOkOnly, GetResString(42050));
+            Dialogs().MessageBox(GetResString(44004), kOkOnly, GetResString(kTextNoticeTitle));
             return false;
         }
         SetStartingController(joining);
@@ -44,7 +45,7 @@ bool AgentHost::Start(const std::shared_ptr<FormController> &joining)
             = PumpUntil([this] { return m_agent != nullptr; }, kAgentStartTimeoutMs, m_clock);
         SetStartingController(nullptr);
         if (!present) {
-            Dialogs().MessageBox(GetResString(44005), kOkOnly, GetResString(42050));
+            Dialogs().MessageBox(GetResString(44005), kOkOnly, GetResString(kTextNoticeTitle));
             return false;
         }
         return true;

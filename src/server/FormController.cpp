@@ -9,6 +9,7 @@
 #include "server/Teacher.h"
 #include "server/TeacherAgent.h"
 #include "server/TextCommand.h"
+#include "services/CommonTexts.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
@@ -167,7 +168,7 @@ void FormController::CommandPost(const std::string &command)
             ShowPromptMonitor();
             return;
         } else if (m_queue.Refuses(word)) {
-            Dialogs().MessageBox(GetResString(44011), kOkOnly, GetResString(42050));
+            Dialogs().MessageBox(GetResString(44011), kOkOnly, GetResString(kTextNoticeTitle));
             return;
         }
     } catch (const std::exception &error) {
@@ -431,7 +432,8 @@ bool FormController::StartController()
     try {
         m_window = CreateMainWindow();
         if (!m_window || !m_window->Initialize(*this)) {
-            Dialogs().MessageBox(GetResString(44003), kOkOnly | kInformation, GetResString(42050));
+            Dialogs().MessageBox(GetResString(44003), kOkOnly | kInformation,
+                                 GetResString(kTextNoticeTitle));
             ReleaseLater(std::shared_ptr<MainWindow>(m_window.release()));
             return false;
         }
@@ -450,7 +452,7 @@ bool FormController::DispatchCommand(const std::string &word, const std::string 
 {
     constexpr const char *kSource = "FormController.DispatchCommand";
     if (m_queue.Refuses(word)) {
-        Dialogs().MessageBox(GetResString(44011), kOkOnly, GetResString(42050));
+        Dialogs().MessageBox(GetResString(44011), kOkOnly, GetResString(kTextNoticeTitle));
         return true;
     }
     try {

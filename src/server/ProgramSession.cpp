@@ -12,6 +12,7 @@
 #include "server/ScratchFolder.h"
 #include "server/TeachJournal.h"
 #include "services/CommandLine.h"
+#include "services/CommonTexts.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
@@ -465,7 +466,8 @@ void ProgramSession::RunFixturePP(std::string &informationFile, bool &isAgent)
 {
     try {
         if (!FileExists(informationFile)) {
-            Dialogs().MessageBox(GetResString(44263), kOkOnly | kInformation, GetResString(42050));
+            Dialogs().MessageBox(GetResString(44263), kOkOnly | kInformation,
+                                 GetResString(kTextNoticeTitle));
             return;
         }
         isAgent = false;
@@ -483,7 +485,7 @@ void ProgramSession::RunFixturePP(std::string &informationFile, bool &isAgent)
             return;
         }
         Dialogs().MessageBox(GetResStringFormat(40124, executable), kOkOnly | kInformation,
-                             GetResString(42050));
+                             GetResString(kTextNoticeTitle));
         informationFile.clear();
     } catch (const std::exception &error) {
         ShowErrorReport(error);
@@ -567,7 +569,7 @@ void ProgramSession::LaunchApplication()
         std::optional<std::vector<std::string>> parts = SplitCommandLine(entry);
         if (!parts || parts->empty()) {
             Dialogs().MessageBox(GetResStringFormat(40620, entry), kOkOnly | kExclamation,
-                                 GetResString(42050));
+                                 GetResString(kTextNoticeTitle));
             return;
         }
         const std::string program = parts->front();

@@ -3,6 +3,7 @@
 #include "automation/NumberedError.h"
 #include "server/FormController.h"
 #include "server/Pump.h"
+#include "services/CommonTexts.h"
 #include "services/Contain.h"
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
@@ -67,7 +68,7 @@ void TeacherAgent::ReportPostFailure(const Variant &line, const std::string &des
 {
     Contained("TeacherAgent.ReportPostFailure", [&] {
         Dialogs().MessageBox(GetResStringFormat(44226, LineText(line), description), kOkOnly,
-                             GetResString(42050));
+                             GetResString(kTextNoticeTitle));
     });
 }
 

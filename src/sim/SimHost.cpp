@@ -71,7 +71,7 @@ void SimHost::Later(std::function<void()> work)
 void SimHost::MonitorEventPost(int16_t id, const Variant &data)
 {
     // The shell is shown: so is the workstation window.
-    if (id == 8)
+    if (id == ToId(MonitorEvent::HostShown))
         emit ShowRequested();
     m_events.emplace_back(id, data);
     if (!m_flushScheduled) {

@@ -18,6 +18,7 @@
 #include "server/FormController.h"
 #include "server/Pump.h"
 #include "server/TeachJournal.h"
+#include "services/CommonTexts.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
@@ -748,7 +749,8 @@ void FormMain::PostCommand(const std::string &command)
     if (m_mode == OperatingMode::Program && m_editor) {
         EditorList &list = m_editor->List();
         if (TeachCommandRefused(m_mode, command, list.SelectedIndex(), list.Count())) {
-            Dialogs().MessageBox(GetResString(44190), kOkOnly | kInformation, GetResString(42050));
+            Dialogs().MessageBox(GetResString(44190), kOkOnly | kInformation,
+                                 GetResString(kTextNoticeTitle));
             return;
         }
     }

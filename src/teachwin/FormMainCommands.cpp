@@ -10,6 +10,7 @@
 #include "monitors/ui/ReportWriter.h"
 #include "server/FormController.h"
 #include "server/LoopDialog.h"
+#include "services/CommonTexts.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
@@ -398,7 +399,8 @@ void FormMain::CommandRepeat()
 {
     Reported("FormMain.CommandRepeat", [&] {
         if (m_lastRunFile.empty()) {
-            Dialogs().MessageBox(GetResString(44201), kOkOnly | kInformation, GetResString(42050));
+            Dialogs().MessageBox(GetResString(44201), kOkOnly | kInformation,
+                                 GetResString(kTextNoticeTitle));
             return;
         }
         if (Dialogs().MessageBox(GetResStringFormat(44202, m_lastRunName), kYesNo | kQuestion,

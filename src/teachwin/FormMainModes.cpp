@@ -9,6 +9,7 @@
 #include "server/LoopDialog.h"
 #include "server/ProgramInformation.h"
 #include "server/TeachJournal.h"
+#include "services/CommonTexts.h"
 #include "services/Contain.h"
 #include "services/ErrorReport.h"
 #include "services/FileUtil.h"
@@ -291,7 +292,8 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
                 }
             }
         } else {
-            Dialogs().MessageBox(GetResString(44263), kOkOnly | kInformation, GetResString(42050));
+            Dialogs().MessageBox(GetResString(44263), kOkOnly | kInformation,
+                                 GetResString(kTextNoticeTitle));
             if (m_controller)
                 m_controller->SignalProgramEnd();
             partPif.clear();

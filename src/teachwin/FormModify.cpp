@@ -7,6 +7,7 @@
 #include "dialogs/WrappedText.h"
 #include "language/VBDebug.h"
 #include "language/VBPartProgram.h"
+#include "services/CommonTexts.h"
 #include "services/ErrorReport.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
@@ -344,7 +345,7 @@ void FormModify::AddModSupportSub()
         std::error_code removeError;
         std::filesystem::remove(file, removeError);
         if (!added)
-            Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(42050));
+            Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTextNoticeTitle));
     } catch (const NumberedError &error) {
         if (m_procedure && !program.Library().GetSub(m_procedure->Name()))
             program.Library().Add(m_procedure);

@@ -7,6 +7,7 @@
 #include "language/VBPartProgram.h"
 #include "language/VBProcedure.h"
 #include "language/VBScan.h"
+#include "services/CommonTexts.h"
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
 #include "teachwin/EditorRules.h"
@@ -17,8 +18,6 @@
 namespace korvel {
 
 namespace {
-
-constexpr int32_t kTitleNotice = 42050;
 
 Variant ProgramLines(const std::vector<std::string> &lines)
 {
@@ -132,7 +131,7 @@ bool ProgramEditor::Refused()
         return true;
     if (m_host.ProgramRunning()) {
         Dialogs().MessageBox(GetResString(kTextUndoWhileRunning), kOkOnly | kInformation,
-                             GetResString(kTitleNotice));
+                             GetResString(kTextNoticeTitle));
         return true;
     }
     return false;
@@ -187,7 +186,7 @@ bool ProgramEditor::Replay(bool undo)
     if (!done) {
         // The program no longer matches the operations kept: they are forgotten.
         ForgetHistory();
-        Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTitleNotice));
+        Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTextNoticeTitle));
         return false;
     }
     to.push_back(std::move(operation));
@@ -261,7 +260,7 @@ void ProgramEditor::CommandDebugCut()
         bool removed = false;
         Recorded([&] { removed = debug->RemoveCode(source, error); });
         if (!removed) {
-            Dialogs().MessageBox(error, kOkOnly, GetResString(kTitleNotice));
+            Dialogs().MessageBox(error, kOkOnly, GetResString(kTextNoticeTitle));
             return;
         }
     }
@@ -302,7 +301,7 @@ void ProgramEditor::CommandDebugPaste()
     if (inserted)
         m_host.SignalPartChanged();
     else
-        Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTitleNotice));
+        Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTextNoticeTitle));
 }
 
 void ProgramEditor::CommandDebugModify()
@@ -322,7 +321,7 @@ void ProgramEditor::CommandDebugModify()
         m_lines.Select(p + 1);
         std::string error;
         if (!debug->InsertCode(ProgramLines({TrimLine(changed)}), error)) {
-            Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTitleNotice));
+            Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTextNoticeTitle));
             moveOn = false;
             m_lines.Select(p);
             return;
@@ -331,7 +330,7 @@ void ProgramEditor::CommandDebugModify()
         m_lines.Select(p);
         std::string source;
         if (!debug->RemoveCode(source, error)) {
-            Dialogs().MessageBox(error, kOkOnly, GetResString(kTitleNotice));
+            Dialogs().MessageBox(error, kOkOnly, GetResString(kTextNoticeTitle));
             moveOn = false;
             m_lines.Select(p);
         }
@@ -346,7 +345,7 @@ void ProgramEditor::CommandDebugPrint()
     if (!debug || !debug->PartProgram())
         return;
     const int16_t answer
-        = Dialogs().MessageBox(GetResString(44266), kYesNoCancel, GetResString(kTitleNotice));
+        = Dialogs().MessageBox(GetResString(44266), kYesNoCancel, GetResString(kTextNoticeTitle));
     if (answer != kResultYes && answer != kResultNo)
         return;
     std::shared_ptr<PrinterObject> printer = m_host.Printer();
@@ -368,7 +367,7 @@ void ProgramEditor::InsertForNext(int16_t l1, int16_t l2, int16_t l3, const std:
             if (debug->InsertCode(ProgramLines({insertion.text}), error))
                 m_host.SignalPartChanged();
             else
-                Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTitleNotice));
+                Dialogs().MessageBox(error, kOkOnly | kInformation, GetResString(kTextNoticeTitle));
         }
     });
 }

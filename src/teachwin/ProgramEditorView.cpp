@@ -4,6 +4,7 @@
 #include "language/ProgramCheck.h"
 #include "language/VBDebug.h"
 #include "language/VBPartProgram.h"
+#include "services/CommonTexts.h"
 #include "services/OperatorDialogs.h"
 #include "services/StringRes.h"
 #include "services/ui/QtPrinter.h"
@@ -108,7 +109,7 @@ void ProgramEditorView::CommandEditor(const std::string &word, const std::string
         const int32_t line = m_model->SelectedIndex();
         if (line <= 0) {
             Dialogs().MessageBox(GetResString(kTextSelectTarget), kOkOnly | kInformation,
-                                 GetResString(42050));
+                                 GetResString(kTextNoticeTitle));
             return;
         }
         m_editor.SetRunTarget(line);

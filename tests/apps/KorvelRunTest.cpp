@@ -9,11 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using korvel::test::ProgramResult;
 using korvel::test::RunKorvel;
 
@@ -21,35 +16,15 @@ namespace {
 
 const std::string kSample = KORVEL_SOURCE_DIR "/resources/samples/bracket";
 
-// Runs korvel with its outputs discarded; returns its peak resident memory in kB (-1 when it
-// could not be run or failed).
+// Runs korvel; returns its peak resident memory in kB (-1 when it could not be run or failed).
 long PeakMemoryOfKorvel(const std::vector<std::string> &args)
 {
-    std::string asan = "ASAN_OPTIONS=";
+    std::string asan;
     if (const char *options = std::getenv("ASAN_OPTIONS"))
-        asan += std::string(options) + ":";
+        asan = std::string(options) + ":";
     asan += "quarantine_size_mb=1"; // freed memory would count as resident otherwise
-    const std::string program = std::string(KORVEL_BIN_DIR) + "/korvel";
-    const pid_t pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        putenv(asan.data());
-        std::vector<char *> argv {const_cast<char *>(program.c_str())};
-        for (const auto &arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    const ProgramResult result = RunKorvel(args, {}, {{"ASAN_OPTIONS", asan}});
+    return result.exitCode == 0 ? result.peakMemoryKb : -1;
 }
 
 std::string CrLf(const std::vector<std::string> &lines)

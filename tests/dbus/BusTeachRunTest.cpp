@@ -1,5 +1,6 @@
-// Teaching, saving and running a program with the teach server and the simulated host in two
-// processes, and what happens when either of them dies.
+// The teach server and the simulated host in two processes: teaching over the bus, the recording
+// window's replay of what was taught, values and errors crossing, and what happens when either
+// process dies.
 #include "BusTeacherFixture.h"
 
 #include <QDBusMessage>
@@ -75,49 +76,59 @@ bool StartWatcher(QProcess &watcher)
         && watcher.readLine().startsWith("watching org.korvel.Teacher1");
 }
 
-TEST_F(BusTeachRunTest, TaughtProgramIsSavedAndRunsWithTheReportOfItsTeaching)
+// The teach server and the host in two processes: taught batches cross the bus, the recording
+// window keeps their records (SAVEAS) and replays them through the controller and the host
+// (RUN, DEBUGRUN), and each replay reports what the teaching reported. The recording window
+// keeps the program in its memory; saving and running through the real window are the
+// operator journeys' (tests/e2e).
+class BusTeachReplayTest : public BusTeacherFixture
 {
-    StartTeacher();
-    dialogs.AnswerReferenceFrame(kContinueMachine);
-    Send("MEASURE"); // the scratch program's header is sent to the machine synchronously
+protected:
+    // Teaches four features, keeps them as BLOCK and loads them for Run mode; taught receives
+    // the report lines of the teaching. Watchers on the bus are told the program's name.
+    void TeachKeepAndLoad()
+    {
+        StartTeacher();
+        dialogs.AnswerReferenceFrame(kContinueMachine);
+        Send("MEASURE"); // the scratch program's header is sent to the machine synchronously
 
-    const size_t taught = monitor->events.size();
-    for (const char *line : {"MeasureTasks.Measure Plane", "MeasureTasks.Measure Circle",
-                             "ConstructTasks.PointAgent", "RelationTasks.DistanceAgent"})
-        ASSERT_TRUE(Teach(line)) << line << Diagnosis();
-    EXPECT_EQ(controller->Commands().BusyCount(), 0); // PostDisable and PostEnable balanced
-    const std::vector<Variant> procedures = Procedures();
-    ASSERT_EQ(procedures.size(), 4u);
-    const char *names[] = {"PLANE1", "CIRCLE2", "POINT3", "DISTANCE4"};
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(procedures[i].At(1).ToString(), names[i]);
-    const std::vector<std::string> teachLines = ReportLines(taught);
-    ASSERT_GE(teachLines.size(), 4u);
-    EXPECT_EQ(teachLines.front(), "F|PLANE1|2"); // report lines crossed as strings, in order
-    EXPECT_TRUE(monitor->Of(9).empty()) << monitor->Of(9).front().data.At(2).ToString();
+        const size_t teachFrom = monitor->events.size();
+        for (const char *line : {"MeasureTasks.Measure Plane", "MeasureTasks.Measure Circle",
+                                 "ConstructTasks.PointAgent", "RelationTasks.DistanceAgent"})
+            ASSERT_TRUE(Teach(line)) << line << Diagnosis();
+        EXPECT_EQ(controller->Commands().BusyCount(), 0); // PostDisable and PostEnable balanced
+        const std::vector<Variant> procedures = Procedures();
+        ASSERT_EQ(procedures.size(), 4u);
+        const char *names[] = {"PLANE1", "CIRCLE2", "POINT3", "DISTANCE4"};
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(procedures[i].At(1).ToString(), names[i]);
+        taught = ReportLines(teachFrom);
+        ASSERT_GE(taught.size(), 4u);
+        EXPECT_EQ(taught.front(), "F|PLANE1|2"); // report lines crossed as strings, in order
+        EXPECT_TRUE(monitor->Of(9).empty()) << monitor->Of(9).front().data.At(2).ToString();
 
-    QDBusConnection watcherBus
-        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watcher"));
-    PropertyChanges changes(watcherBus);
-    dialogs.AnswerPartSelection(repository, "BLOCK");
-    Send("SAVEAS");
-    const std::string file = InformationFileOf(repository, "BLOCK");
-    ASSERT_EQ(programs->byFile.count(file), 1u);
-    dialogs.AnswerPartSelection(repository, "BLOCK");
-    Send("RUN");
-    ASSERT_TRUE(programs->runMode);
-    // the program to run is the one in hand: watchers are told its name
-    const std::pair<QString, QVariant> named {QStringLiteral("ProgramName"),
-                                              QStringLiteral("BLOCK")};
-    EXPECT_TRUE(PumpUntil([&] {
-        return std::find(changes.seen.begin(), changes.seen.end(), named) != changes.seen.end();
-    }));
+        QDBusConnection watcherBus
+            = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watcher"));
+        PropertyChanges changes(watcherBus);
+        dialogs.AnswerPartSelection(repository, "BLOCK");
+        Send("SAVEAS");
+        file = InformationFileOf(repository, "BLOCK");
+        ASSERT_EQ(programs->byFile.count(file), 1u);
+        dialogs.AnswerPartSelection(repository, "BLOCK");
+        Send("RUN");
+        ASSERT_TRUE(programs->runMode);
+        // the program to run is the one in hand: watchers are told its name
+        const std::pair<QString, QVariant> named {QStringLiteral("ProgramName"),
+                                                  QStringLiteral("BLOCK")};
+        EXPECT_TRUE(PumpUntil([&] {
+            return std::find(changes.seen.begin(), changes.seen.end(), named) != changes.seen.end();
+        }));
+    }
 
-    // A shop-floor system watches from outside (examples/watch_run.py).
-    QProcess watcher;
-    const bool watching = StartWatcher(watcher);
-
-    for (int round = 1; round <= 2; ++round) {
+    // One DEBUGRUN of the loaded program: it starts and ends, named after BLOCK's information
+    // file, and reports what the teaching reported, line for line.
+    void ReplayOnce(int round)
+    {
         SCOPED_TRACE(round);
         const size_t run = monitor->events.size();
         Send("DEBUGRUN");
@@ -130,18 +141,38 @@ TEST_F(BusTeachRunTest, TaughtProgramIsSavedAndRunsWithTheReportOfItsTeaching)
         EXPECT_EQ(monitor->events[begin].data.At(1).ToString(), "BLOCK");
         EXPECT_EQ(monitor->events[begin].data.At(2).ToString(), file);
         // the machine measured what was taught: the same report, line for line
-        EXPECT_EQ(ReportLines(begin, RunEvent(1, run)), teachLines);
+        EXPECT_EQ(ReportLines(begin, RunEvent(1, run)), taught);
     }
-    EXPECT_FALSE(bus->RunOpen());
 
-    if (!watching)
-        return; // python3-dbus or python3-gi missing: the example cannot run here
+    std::vector<std::string> taught;
+    std::string file;
+};
+
+TEST_F(BusTeachReplayTest, EachReplayOfTheTaughtBatchesReportsWhatTheTeachingReported)
+{
+    ASSERT_NO_FATAL_FAILURE(TeachKeepAndLoad());
+    for (int round = 1; round <= 2; ++round)
+        ASSERT_NO_FATAL_FAILURE(ReplayOnce(round));
+    EXPECT_FALSE(bus->RunOpen());
+}
+
+// A shop-floor system watches from outside (examples/watch_run.py): it sees the run's program,
+// every report line and the verdict, then ends (--once).
+TEST_F(BusTeachReplayTest, WatcherOnTheBusFollowsTheRunLineByLine)
+{
+    ASSERT_NO_FATAL_FAILURE(TeachKeepAndLoad());
+    QProcess watcher;
+    if (!StartWatcher(watcher))
+        GTEST_SKIP() << "examples/watch_run.py cannot run here (python3-dbus or python3-gi "
+                        "missing)";
+    ASSERT_NO_FATAL_FAILURE(ReplayOnce(1));
+
     ASSERT_TRUE(PumpUntil([&] { return watcher.state() == QProcess::NotRunning; }));
     const QString output = QString::fromUtf8(watcher.readAllStandardOutput());
     QStringList expected {QStringLiteral("program: BLOCK")};
     int results = 0;
     int outside = 0;
-    for (const std::string &line : teachLines) {
+    for (const std::string &line : taught) {
         expected << QStringLiteral("report: ") + QString::fromStdString(line);
         if (line.rfind("R|", 0) == 0) {
             ++results;
@@ -152,7 +183,7 @@ TEST_F(BusTeachRunTest, TaughtProgramIsSavedAndRunsWithTheReportOfItsTeaching)
                     .arg(outside ? "FAIL" : "PASS")
                     .arg(results)
                     .arg(outside);
-    // the watcher saw the first run, line for line, then ended (--once)
+    // the watcher saw the run, line for line, then ended (--once)
     qsizetype at = 0;
     for (const QString &line : expected) {
         at = output.indexOf(line + QLatin1Char('\n'), at);

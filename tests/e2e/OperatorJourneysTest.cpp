@@ -11,6 +11,7 @@
 #include "server/ProgramInformation.h"
 #include "support/PdfInfo.h"
 #include "support/RunProgram.h"
+#include "support/qt/PartSelection.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -105,27 +106,6 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->visualItemRect(found.front()).center());
     }
-    // Runs the action on the part selection dialog once its folder tree is filled.
-    static void WhenPartSelection(std::function<void(FormSelectPart *)> action)
-    {
-        WhenModal([action](QWidget *dialog) {
-            auto *form = dynamic_cast<FormSelectPart *>(dialog);
-            ASSERT_NE(form, nullptr) << dialog->metaObject()->className();
-            ActWhenIdle(form, action);
-        });
-    }
-    static void ActWhenIdle(QPointer<FormSelectPart> form,
-                            std::function<void(FormSelectPart *)> action)
-    {
-        if (!form)
-            return;
-        if (form->Scanning() || !form->Activated()) {
-            QTimer::singleShot(5, [form, action] { ActWhenIdle(form, action); });
-            return;
-        }
-        action(form);
-    }
-
     // The part selection dialog: the customer's folder tapped, then the program tapped in
     // the list (or its name typed when it is new), then OK.
     void ChooseInCustomerFolder(const std::string &name, bool typed, const QString &shot = {})

@@ -8,6 +8,7 @@
 #include "language/VBLibrary.h"
 #include "language/VBScan.h"
 #include "language/VBToken.h"
+#include "support/ForwardingScanner.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -63,28 +64,6 @@ void CheckProcedure(const korvel::VBProcedure &procedure)
     }
 }
 
-// The same scanner behind the plain component contract, so that VBScan takes its general path
-// (virtual calls, classification of every identifier) instead of its fast one.
-class ForwardingScanner : public korvel::ScannerComponent
-{
-public:
-    void SetSource(const std::string &text) override { m_inner.SetSource(text); }
-    int32_t GetToken() override { return m_inner.GetToken(); }
-    std::string Symbol() override { return m_inner.Symbol(); }
-    std::string Literal() override { return m_inner.Literal(); }
-    std::string Number() override { return m_inner.Number(); }
-    int32_t Position() override { return m_inner.Position(); }
-    void PositionWithError(int32_t &position, int16_t &severity, std::string &message) override
-    {
-        m_inner.PositionWithError(position, severity, message);
-    }
-    std::string ErrorMsg() override { return m_inner.ErrorMsg(); }
-    void SetComplexLiterals(bool value) override { m_inner.SetComplexLiterals(value); }
-
-private:
-    korvel::VBTokenScanner m_inner;
-};
-
 std::string Save(const korvel::VBLibrary &library)
 {
     std::string text = "Attribute VB_Name = \"modSupport\"\r\nOption Explicit\r\n\r\n";
@@ -113,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The general path compiles exactly what the fast path compiles.
     korvel::VBScan general;
-    general.Initialize(std::make_shared<ForwardingScanner>());
+    general.Initialize(std::make_shared<korvel::test::ForwardingScanner>());
     korvel::VBLibrary viaContract;
     korvel::ModuleReader again(korvel::DecodeModuleText(bytes));
     std::string generalError;

@@ -1,7 +1,14 @@
 // Golden transcripts: every folder of programs/ is a part program (ModMain.bas, ModSupport.bas,
 // partinfo.ini) with expected.txt, the output of `korvel run` on it. A run that fails adds
 // "--- exit N" and its standard error, where the folder's path reads "$PROGRAM". An optional
-// args.txt holds further arguments of `korvel run`, one per line.
+// args.txt holds further arguments of `korvel run`, one per line. Each module of the programs
+// also compiles the same on every parser path.
+#include "language/Disassembler.h"
+#include "language/ModuleText.h"
+#include "language/VBLibrary.h"
+#include "language/VBScan.h"
+#include "language/VBToken.h"
+#include "support/ForwardingScanner.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -11,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +74,56 @@ TEST_P(GoldenProgram, RunsAsExpected)
     else
         EXPECT_EQ(result.err, "");
     EXPECT_EQ(actual, ReadText(folder / "expected.txt"));
+}
+
+// A module loaded as the program loader loads it: true, or false with the error text.
+bool LoadModule(const fs::path &file, const std::shared_ptr<ScannerComponent> &scanner,
+                VBLibrary &library, std::string &error)
+{
+    VBScan scan;
+    scan.Initialize(scanner);
+    ModuleReader reader;
+    if (!reader.Open(file.string(), &error))
+        return false;
+    return library.LoadModuleText(reader, scan, error);
+}
+
+// The module loader compiles a body line by line with its own line compiler, and goes through
+// the grammar functions when the scanner is not its own; the debugger compiles taught lines one
+// at a time with ParseLine. All three compile each module of the program alike.
+TEST_P(GoldenProgram, CompilesTheSameOnEveryParserPath)
+{
+    const fs::path folder = kPrograms / GetParam();
+    for (const char *module : {"ModSupport.bas", "ModMain.bas"}) {
+        SCOPED_TRACE(module);
+        VBLibrary fast, general;
+        std::string fastError, generalError;
+        const bool loaded
+            = LoadModule(folder / module, std::make_shared<VBTokenScanner>(), fast, fastError);
+        EXPECT_EQ(LoadModule(folder / module, std::make_shared<ForwardingScanner>(), general,
+                             generalError),
+                  loaded);
+        EXPECT_EQ(generalError, fastError);
+        EXPECT_EQ(Disassemble(general), Disassemble(fast));
+        if (!loaded)
+            continue;
+        if (std::string(module) == "ModMain.bas") {
+            EXPECT_TRUE(fast.GetSub("MAIN")) << "a main module without Main";
+        }
+
+        VBScan scan;
+        scan.Initialize(std::make_shared<VBTokenScanner>());
+        for (const VBProcedureRef &procedure : fast.Procedures()) {
+            SCOPED_TRACE(procedure->Name());
+            VBProcedure lineByLine;
+            ASSERT_TRUE(lineByLine.ParseDeclaration(procedure->Lines().front(), scan));
+            for (size_t n = 1; n < procedure->Lines().size(); ++n) {
+                std::string error;
+                ASSERT_TRUE(lineByLine.ParseLine(procedure->Lines()[n], scan, error)) << error;
+            }
+            EXPECT_EQ(Disassemble(lineByLine), Disassemble(*procedure));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GoldenProgram, ::testing::ValuesIn(Cases()),

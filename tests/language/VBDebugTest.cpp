@@ -470,13 +470,41 @@ INSTANTIATE_TEST_SUITE_P(Lines, VBDebugStructureLineTest,
                                            "Attribute VB_Name = \"x\"", "Option Explicit",
                                            "Speed 2\r\nEnd Sub", "Inch\nInch"));
 
+// Lines that only look like structure (a comment of "End Sub", names that begin with End or
+// Sub) are statements: taught before the current line, run, saved and loaded again as they are.
 TEST_F(VBDebugTest, StatementsAndCommentsAreStillTaught)
 {
-    debug.DebugClear();
+    Open({"Startup", "Shutdown"}); // on Startup, line 2
     std::string error;
-    EXPECT_TRUE(debug.TeachCode(
+    ASSERT_TRUE(debug.TeachCode(
         Variant::ArrayOf({1, "' End Sub", "Dim Endless", "For Subs = 1 To 2", "Next Subs"}), error))
         << error;
+    EXPECT_EQ(error, "");
+    const std::vector<std::string> taught {
+        "Sub Main()",    "    ' End Sub", "    Dim Endless", "    For Subs = 1 To 2",
+        "    Next Subs", "    Startup",   "    Shutdown",    "End Sub"};
+    EXPECT_EQ(MainLines(), taught);
+    EXPECT_EQ(list.Texts(), taught);
+    EXPECT_EQ(debug.CurrentLine(), 6) << "still on Startup, which moved down";
+    // The comment compiles to nothing: the procedure ends at its last line, not at line 2.
+    const VBProcedure &main = *debug.Main();
+    EXPECT_EQ(main.FindFirstOpcode(2), main.FindFirstOpcode(3));
+    EXPECT_EQ(main.Opcode(main.OpcodeCount()).nOpcode, VBOp::Return);
+    EXPECT_EQ(main.Opcode(main.OpcodeCount()).nLine, 8);
+
+    // Run from the top: the taught loop goes round and the program ends without an error (a
+    // step ends at each NEXT as well).
+    debug.DebugStartMain();
+    for (int step = 0; step < 20 && debug.IsRunning(); ++step)
+        debug.DebugStep();
+    EXPECT_FALSE(debug.IsRunning());
+
+    const std::string pif = dir.File("partinfo.ini");
+    ASSERT_TRUE(debug.Save(pif));
+    VBPartProgram reloaded;
+    ASSERT_TRUE(reloaded.LoadProject(pif, error)) << error;
+    EXPECT_EQ(reloaded.Library().Item("MAIN")->Lines(), taught);
+    EXPECT_EQ(Disassemble(*reloaded.Library().Item("MAIN")), Disassemble(main));
 }
 
 TEST_F(VBDebugTest, TaughtProcedureNeedsAPlainNameAndCommandsWithoutLineBreaks)

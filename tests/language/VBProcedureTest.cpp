@@ -4,6 +4,7 @@
 
 #include "automation/Printer.h"
 #include "language/ModuleText.h"
+#include "support/ForwardingScanner.h"
 #include "support/Raised.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +30,46 @@ std::string OneLine(const VBProcedure &procedure)
     return text;
 }
 
+// A VBScan on the language's own scanner behind the plain component contract: the general path.
+std::unique_ptr<VBScan> MakeGeneralScan()
+{
+    auto scan = std::make_unique<VBScan>();
+    scan->Initialize(std::make_shared<test::ForwardingScanner>());
+    return scan;
+}
+
 // A procedure "Sub T()" with the given lines compiled by ParseLine; stops at the first failure
 // and returns its error in error.
-VBProcedure Build(const std::vector<std::string> &lines, std::string *error = nullptr)
+VBProcedure Build(const std::vector<std::string> &lines, std::string *error = nullptr,
+                  VBScan *scanner = nullptr)
 {
-    auto scan = MakeScan();
+    auto own = scanner ? nullptr : MakeScan();
+    VBScan &scan = scanner ? *scanner : *own;
     VBProcedure procedure;
-    EXPECT_TRUE(procedure.ParseDeclaration("Sub T()", *scan));
+    EXPECT_TRUE(procedure.ParseDeclaration("Sub T()", scan));
     for (const auto &line : lines) {
         std::string message;
-        if (!procedure.ParseLine(line, *scan, message)) {
+        if (!procedure.ParseLine(line, scan, message)) {
             if (error)
                 *error = message;
             break;
         }
     }
+    return procedure;
+}
+
+// A procedure "Sub T()" loaded as the module loader reads a body: the lines, then "End Sub".
+// A scanner of our own takes the loader's fast path, any other the grammar functions.
+VBProcedure Load(const std::vector<std::string> &lines, VBScan &scan, std::string &error)
+{
+    VBProcedure procedure;
+    EXPECT_TRUE(procedure.ParseDeclaration("Sub T()", scan));
+    std::string text;
+    for (const auto &line : lines)
+        text += line + "\r\n";
+    ModuleReader reader(text + "End Sub\r\n");
+    error.clear();
+    procedure.ParseBody(reader, scan, error);
     return procedure;
 }
 
@@ -53,7 +79,14 @@ struct LineRow
     const char *line;
     const char *opcodes; // disassembly, or the error text when error is true
     bool error;
+    // A line that ends a body: what the body compiles to (the rest of that line is not read).
+    const char *endsBody = nullptr;
 };
+
+void PrintTo(const LineRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class ParseLineRows : public ::testing::TestWithParam<LineRow>
 {
@@ -62,17 +95,48 @@ class ParseLineRows : public ::testing::TestWithParam<LineRow>
 TEST_P(ParseLineRows, CompilesAsDocumented)
 {
     const LineRow &row = GetParam();
-    std::string error;
-    const VBProcedure procedure = Build({row.line}, &error);
-    if (row.error) {
-        EXPECT_EQ(error, row.opcodes);
-        EXPECT_EQ(procedure.OpcodeCount(), 0) << "a failed line leaves no opcode";
-        EXPECT_EQ(procedure.LineCount(), 1) << "a failed line is not appended";
-    } else {
-        EXPECT_EQ(error, "");
-        EXPECT_EQ(OneLine(procedure), row.opcodes);
-        EXPECT_EQ(procedure.LineCount(), 2);
-        EXPECT_EQ(procedure.LineSource(2), row.line);
+    for (const bool general : {false, true}) {
+        SCOPED_TRACE(general ? "general scanner" : "own scanner");
+        auto scan = general ? MakeGeneralScan() : MakeScan();
+        std::string error;
+        const VBProcedure procedure = Build({row.line}, &error, scan.get());
+        if (row.error) {
+            EXPECT_EQ(error, row.opcodes);
+            EXPECT_EQ(procedure.OpcodeCount(), 0) << "a failed line leaves no opcode";
+            EXPECT_EQ(procedure.LineCount(), 1) << "a failed line is not appended";
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(OneLine(procedure), row.opcodes);
+            EXPECT_EQ(procedure.LineCount(), 2);
+            EXPECT_EQ(procedure.LineSource(2), row.line);
+        }
+    }
+}
+
+// The same rows as bodies of loaded procedures, on the loader's fast path (its own line
+// compiler) and on the general one: the same opcodes and the same error texts as ParseLine.
+TEST_P(ParseLineRows, CompilesTheSameWhenLoaded)
+{
+    const LineRow &row = GetParam();
+    for (const bool general : {false, true}) {
+        SCOPED_TRACE(general ? "general path" : "fast path");
+        auto scan = general ? MakeGeneralScan() : MakeScan();
+        std::string error;
+        const VBProcedure procedure = Load({row.line}, *scan, error);
+        if (row.endsBody) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(OneLine(procedure), row.endsBody);
+            EXPECT_EQ(procedure.LineCount(), 2) << "the body ends on the row's line";
+        } else if (row.error) {
+            EXPECT_EQ(error, row.opcodes);
+            EXPECT_EQ(procedure.OpcodeCount(), 0) << "a failed body leaves no opcode";
+        } else {
+            EXPECT_EQ(error, "");
+            const std::string line = row.opcodes;
+            EXPECT_EQ(OneLine(procedure), line + (line.empty() ? "" : " | ") + "L3 RETURN");
+            EXPECT_EQ(procedure.Lines(),
+                      (std::vector<std::string> {"Sub T()", row.line, "End Sub"}));
+        }
     }
 }
 
@@ -95,7 +159,7 @@ const LineRow kLineRows[] = {
     {"CommentWithoutStatement", "    ' 42 is the answer", "", false},
     {"CommentWithBrokenFor", "    ' For the left bore", "", false},
     {"BlankLine", "", "", false},
-    {"EndSub", "End Sub", "L2 RETURN", false},
+    {"EndSub", "End Sub", "L2 RETURN", false, "L2 RETURN"},
     {"ReservedWordStatement", "    Beep", "L2 CALL BEEP/0", false},
     {"CommentInColumnThree", "  ' AddCommand \"SP 1\"",
      "Unable to parse the line:   ' AddCommand \"SP 1\".  ", true},
@@ -105,7 +169,7 @@ const LineRow kLineRows[] = {
     {"TrailingComma", "    Foo 1,", "Unable to parse the line:     Foo 1,.  Literal Expected",
      true},
     {"LoneEnd", "    End", "Unable to parse the line:     End.  Missing SUB after END.", true},
-    {"EndSubWithMore", "End Sub X", "Unable to parse the line: End Sub X.  ", true},
+    {"EndSubWithMore", "End Sub X", "Unable to parse the line: End Sub X.  ", true, "L2 RETURN"},
     {"Declaration", "Sub Foo()", "Unable to parse the line: Sub Foo().  ", true},
     {"Parentheses", "    Foo(1)", "Unable to parse the line:     Foo(1).  Literal Expected", true},
     {"ForWithoutEquals", "    For H 1 To 5",
@@ -143,6 +207,39 @@ const LineRow kLineRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rows, ParseLineRows, ::testing::ValuesIn(kLineRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Every row in one body, each line after the ones that compile: the fast path and the general
+// one compile the same, line numbers and all, and stop at the same line with the same text.
+TEST(VBProcedure, RowsInOneBodyCompileTheSameOnBothLoaderPaths)
+{
+    std::vector<std::string> lines;
+    for (const LineRow &row : kLineRows)
+        if (!row.error && !row.endsBody)
+            lines.push_back(row.line);
+    for (const LineRow &row : kLineRows) {
+        if (!row.error || row.endsBody)
+            continue;
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> body = lines;
+        body.push_back(row.line);
+        auto fastScan = MakeScan();
+        auto generalScan = MakeGeneralScan();
+        std::string fastError, generalError;
+        const VBProcedure fast = Load(body, *fastScan, fastError);
+        const VBProcedure general = Load(body, *generalScan, generalError);
+        EXPECT_EQ(fastError, generalError);
+        EXPECT_EQ(Disassemble(fast), Disassemble(general));
+    }
+    auto fastScan = MakeScan();
+    auto generalScan = MakeGeneralScan();
+    std::string fastError, generalError;
+    const VBProcedure fast = Load(lines, *fastScan, fastError);
+    const VBProcedure general = Load(lines, *generalScan, generalError);
+    EXPECT_EQ(fastError, "");
+    EXPECT_EQ(generalError, "");
+    EXPECT_EQ(Disassemble(fast), Disassemble(general));
+    EXPECT_EQ(fast.LineCount(), static_cast<int32_t>(lines.size()) + 2);
+}
 
 TEST(VBProcedure, EveryCompiledForCallHasFourPushesBeforeIt)
 {

@@ -276,11 +276,9 @@ public:
     int Value() override { return value; }
     void SetValue(int v) override { value = v; }
     void SetMaximum(int m) override { maximum = m; }
-    void SetLargeChange(int step) override
-    {
-        if (step >= 1)
-            largeChange = step;
-    }
+    // Takes every step as given, also one below 1 that a real bar refuses: a writer that
+    // passes such a step shows in largeChange.
+    void SetLargeChange(int step) override { largeChange = step; }
     void SetSmallChange(int step) override { smallChange = step; }
     bool IsVisible() override { return visible; }
     void SetVisible(bool v) override { visible = v; }

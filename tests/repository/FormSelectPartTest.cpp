@@ -20,7 +20,9 @@ namespace korvel {
 namespace {
 
 using Kind = test::ScriptedOperatorDialogs::Kind;
+using test::ActWhenIdle;
 using test::Tap;
+using test::WhenPartSelection;
 
 class FormSelectPartTest : public RepositoryDialogTest
 {
@@ -54,7 +56,7 @@ TEST_F(FormSelectPartTest, ChoosingAProgramFromTheListReturnsItsNameAndFolder)
     test::MakeProgram(dir, "Programs", "Cover");
     test::MakeProgram(dir, "Programs/Customer A", "Housing");
     QStringList listed;
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         listed = Items(form->lvParts());
         EXPECT_FALSE(form->cmdOK()->isEnabled());
         EXPECT_FALSE(form->txtName()->isEnabled()) << "with MustExist the name cannot be typed";
@@ -77,7 +79,7 @@ TEST_F(FormSelectPartTest, CancelReturnsNothing)
     test::MakeProgram(dir, "Programs", "Flange");
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "escape" : "cancel");
-        WhenReady([escape](FormSelectPart *form) {
+        WhenPartSelection([escape](FormSelectPart *form) {
             TapNode(form->tvMain(), form->tvMain()->topLevelItem(0));
             form->txtName()->setText("Flange");
             if (escape)
@@ -153,7 +155,7 @@ TEST_F(FormSelectPartTest, MustExistRefusesANameWithoutInformationFile)
     dir.Write("Programs/folder-of-gear/partinfo.ini", "[Part]\r\nName=Gear\r\n");
     dialogs.AnswerMessageBox(kResultOk);
     bool stayedOpen = false;
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         TapItem(form->lvParts(), "Gear");
         Tap(form->cmdOK());
         stayedOpen = form->isVisible();
@@ -172,7 +174,7 @@ TEST_F(FormSelectPartTest, MustExistRefusesANameWithoutInformationFile)
 
 TEST_F(FormSelectPartTest, InvalidNamesKeepOkDisabledAndASingleBadCharacterIsCleared)
 {
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         QLineEdit *name = form->txtName();
         QTest::keyClicks(name, "x");
         EXPECT_EQ(name->text(), "") << "the store refuses x";
@@ -206,7 +208,7 @@ TEST_F(FormSelectPartTest, NewFolderIsMadeInsideTheSelectedFolderOnly)
     dialogs.AnswerText("../Escaped"); // not a folder name
     dialogs.AnswerMessageBox(kResultOk);
     dialogs.AnswerText(""); // cancelled keyboard: nothing
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         QTreeWidget *tree = form->tvMain();
         TapNode(tree, form->NodeOf(repository + "/Customer A"));
         ActWhenIdle(form, [&](FormSelectPart *form) {
@@ -244,7 +246,7 @@ TEST_F(FormSelectPartTest, NoNewFolderThroughALinkOutOfTheRepository)
     test::MakeFolder(dir.File("Elsewhere"));
     ASSERT_EQ(symlink(dir.File("Elsewhere").c_str(), (repository + "/Outside").c_str()), 0);
     dialogs.AnswerMessageBox(kResultOk); // the outside folder is not opened
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         QTreeWidgetItem *outside = form->NodeOf(repository + "/Outside");
         ASSERT_NE(outside, nullptr);
         EXPECT_EQ(FormSelectPart::MarksOf(outside), kFolderLink | kFolderOutside);
@@ -269,7 +271,7 @@ TEST_F(FormSelectPartTest, HostileFolderNamesAreShownReadably)
         test::MakeFolder(repository + "/" + name);
     test::MakeFolder(repository + "/loop");
     ASSERT_EQ(symlink("..", (repository + "/loop/up").c_str()), 0);
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         EXPECT_EQ(form->NodeOf(repository + "/Gehäuse Ø40")->text(0), "Gehäuse Ø40");
         EXPECT_EQ(form->NodeOf(repository + "/bad\xff name")->text(0),
                   QString::fromUtf8("bad\xef\xbf\xbd name"));
@@ -353,7 +355,7 @@ TEST_F(FormSelectPartTest, SelectDriveSwitchesTheTreeAndBack)
     test::MakeProgram(dir, "Programs", "Flange");
     const std::string stick = dir.File("Stick");
     QStringList onStick, backHome;
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         test::WhenModal([&](QWidget *dialog) {
             auto *drive = static_cast<FormSelectDrive *>(dialog);
             Tap(drive->optDrive());
@@ -421,7 +423,7 @@ TEST_F(FormSelectPartTest, TheNameBoxOpensTheKeyboardOnATouchScreen)
     SetTouchScreen(true);
     dialogs.AnswerText("Typed");
     dialogs.AnswerText("Twice");
-    WhenReady([](FormSelectPart *form) {
+    WhenPartSelection([](FormSelectPart *form) {
         QTest::mouseClick(form->txtName(), Qt::LeftButton);
         EXPECT_EQ(form->txtName()->text(), "Typed");
         EXPECT_TRUE(form->cmdOK()->isEnabled());
@@ -443,7 +445,7 @@ TEST_F(FormSelectPartTest, ReachedThroughTheQtOperatorDialogs)
     QtOperatorDialogs qt;
     InstallRepositoryDialogs();
     QStringList listed;
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         listed = Items(form->lvParts());
         TapItem(form->lvParts(), "Flange");
         Tap(form->cmdOK());

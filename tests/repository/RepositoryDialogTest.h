@@ -7,11 +7,7 @@
 #include "support/ScriptedOperatorDialogs.h"
 #include "support/TempDir.h"
 #include "support/qt/ModalHelpers.h"
-
-#include <QPointer>
-#include <QTimer>
-
-#include <functional>
+#include "support/qt/PartSelection.h"
 
 namespace korvel {
 
@@ -35,25 +31,6 @@ protected:
         RegEntry settings;
         settings.CreateKey("Korvel\\Settings");
         settings.SetBoolean("Touchscreen", on);
-    }
-
-    // Runs the action on the part selection dialog once it is up and its scan has ended.
-    static void WhenReady(std::function<void(FormSelectPart *)> action)
-    {
-        test::WhenModal([action](QWidget *dialog) {
-            ActWhenIdle(qobject_cast<FormSelectPart *>(dialog), action);
-        });
-    }
-    static void ActWhenIdle(QPointer<FormSelectPart> form,
-                            std::function<void(FormSelectPart *)> action)
-    {
-        if (!form)
-            return;
-        if (form->Scanning() || !form->Activated()) {
-            QTimer::singleShot(5, [form, action] { ActWhenIdle(form, action); });
-            return;
-        }
-        action(form);
     }
 
     test::TempRegistry registry;

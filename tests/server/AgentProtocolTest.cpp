@@ -1,6 +1,7 @@
 // The protocol between the controller, the server's task agent and the host.
 #include "ServerTestFakes.h"
 
+#include "services/CommonTexts.h"
 #include "services/OperatorDialogs.h"
 
 namespace korvel::test {
@@ -276,7 +277,7 @@ TEST_F(AgentProtocolTest, FailedPostShowsText44226AndReturnsZero)
     EXPECT_FALSE(host->agent->AwaitingCompletion());
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_EQ(dialogs.Questions()[0].text, GetResStringFormat(44226, "AG X.Y", "the host is gone"));
-    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(42050));
+    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(kTextNoticeTitle));
 
     dialogs.AnswerMessageBox(kResultOk);
     controller->AgentSendCommand(Variant("RT 16"));

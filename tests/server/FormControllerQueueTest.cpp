@@ -1,6 +1,7 @@
 // The controller's queue, immediate commands, busy rules, states and dispatcher.
 #include "ServerTestFakes.h"
 
+#include "services/CommonTexts.h"
 #include "services/OperatorDialogs.h"
 
 namespace korvel::test {
@@ -111,7 +112,7 @@ TEST_F(FormControllerQueueTest, BusyRefusesSaveButCarriesOutPrintReportAndShowTo
     EXPECT_TRUE(controller->Commands().Pending().empty());
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], GetResString(44011));
-    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(42050));
+    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(kTextNoticeTitle));
     EXPECT_EQ(dialogs.Questions()[0].style, kOkOnly);
 
     controller->CommandPost("SHOWTOP");

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,10 @@ ProgramResult RunProgram(const std::string &program, const std::vector<std::stri
     const std::string err = dir.File("stderr");
     ProgramResult result;
     const pid_t pid = fork();
+    if (pid < 0) {
+        result.err = "fork failed";
+        return result;
+    }
     if (pid == 0) {
         for (const auto &[name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
@@ -51,8 +56,12 @@ ProgramResult RunProgram(const std::string &program, const std::vector<std::stri
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (result.exitCode != 127)
+        result.peakMemoryKb = usage.ru_maxrss;
     result.out = Slurp(out);
     result.err = Slurp(err);
     return result;

@@ -11,6 +11,7 @@ struct ProgramResult
     int exitCode = -1;
     std::string out;
     std::string err;
+    long peakMemoryKb = -1; // the program's peak resident memory; -1 when it could not start
 };
 
 // Runs a program with arguments (no shell), feeding input on its standard input, and collects

@@ -6,6 +6,7 @@
 #include "dialogs/DialogScreen.h"
 #include "language/VBDebug.h"
 #include "support/qt/ModalHelpers.h"
+#include "support/qt/ShotCase.h"
 #include "teachwin/EditorDialogs.h"
 #include "teachwin/EditorListView.h"
 #include "teachwin/EditorModel.h"
@@ -19,13 +20,6 @@
 
 namespace korvel::test {
 namespace {
-
-struct ShotCase
-{
-    int width;
-    int height;
-    int32_t language;
-};
 
 class EditorShotsTest : public TeachWindowFixture, public ::testing::WithParamInterface<ShotCase>
 {
@@ -114,15 +108,8 @@ TEST_P(EditorShotsTest, EditTabAndDialogs)
     SaveShot(&check, Name("check"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EditorShotsTest,
-                         ::testing::Values(ShotCase {800, 600, 1033}, ShotCase {800, 600, 1031},
-                                           ShotCase {1024, 768, 1033}, ShotCase {1024, 768, 1031},
-                                           ShotCase {1920, 1080, 1033},
-                                           ShotCase {1920, 1080, 1031}),
-                         [](const auto &info) {
-                             return std::to_string(info.param.width)
-                                 + (info.param.language == 1031 ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, EditorShotsTest, ::testing::ValuesIn(kShotCases),
+                         [](const auto &info) { return ShotCaseName(info.param); });
 
 } // namespace
 } // namespace korvel::test

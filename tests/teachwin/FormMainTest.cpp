@@ -3,6 +3,7 @@
 #include "TeachWindowFixture.h"
 
 #include "language/EditorList.h"
+#include "services/CommonTexts.h"
 #include "services/StringRes.h"
 #include "support/qt/ModalHelpers.h"
 #include "teachwin/EditorView.h"
@@ -390,7 +391,7 @@ TEST_F(FormMainTest, TeachingRefusedWith44190OnTheHeaderAndLastLines)
         if (!row.posted) {
             ASSERT_EQ(dialogs.Questions().size(), asked + 1);
             EXPECT_EQ(dialogs.Questions().back().text, Text(44190));
-            EXPECT_EQ(dialogs.Questions().back().title, Text(42050));
+            EXPECT_EQ(dialogs.Questions().back().title, Text(kTextNoticeTitle));
         }
     }
     // Other commands pass whatever is selected.

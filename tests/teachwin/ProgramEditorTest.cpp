@@ -5,6 +5,7 @@
 #include "language/MachineTestSupport.h"
 #include "language/VBDebug.h"
 #include "language/VBPartProgram.h"
+#include "services/CommonTexts.h"
 #include "services/StringRes.h"
 #include "support/ScriptedOperatorDialogs.h"
 #include "support/TempDir.h"
@@ -217,7 +218,7 @@ TEST_F(ProgramEditorTest, ModifyThatFailsToInsertKeepsTheLineSelected)
     EXPECT_EQ(lines.Text(3), "    SPEED 10");
     EXPECT_EQ(lines.selected, 3);
     ASSERT_EQ(dialogs.Questions().size(), 1u);
-    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(42050));
+    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(kTextNoticeTitle));
 }
 
 TEST_F(ProgramEditorTest, LoopWizardWithIAndJDeclaredInsertsK)

@@ -3,6 +3,7 @@
 #include "TeachWindowFixture.h"
 
 #include "support/qt/ModalHelpers.h"
+#include "support/qt/ShotCase.h"
 
 #include <QTabBar>
 
@@ -10,13 +11,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-
-struct ShotCase
-{
-    int width;
-    int height;
-    int32_t language;
-};
 
 class TeachWindowShotsTest : public TeachWindowFixture,
                              public ::testing::WithParamInterface<ShotCase>
@@ -83,14 +77,7 @@ TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
     SaveShot(window, prefix + QStringLiteral("-error-panel"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TeachWindowShotsTest,
-                         ::testing::Values(ShotCase {800, 600, 1033}, ShotCase {800, 600, 1031},
-                                           ShotCase {1024, 768, 1033}, ShotCase {1024, 768, 1031},
-                                           ShotCase {1920, 1080, 1033},
-                                           ShotCase {1920, 1080, 1031}),
-                         [](const auto &info) {
-                             return std::to_string(info.param.width)
-                                 + (info.param.language == 1031 ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, TeachWindowShotsTest, ::testing::ValuesIn(kShotCases),
+                         [](const auto &info) { return ShotCaseName(info.param); });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "automation/NumberedError.h"
 #include "automation/TextUtil.h"
+#include "services/CommonTexts.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
@@ -98,7 +99,8 @@ void CheckTip0(TeachCheckHost &host)
     if (host.Tip0CalibratedByHandler() || PropertyIsTrue(host.MachineProperty("Tip0Calibrated")))
         return;
     if (!host.OnLine()) {
-        Dialogs().MessageBox(GetResString(44275), kOkOnly | kInformation, GetResString(42050));
+        Dialogs().MessageBox(GetResString(44275), kOkOnly | kInformation,
+                             GetResString(kTextNoticeTitle));
         return;
     }
     const bool dcc = PropertyIsTrue(host.MachineProperty("DCCAVAILABLE"));
@@ -135,7 +137,8 @@ void CheckOfflineTeach(TeachCheckHost &host)
         simple = entry.GetString("SimpleMeasureWizard");
     }
     if (OfflineTeachNeedsWarning(false, stored, simple))
-        Dialogs().MessageBox(GetResString(44276), kOkOnly | kInformation, GetResString(42050));
+        Dialogs().MessageBox(GetResString(44276), kOkOnly | kInformation,
+                             GetResString(kTextNoticeTitle));
 }
 
 } // namespace korvel

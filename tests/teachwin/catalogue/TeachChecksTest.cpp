@@ -3,6 +3,7 @@
 #include "teachwin/catalogue/TeachCatalogue.h"
 
 #include "services/AtomicFile.h"
+#include "services/CommonTexts.h"
 #include "services/OperatorDialogs.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
@@ -128,7 +129,7 @@ TEST_F(TeachChecks, OffLineMachineOnlyGetsANote)
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44275));
     EXPECT_EQ(dialogs.Questions()[0].style, kOkOnly | kInformation);
-    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(42050));
+    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(kTextNoticeTitle));
     EXPECT_TRUE(host.posted.empty());
 }
 
@@ -245,7 +246,7 @@ TEST_F(TeachChecks, OfflineTeachWarnsWithTheSimpleWizard)
     CheckOfflineTeach(host);
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44276));
-    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(42050));
+    EXPECT_EQ(dialogs.Questions()[0].title, GetResString(kTextNoticeTitle));
 
     settings.SetString("MeasureWizard", "Acme.Full");
     CheckOfflineTeach(host);
