@@ -26,48 +26,60 @@ struct AxialState
     double angle;
 };
 
+template<bool Cone>
 struct AxialModel
 {
     std::span<const Vector3> points;
     Vector3 origin;
     double scale;
-    bool cone;
 
-    VectorX Residuals(const AxialState &s) const
+    static constexpr int K = Cone ? 6 : 5;
+    using MatrixK = Eigen::Matrix<double, K, K>;
+    using VectorK = Eigen::Matrix<double, K, 1>;
+
+    double Cost(const AxialState &s) const
     {
         const double c = std::cos(s.angle), sn = std::sin(s.angle);
-        VectorX r(static_cast<Eigen::Index>(points.size()));
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const Vector3 q = points[i] - origin - s.point;
+        const Vector3 o = origin + s.point;
+        double cost = 0;
+        for (const auto &p : points) {
+            const Vector3 q = p - o;
             const double z = q.dot(s.axis);
-            const double rho = (q - s.axis * z).norm();
-            r(static_cast<Eigen::Index>(i)) = (rho - s.radius) * c - z * sn;
+            const double r = (q - s.axis * z).norm() * c - s.radius * c - z * sn;
+            cost += r * r;
         }
-        return r;
+        return cost;
     }
-    MatrixX Jacobian(const AxialState &s) const
+    double Normal(const AxialState &s, MatrixK &A, VectorK &g) const
     {
         Vector3 u, v;
         PlaneBasis(s.axis, u, v);
         const double c = std::cos(s.angle), sn = std::sin(s.angle);
-        MatrixX J(static_cast<Eigen::Index>(points.size()), cone ? 6 : 5);
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const Vector3 q = points[i] - origin - s.point;
+        const Vector3 o = origin + s.point;
+        A.setZero();
+        g.setZero();
+        double cost = 0;
+        VectorK j;
+        for (const auto &p : points) {
+            const Vector3 q = p - o;
             const double x = q.dot(u), y = q.dot(v), z = q.dot(s.axis);
             const double rho = std::hypot(x, y);
             const double ex = rho > 0 ? x / rho : 0, ey = rho > 0 ? y / rho : 0;
-            const auto row = static_cast<Eigen::Index>(i);
-            J(row, 0) = -ex * c;
-            J(row, 1) = -ey * c;
-            J(row, 2) = -ex * z * c - x * sn;
-            J(row, 3) = -ey * z * c - y * sn;
-            J(row, 4) = -c;
-            if (cone)
-                J(row, 5) = -(rho - s.radius) * sn - z * c;
+            const double r = (rho - s.radius) * c - z * sn;
+            j(0) = -ex * c;
+            j(1) = -ey * c;
+            j(2) = -ex * z * c - x * sn;
+            j(3) = -ey * z * c - y * sn;
+            j(4) = -c;
+            if constexpr (Cone)
+                j(5) = -(rho - s.radius) * sn - z * c;
+            A.noalias() += j * j.transpose();
+            g += j * r;
+            cost += r * r;
         }
-        return J;
+        return cost;
     }
-    AxialState Step(const AxialState &s, const VectorX &d) const
+    AxialState Step(const AxialState &s, const VectorK &d) const
     {
         Vector3 u, v;
         PlaneBasis(s.axis, u, v);
@@ -75,19 +87,19 @@ struct AxialModel
         t.point = s.point + u * d(0) + v * d(1);
         t.axis = (s.axis + u * d(2) + v * d(3)).normalized();
         t.radius = s.radius + d(4);
-        if (cone)
-            t.angle = s.angle + d(5);
+        if constexpr (Cone)
+            t.angle = s.angle + d(K - 1);
         // Keep the point at the centroid's foot; a cone's radius follows along the axis.
         const double shift = -t.point.dot(t.axis);
         t.point += t.axis * shift;
         t.radius += shift * std::tan(t.angle);
         return t;
     }
-    bool Small(const VectorX &d) const
+    bool Small(const VectorK &d) const
     {
         return d.head(2).cwiseAbs().maxCoeff() <= 1e-14 * scale
             && d.segment(2, 2).cwiseAbs().maxCoeff() <= 1e-15 && std::abs(d(4)) <= 1e-14 * scale
-            && (!cone || std::abs(d(5)) <= 1e-15);
+            && (!Cone || std::abs(d(K - 1)) <= 1e-15);
     }
 };
 
@@ -149,7 +161,8 @@ struct AxialFit
     int iterations;
 };
 
-AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint, bool cone)
+template<bool Cone>
+AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint)
 {
     const Moments m = CentredMoments(points);
     const double spread = CheckSpread(points, m.centroid);
@@ -158,61 +171,86 @@ AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint, 
         Raise(MetrologyError::CollinearPoints);
     if (!(axes.values(2) > 1e-7 * axes.values(0)))
         Raise(MetrologyError::CoplanarPoints);
-    std::vector<Vector3> starts;
+    std::vector<Vector3> axesToTry;
     if (hint) {
         CheckFinite(*hint, "axis");
         if (!(hint->norm() > 0))
             Raise(MetrologyError::BadArgument, "the axis has no direction");
-        starts.push_back(hint->normalized());
+        axesToTry.push_back(hint->normalized());
     }
     for (int k = 0; k < 3; ++k)
-        starts.push_back(axes.vectors.col(k).normalized());
+        axesToTry.push_back(axes.vectors.col(k).normalized());
 
-    const AxialModel model {points, m.centroid, std::max(1.0, spread), cone};
+    const AxialModel<Cone> model {points, m.centroid, std::max(1.0, spread)};
+    // Starts in order of their cost (along the true axis the algebraic start is nearly the
+    // answer). The best is refined fully; the others get a few steps and go on only while they
+    // undercut the best, because with few points or short arcs a start can settle in a local
+    // minimum. The lowest cost wins; ties go to the earlier start.
+    struct Candidate
+    {
+        AxialState state;
+        double cost;
+    };
+    std::vector<Candidate> starts;
+    for (const auto &axis : axesToTry) {
+        AxialState s {};
+        if (!Start(points, m.centroid, axis, Cone, s))
+            continue;
+        s = model.Step(s, AxialModel<Cone>::VectorK::Zero());
+        const double cost = model.Cost(s);
+        if (std::isfinite(cost))
+            starts.push_back({s, cost});
+    }
+    int iterations = 0;
     bool found = false;
     AxialState best {};
     double bestCost = std::numeric_limits<double>::infinity();
-    int iterations = 0;
-    for (const auto &axis : starts) {
-        AxialState s {};
-        if (!Start(points, m.centroid, axis, cone, s))
-            continue;
+    std::stable_sort(starts.begin(), starts.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.cost < b.cost; });
+    for (auto &candidate : starts) {
+        AxialState s = candidate.state;
         try {
-            // Move the start's point to the centroid's foot as Step keeps it.
-            const VectorX zero = VectorX::Zero(cone ? 6 : 5);
-            s = model.Step(s, zero);
-            iterations += LevenbergMarquardt(model, s);
+            iterations += LevenbergMarquardt(model, s, found ? 12 : 200);
         } catch (const NumberedError &) {
-            continue;
+            if (!found)
+                continue;
+            // Out of its few steps: worth finishing only when already below the best.
+            iterations += 12;
+            if (!(model.Cost(s) < bestCost))
+                continue;
+            try {
+                iterations += LevenbergMarquardt(model, s);
+            } catch (const NumberedError &) {
+                continue;
+            }
         }
         if (!s.point.allFinite() || !s.axis.allFinite() || !std::isfinite(s.radius))
             continue;
-        if (cone && !(s.angle > -std::numbers::pi / 2 && s.angle < std::numbers::pi / 2))
+        if (Cone && s.angle < 0) {
+            s.axis = -s.axis;
+            s.angle = -s.angle;
+        }
+        if (!(s.radius > 0) || s.radius > 1e6 * spread)
             continue;
-        const double cost = model.Residuals(s).squaredNorm();
-        // The hinted or first start wins ties, so that a clean fit is not traded for noise.
+        if (Cone && !(s.angle > 0 && s.angle < std::numbers::pi / 2))
+            continue;
+        const double cost = model.Cost(s);
         if (cost < bestCost * (1 - 1e-9)) {
             bestCost = cost;
             best = s;
             found = true;
         }
     }
-    if (!found)
-        Raise(MetrologyError::NoConvergence);
-    if (cone && best.angle < 0) {
-        best.axis = -best.axis;
-        best.angle = -best.angle;
+    if (found) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (const auto &p : points) {
+            const double z = (p - m.centroid - best.point).dot(best.axis);
+            lo = std::min(lo, z);
+            hi = std::max(hi, z);
+        }
+        return {best, m.centroid, hi - lo, iterations};
     }
-    if (!(best.radius > 0) || best.radius > 1e6 * spread
-        || (cone && !(best.angle > 0 && best.angle < std::numbers::pi / 2)))
-        Raise(cone ? MetrologyError::NoConvergence : MetrologyError::ShortArc);
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const auto &p : points) {
-        const double z = (p - m.centroid - best.point).dot(best.axis);
-        lo = std::min(lo, z);
-        hi = std::max(hi, z);
-    }
-    return {best, m.centroid, hi - lo, iterations};
+    Raise(MetrologyError::NoConvergence);
 }
 
 } // namespace
@@ -220,7 +258,7 @@ AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint, 
 FitResult<Cylinder> FitCylinder(std::span<const Vector3> points, std::optional<Vector3> axisHint)
 {
     CheckPoints(points, 5);
-    const AxialFit f = FitAxial(points, axisHint, false);
+    const AxialFit f = FitAxial<false>(points, axisHint);
     FitResult<Cylinder> result;
     result.feature.point = f.origin + f.state.point;
     result.feature.axis = f.state.axis;
@@ -235,7 +273,7 @@ FitResult<Cylinder> FitCylinder(std::span<const Vector3> points, std::optional<V
 FitResult<Cone> FitCone(std::span<const Vector3> points, std::optional<Vector3> axisHint)
 {
     CheckPoints(points, 6);
-    const AxialFit f = FitAxial(points, axisHint, true);
+    const AxialFit f = FitAxial<true>(points, axisHint);
     FitResult<Cone> result;
     result.feature.point = f.origin + f.state.point;
     result.feature.axis = f.state.axis;

@@ -28,35 +28,42 @@ struct CircleModel
     const std::vector<Vector2> &points;
     double scale;
 
-    VectorX Residuals(const CircleState &s) const
+    static constexpr int K = 3;
+
+    double Cost(const CircleState &s) const
     {
-        VectorX r(static_cast<Eigen::Index>(points.size()));
-        for (std::size_t i = 0; i < points.size(); ++i)
-            r(static_cast<Eigen::Index>(i)) = (points[i] - s.centre).norm() - s.radius;
-        return r;
-    }
-    MatrixX Jacobian(const CircleState &s) const
-    {
-        MatrixX J(static_cast<Eigen::Index>(points.size()), 3);
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const Vector2 d = points[i] - s.centre;
-            const double rho = d.norm();
-            const auto row = static_cast<Eigen::Index>(i);
-            if (rho > 0) {
-                J(row, 0) = -d.x() / rho;
-                J(row, 1) = -d.y() / rho;
-            } else {
-                J(row, 0) = J(row, 1) = 0;
-            }
-            J(row, 2) = -1;
+        double cost = 0;
+        for (const auto &p : points) {
+            const double r = (p - s.centre).norm() - s.radius;
+            cost += r * r;
         }
-        return J;
+        return cost;
     }
-    CircleState Step(const CircleState &s, const VectorX &d) const
+    double Normal(const CircleState &s, Eigen::Matrix3d &A, Eigen::Vector3d &g) const
+    {
+        A.setZero();
+        g.setZero();
+        double cost = 0;
+        for (const auto &p : points) {
+            const Vector2 d = p - s.centre;
+            const double rho = d.norm();
+            const double r = rho - s.radius;
+            const Eigen::Vector3d j = rho > 0 ? Eigen::Vector3d(-d.x() / rho, -d.y() / rho, -1)
+                                              : Eigen::Vector3d(0, 0, -1);
+            A.noalias() += j * j.transpose();
+            g += j * r;
+            cost += r * r;
+        }
+        return cost;
+    }
+    CircleState Step(const CircleState &s, const Eigen::Matrix<double, K, 1> &d) const
     {
         return {s.centre + Vector2(d(0), d(1)), s.radius + d(2)};
     }
-    bool Small(const VectorX &d) const { return d.cwiseAbs().maxCoeff() <= 1e-14 * scale; }
+    bool Small(const Eigen::Matrix<double, K, 1> &d) const
+    {
+        return d.cwiseAbs().maxCoeff() <= 1e-14 * scale;
+    }
 };
 
 // The angle the points cover around centre: 2 pi less the widest empty gap.
@@ -137,31 +144,45 @@ struct SphereModel
     Vector3 origin;
     double scale;
 
-    VectorX Residuals(const SphereState &s) const
+    static constexpr int K = 4;
+
+    double Cost(const SphereState &s) const
     {
-        VectorX r(static_cast<Eigen::Index>(points.size()));
-        for (std::size_t i = 0; i < points.size(); ++i)
-            r(static_cast<Eigen::Index>(i)) = (points[i] - origin - s.centre).norm() - s.radius;
-        return r;
-    }
-    MatrixX Jacobian(const SphereState &s) const
-    {
-        MatrixX J(static_cast<Eigen::Index>(points.size()), 4);
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const Vector3 d = points[i] - origin - s.centre;
-            const double rho = d.norm();
-            const auto row = static_cast<Eigen::Index>(i);
-            const Vector3 e = rho > 0 ? Vector3(-d / rho) : Vector3::Zero();
-            J.block<1, 3>(row, 0) = e.transpose();
-            J(row, 3) = -1;
+        double cost = 0;
+        const Vector3 c = origin + s.centre;
+        for (const auto &p : points) {
+            const double r = (p - c).norm() - s.radius;
+            cost += r * r;
         }
-        return J;
+        return cost;
     }
-    SphereState Step(const SphereState &s, const VectorX &d) const
+    double Normal(const SphereState &s, Eigen::Matrix4d &A, Eigen::Vector4d &g) const
+    {
+        A.setZero();
+        g.setZero();
+        double cost = 0;
+        const Vector3 c = origin + s.centre;
+        for (const auto &p : points) {
+            const Vector3 d = p - c;
+            const double rho = d.norm();
+            const double r = rho - s.radius;
+            Eigen::Vector4d j(0, 0, 0, -1);
+            if (rho > 0)
+                j.head<3>() = -d / rho;
+            A.noalias() += j * j.transpose();
+            g += j * r;
+            cost += r * r;
+        }
+        return cost;
+    }
+    SphereState Step(const SphereState &s, const Eigen::Matrix<double, K, 1> &d) const
     {
         return {s.centre + d.head<3>(), s.radius + d(3)};
     }
-    bool Small(const VectorX &d) const { return d.cwiseAbs().maxCoeff() <= 1e-14 * scale; }
+    bool Small(const Eigen::Matrix<double, K, 1> &d) const
+    {
+        return d.cwiseAbs().maxCoeff() <= 1e-14 * scale;
+    }
 };
 
 } // namespace

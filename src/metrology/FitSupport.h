@@ -74,43 +74,43 @@ inline void CheckFinite(double value, const char *what)
 // of x^2 + y^2 = 2 a x + 2 b y + c. false when the system is singular (collinear points).
 bool AlgebraicCircle(const std::vector<Vector2> &points, Vector2 &centre, double &radius);
 
-// Levenberg-Marquardt (Marquardt 1963; Moré 1978 scaling by the diagonal of J^T J) over a local
-// parametrisation: the model gives the residuals and the Jacobian at the current state and
-// moves the state by a step. Returns the number of accepted steps; 5405 when it cannot settle
-// within maxIterations.
+// Levenberg-Marquardt (Marquardt 1963; More 1978 scaling by the diagonal of J^T J) over a local
+// parametrisation. The model has K parameters; Cost(state) is the sum of squared residuals;
+// Normal(state, A, g) accumulates A = J^T J and g = J^T r at the state in one pass over the
+// points (no n x K Jacobian is stored) and returns the cost; Step(state, delta) moves the state;
+// Small(delta) says the step is down to rounding. Returns the number of accepted steps; 5405
+// when it cannot settle within maxIterations.
 template<class Model, class State>
 int LevenbergMarquardt(const Model &model, State &state, int maxIterations = 200)
 {
-    VectorX r = model.Residuals(state);
-    double cost = r.squaredNorm();
-    if (!std::isfinite(cost))
-        Raise(MetrologyError::NoConvergence, "the start is not finite");
+    constexpr int K = Model::K;
+    using MatrixK = Eigen::Matrix<double, K, K>;
+    using VectorK = Eigen::Matrix<double, K, 1>;
     double lambda = 1e-4;
     int accepted = 0;
+    MatrixK A;
+    VectorK g;
+    double cost = model.Normal(state, A, g);
+    if (!std::isfinite(cost))
+        Raise(MetrologyError::NoConvergence, "the start is not finite");
     for (int iteration = 0; iteration < maxIterations; ++iteration) {
         if (cost == 0)
             return accepted;
-        const MatrixX J = model.Jacobian(state);
-        const MatrixX A = J.transpose() * J;
-        const VectorX g = J.transpose() * r;
         bool stepped = false;
         bool tiny = false;
         while (lambda < 1e12) {
-            MatrixX damped = A;
+            MatrixK damped = A;
             damped.diagonal() += lambda * A.diagonal().cwiseMax(1e-30);
-            const VectorX delta = damped.ldlt().solve(-g);
+            const VectorK delta = damped.ldlt().solve(-g);
             if (!delta.allFinite()) {
                 lambda *= 10;
                 continue;
             }
             State trial = model.Step(state, delta);
-            const VectorX rt = model.Residuals(trial);
-            const double trialCost = rt.squaredNorm();
+            const double trialCost = model.Cost(trial);
             if (std::isfinite(trialCost) && trialCost <= cost) {
                 tiny = model.Small(delta) || cost - trialCost <= 1e-15 * cost;
                 state = trial;
-                r = rt;
-                cost = trialCost;
                 lambda = std::max(lambda / 10, 1e-12);
                 stepped = true;
                 ++accepted;
@@ -121,6 +121,7 @@ int LevenbergMarquardt(const Model &model, State &state, int maxIterations = 200
         // No step lowers the cost any more: the gradient vanishes to rounding.
         if (!stepped || tiny)
             return accepted;
+        cost = model.Normal(state, A, g);
     }
     Raise(MetrologyError::NoConvergence);
 }
