@@ -275,9 +275,11 @@ TEST_P(FitReference, MatchesTheExactLeastSquaresSolution)
                 sizes(k, 0) = N[i].dot(u * std::cos(t));
                 sizes(k, 1) = N[i].dot(v * std::sin(t));
             } else {
-                // Uniform along the outline: two sides of 2 half, two half circles.
+                // Spread along the outline (two sides of 2 half, two half circles) as an
+                // operator spreads touches: one in each of n equal stretches.
                 const double perimeter = 4 * half + 2 * kPi * radius;
-                double s = g.Uniform(0, perimeter);
+                double s = (static_cast<double>(i) + g.Uniform(0, 1)) * perimeter
+                           / static_cast<double>(n);
                 if (s < 2 * half) {
                     X[i] = P + axis * (s - half) + v * radius;
                     N[i] = v;
