@@ -186,9 +186,10 @@ AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint)
 
     const AxialModel<Cone> model {points, m.centroid, std::max(1.0, spread)};
     // Starts in order of their cost (along the true axis the algebraic start is nearly the
-    // answer). The best is refined fully; the others get kTrialSteps steps and go on only while they
-    // undercut the best, because with few points or short arcs a start can settle in a local
-    // minimum. The lowest cost wins; ties go to the earlier start.
+    // answer). The best is refined fully; the others, unless their start costs ten thousand times
+    // the best fit, get kTrialSteps steps and go on only while they undercut the best, because with
+    // few points or short arcs a start can settle in a local minimum. The lowest cost wins; ties go
+    // to the earlier start.
     struct Candidate
     {
         AxialState state;
@@ -211,6 +212,9 @@ AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint)
     std::stable_sort(starts.begin(), starts.end(),
                      [](const Candidate &a, const Candidate &b) { return a.cost < b.cost; });
     for (auto &candidate : starts) {
+        // A start that costs ten thousand times the best fit so far is across the axis.
+        if (found && candidate.cost > 1e4 * bestCost)
+            continue;
         AxialState s = candidate.state;
         try {
             iterations += LevenbergMarquardt(model, s, found ? kTrialSteps : 200);
