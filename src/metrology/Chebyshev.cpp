@@ -1,0 +1,155 @@
+#include "metrology/Chebyshev.h"
+
+#include "metrology/MetrologyError.h"
+
+#include <Eigen/Dense>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace korvel::metrology {
+
+// The dual: maximise sum_i b_i (p_i - q_i) subject to sum_i a_i (p_i - q_i) = 0,
+// sum_i (p_i + q_i) = 1, p, q >= 0. Column 2i is p_i ([a_i; 1], cost b_i), column 2i+1 is q_i
+// ([-a_i; 1], cost -b_i); columns from 2n on are the artificial unit columns of phase one.
+// The simplex multipliers of the optimal basis are (x, t): the minimax solution and deviation.
+ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
+{
+    const Eigen::Index n = A.rows();
+    const Eigen::Index k = A.cols();
+    const Eigen::Index m = k + 1;
+    if (n == 0)
+        Raise(MetrologyError::Degenerate, "no rows for the minimax problem");
+    const double scaleA = std::max(1.0, A.cwiseAbs().maxCoeff());
+    const double scaleB = std::max(1e-300, b.cwiseAbs().maxCoeff());
+    const double tolerance = 1e-12;
+
+    auto column = [&](Eigen::Index j, Eigen::VectorXd &col) {
+        if (j >= 2 * n) {
+            col.setZero();
+            col(j - 2 * n) = 1;
+            return;
+        }
+        const Eigen::Index i = j / 2;
+        const double sign = (j % 2 == 0) ? 1.0 : -1.0;
+        col.head(k) = sign * A.row(i).transpose() / scaleA;
+        col(k) = 1;
+    };
+    auto cost = [&](Eigen::Index j, bool phaseOne) -> double {
+        if (phaseOne)
+            return j >= 2 * n ? -1.0 : 0.0; // maximise minus the artificials
+        if (j >= 2 * n)
+            return 0.0;
+        const double sign = (j % 2 == 0) ? 1.0 : -1.0;
+        return sign * b(j / 2) / scaleB;
+    };
+
+    std::vector<Eigen::Index> basis(static_cast<std::size_t>(m));
+    for (Eigen::Index r = 0; r < m; ++r)
+        basis[static_cast<std::size_t>(r)] = 2 * n + r;
+    Eigen::MatrixXd Binv = Eigen::MatrixXd::Identity(m, m);
+    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(m);
+    rhs(k) = 1;
+    Eigen::VectorXd xB = rhs;
+    Eigen::VectorXd col(m), u(m), cB(m), pi(m);
+    int pivots = 0;
+    const int pivotLimit = static_cast<int>(std::min<Eigen::Index>(50 * (n + m), 200000));
+
+    auto refactor = [&]() {
+        Eigen::MatrixXd B(m, m);
+        for (Eigen::Index r = 0; r < m; ++r) {
+            column(basis[static_cast<std::size_t>(r)], col);
+            B.col(r) = col;
+        }
+        Binv = B.partialPivLu().inverse();
+        xB = Binv * rhs;
+    };
+
+    for (int phase = 1; phase <= 2; ++phase) {
+        const bool phaseOne = phase == 1;
+        int degenerate = 0;
+        while (true) {
+            for (Eigen::Index r = 0; r < m; ++r)
+                cB(r) = cost(basis[static_cast<std::size_t>(r)], phaseOne);
+            pi = Binv.transpose() * cB;
+            // Pricing: the most attractive column (Dantzig), or the first attractive one
+            // (Bland) after a run of degenerate pivots, which cannot cycle.
+            const bool bland = degenerate > 50;
+            Eigen::Index entering = -1;
+            double best = tolerance;
+            const Eigen::Index columns = phaseOne ? 2 * n + m : 2 * n;
+            for (Eigen::Index j = 0; j < columns; ++j) {
+                double reduced;
+                if (j >= 2 * n) {
+                    reduced = cost(j, phaseOne) - pi(j - 2 * n);
+                } else {
+                    const Eigen::Index i = j / 2;
+                    const double sign = (j % 2 == 0) ? 1.0 : -1.0;
+                    reduced
+                        = cost(j, phaseOne) - (sign * (A.row(i).dot(pi.head(k))) / scaleA + pi(k));
+                }
+                if (reduced > best) {
+                    best = reduced;
+                    entering = j;
+                    if (bland)
+                        break;
+                }
+            }
+            if (entering < 0)
+                break;
+            column(entering, col);
+            u = Binv * col;
+            // Ratio test; an artificial left at zero in phase two leaves at once whenever the
+            // entering column touches its row.
+            Eigen::Index leaving = -1;
+            double ratio = std::numeric_limits<double>::infinity();
+            double pivotSize = 0;
+            for (Eigen::Index r = 0; r < m; ++r) {
+                const bool artificial = basis[static_cast<std::size_t>(r)] >= 2 * n;
+                if (!phaseOne && artificial && std::abs(u(r)) > 1e-9) {
+                    leaving = r;
+                    ratio = 0;
+                    break;
+                }
+                if (u(r) > 1e-11) {
+                    const double q = std::max(0.0, xB(r)) / u(r);
+                    if (q < ratio - 1e-14 || (q <= ratio + 1e-14 && u(r) > pivotSize)) {
+                        ratio = q;
+                        leaving = r;
+                        pivotSize = u(r);
+                    }
+                }
+            }
+            if (leaving < 0)
+                Raise(MetrologyError::NoConvergence, "the minimax programme is unbounded");
+            degenerate = ratio <= 1e-14 ? degenerate + 1 : 0;
+            basis[static_cast<std::size_t>(leaving)] = entering;
+            // Product-form update of the inverse, refactored now and then against drift.
+            const double p = u(leaving);
+            const Eigen::RowVectorXd pivotRow = Binv.row(leaving) / p;
+            for (Eigen::Index r = 0; r < m; ++r) {
+                if (r != leaving)
+                    Binv.row(r) -= u(r) * pivotRow;
+            }
+            Binv.row(leaving) = pivotRow;
+            xB = Binv * rhs;
+            if (++pivots % 32 == 0)
+                refactor();
+            if (pivots > pivotLimit)
+                Raise(MetrologyError::NoConvergence, "the minimax programme did not finish");
+        }
+        refactor();
+    }
+
+    for (Eigen::Index r = 0; r < m; ++r)
+        cB(r) = cost(basis[static_cast<std::size_t>(r)], false);
+    pi = Binv.transpose() * cB;
+    ChebyshevSolution s;
+    s.x = pi.head(k) * (scaleB / scaleA);
+    s.deviation = (A * s.x - b).cwiseAbs().maxCoeff();
+    s.pivots = pivots;
+    return s;
+}
+
+} // namespace korvel::metrology
