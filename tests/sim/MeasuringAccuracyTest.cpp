@@ -181,13 +181,16 @@ TEST_P(MeasuringAccuracy, ActualsAreThoseOfTheVirtualPart)
         const bool cone = FeatureKindOf(measured->type).layout == GeometryLayout::Cone;
         EXPECT_NEAR(measured->size1, expected.size1, cone ? 0.04 : kPosition);
     }
-    if (expected.size2 != 0)
+    if (expected.size2 != 0) {
         EXPECT_NEAR(measured->size2, expected.size2, kPosition);
-    if (expected.length != 0)
+    }
+    if (expected.length != 0) {
         EXPECT_NEAR(Length(measured->second), expected.length, kPosition);
+    }
     EXPECT_EQ(measured->hasForm, expected.hasForm);
-    if (expected.hasForm)
+    if (expected.hasForm) {
         EXPECT_NEAR(measured->form, expected.form, kForm);
+    }
     // and none of it is simply the nominal
     EXPECT_GT(Length(measured->position - nominal.position)
                   + std::fabs(measured->size1 - nominal.size1),

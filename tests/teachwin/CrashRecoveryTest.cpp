@@ -42,7 +42,7 @@ protected:
             dup2(null, 1);
             dup2(null, 2);
             execl(program.c_str(), program.c_str(), "--pacing", "immediate", "--command",
-                  "TQB CF FX, 25", "--command", "NEW", "--command",
+                  "TQB CF FX, 19.05", "--command", "NEW", "--command",
                   "TEACH MeasureTasks.Measure Plane", static_cast<char *>(nullptr));
             _exit(127);
         }
