@@ -114,9 +114,16 @@ FitOutcome FitFeature(const Feature &nominal, const std::vector<Touch> &touches,
 
     metrology::MeasureOptions options;
     options.tipRadius = tipRadius;
+    using K = metrology::FitKind;
+    if (*kind == K::Ellipse) {
+        // the probe centres round an ellipse lie on its offset curve, which is no ellipse:
+        // each point is compensated along its approach (the surface normal) before the fit
+        for (metrology::Touch &touch : points)
+            touch.position += touch.approach.normalized() * tipRadius;
+        options.tipRadius = 0;
+    }
     options.minimumZone = true;
     const Vec3 nominalAxis = Normalised(nominal.direction);
-    using K = metrology::FitKind;
     if (*kind == K::Line)
         options.workingPlane = metrology::Plane {centroid, E(Normalised(workPlaneNormal))};
     if (*kind == K::Circle || *kind == K::Ellipse || *kind == K::Slot)

@@ -60,6 +60,11 @@ bool VirtualSurface::Distance(Vec3 p, double &distance) const
         const Vec3 v = Cross(axis, second);
         if (std::fabs(Dot(q, second)) > halfU || std::fabs(Dot(q, v)) > halfV)
             return false;
+        for (const Opening &opening : openings) {
+            const Vec3 off = p - opening.centre;
+            if (Length(off - axis * Dot(off, axis)) < opening.radius)
+                return false;
+        }
         distance = Dot(q, axis) - f;
         return true;
     }
@@ -146,10 +151,14 @@ VirtualPart::VirtualPart()
     top.form = 0.002; // twisted by +-2 um over the measured square of 80 x 80 mm
     top.formU = 40;
     top.formV = 40;
+    // the openings of the bores, the countersink, the slot and the pocket (the slot and the
+    // pocket by their surrounding circles)
+    top.openings = {{{55, 75, 0}, 6}, {{145, 75, 0}, 6}, {{100, 120, 0}, 6},
+                    {{30, 30, 0}, 6.1}, {{160, 125, 0}, 15.1}, {{40, 125, 0}, 10.1}};
     Add(top, true);
     Add(plane("FRONT", {100, -0.006, -25}, {0, -1, 0}, {1, 0, 0}, 100, 25), true);
     Add(plane("BACK", {100, 150.003, -25}, {0, 1, 0}, {1, 0, 0}, 100, 25), true);
-    Add(plane("LEFT", {-0.008, 75, -25}, {-1, 0, 0}, {0, 1, 0}, 75, 25), true);
+    Add(plane("LEFT", {0.011, 75, -25}, {-1, 0, 0}, {0, 1, 0}, 75, 25), true);
     Add(plane("RIGHT", {200.012, 75, -25}, {1, 0, 0}, {0, 1, 0}, 75, 25), true);
     Add(plane("BOTTOM", {100, 75, -50}, {0, 0, -1}, {1, 0, 0}, 100, 75), true);
 
@@ -225,6 +234,8 @@ const VirtualSurface *VirtualPart::Find(const std::string &name) const
 void VirtualPart::Add(VirtualSurface surface, bool onBlock)
 {
     if (onBlock) {
+        for (VirtualSurface::Opening &opening : surface.openings)
+            opening.centre = ToMachine(opening.centre);
         surface.point = ToMachine(surface.point);
         surface.axis = DirectionToMachine(surface.axis);
         surface.second = DirectionToMachine(surface.second);

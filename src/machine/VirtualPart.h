@@ -39,6 +39,14 @@ struct VirtualSurface
     // planes twist(u, v) in -1 .. 1, round surfaces cos(2 theta) with theta from `second`.
     double form = 0;
     double formU = 1, formV = 1;
+    // A plane: round openings in it (centre on the plane, radius), where bores, the
+    // countersink, the slot and the pocket break through it.
+    struct Opening
+    {
+        Vec3 centre;
+        double radius = 0;
+    };
+    std::vector<Opening> openings;
 
     // Signed distance of p from the surface (positive on the free side); false when the foot
     // of p lies outside the surface's extent.

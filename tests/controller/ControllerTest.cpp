@@ -342,7 +342,7 @@ TEST(ControllerTest, MalformedCommandsNeverThrowAndLeaveStateSound)
         Vec3 p = sim.controller.MachinePosition();
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << command;
     }
-    EXPECT_EQ(sim.controller.Transcript().size(), 5001u);
+    EXPECT_EQ(sim.controller.Transcript().size(), 5009u); // the circle's 8 touches, MF, 5000
 }
 
 namespace {
@@ -411,6 +411,7 @@ TEST(ControllerTest, ACircleIsFittedFromItsTouchesAndReportedWithItsRoundness)
         Rig sim;
         Calibrate(sim);
         sim.ExecuteBatch(BoreTouches({55, 75, -3}, 6));
+        sim.TakeNotices(); // the touches' motions
         sim.Execute("MF CIRCLE1,5,305,275,-403,0,0,1,12");
         notices = sim.TakeNotices();
         return *sim.machine.Part().Find("HOLE1");

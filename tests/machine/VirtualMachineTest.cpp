@@ -156,8 +156,8 @@ TEST(VirtualMachineTest, TheSameSeedGivesTheSamePointsAndTheNoiseIsAboutHalfAMic
     const VirtualSurface *top = first.Part().Find("TOP");
     std::vector<double> deviations;
     for (int i = 0; i < 200; ++i) {
-        // points along the face's middle line, where the twist is nil
-        const Vec3 target = Nominal({20.0 + 0.7 * i, 75, 0});
+        // points along a line of the face clear of bores and boss
+        const Vec3 target = Nominal({20.0 + 0.7 * i, 45, 0});
         const TouchResult a = first.Touch(target, {0, 0, -1});
         const TouchResult b = second.Touch(target, {0, 0, -1});
         ASSERT_TRUE(a.touched && b.touched);

@@ -189,7 +189,11 @@ TEST_P(MeasuringAccuracy, ActualsAreThoseOfTheVirtualPart)
     }
     EXPECT_EQ(measured->hasForm, expected.hasForm);
     if (expected.hasForm) {
-        EXPECT_NEAR(measured->form, expected.form, kForm);
+        // The pocket is perfect: its measured form is the probe noise alone, the range of the
+        // residuals of 8 points about a 5-parameter ellipse (no minimum zone for ellipses),
+        // some 2 to 3 sigma; at sigma 0.5 um that is up to 1.5 um.
+        const bool noiseOnly = FeatureKindOf(measured->type).layout == GeometryLayout::Ellipse;
+        EXPECT_NEAR(measured->form, expected.form, noiseOnly ? 1.5 * kForm : kForm);
     }
     // and none of it is simply the nominal
     EXPECT_GT(Length(measured->position - nominal.position)
