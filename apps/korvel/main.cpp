@@ -21,6 +21,7 @@ const Subcommand kSubcommands[] = {
     {"text", korvel::cli::RunText, "print a localised operator text by its id"},
     {"run", korvel::cli::RunRun, "run a part program against the controller simulator"},
     {"check", korvel::cli::RunCheck, "load a part program and report whether it compiles"},
+    {"fit", korvel::cli::RunFit, "fit a feature to a file of probe points"},
 };
 
 void PrintUsage(FILE *out)

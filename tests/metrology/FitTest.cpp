@@ -24,12 +24,23 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kPosition = 1e-6; // mm
 constexpr double kDirection = 1e-8; // rad
 
-enum class Kind { Plane, Line, LineInPlane, CircleInPlane, Circle, Sphere, Cylinder, Cone };
+enum class Kind {
+    Plane,
+    Line,
+    LineInPlane,
+    CircleInPlane,
+    Circle,
+    Sphere,
+    Cylinder,
+    Cone,
+    Ellipse,
+    Slot
+};
 
 const char *KindName(Kind k)
 {
-    static const char *names[]
-        = {"Plane", "Line", "LineInPlane", "CircleInPlane", "Circle", "Sphere", "Cylinder", "Cone"};
+    static const char *names[] = {"Plane",  "Line",     "LineInPlane", "CircleInPlane", "Circle",
+                                  "Sphere", "Cylinder", "Cone",        "Ellipse",       "Slot"};
     return names[static_cast<int>(k)];
 }
 
@@ -247,6 +258,83 @@ TEST_P(FitReference, MatchesTheExactLeastSquaresSolution)
         }
         break;
     }
+    case Kind::Ellipse:
+    case Kind::Slot: {
+        // In-plane residuals along the outline's normals; heights are projected away.
+        const bool ellipse = c.kind == Kind::Ellipse;
+        const double a = g.Uniform(10, 40), b = a * g.Uniform(0.3, 0.9);
+        const double half = g.Uniform(5, 30), radius = g.Uniform(3, 12); // slot
+        const Vector3 axis = u;
+        sizes.resize(static_cast<Eigen::Index>(n), 2);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto k = static_cast<Eigen::Index>(i);
+            if (ellipse) {
+                const double t = start + g.Uniform(0, arc);
+                X[i] = P + u * (a * std::cos(t)) + v * (b * std::sin(t));
+                N[i] = (u * (std::cos(t) / a) + v * (std::sin(t) / b)).normalized();
+                sizes(k, 0) = N[i].dot(u * std::cos(t));
+                sizes(k, 1) = N[i].dot(v * std::sin(t));
+            } else {
+                // Spread along the outline (two sides of 2 half, two half circles) as an
+                // operator spreads touches: one in each of n equal stretches.
+                const double perimeter = 4 * half + 2 * kPi * radius;
+                double s = (static_cast<double>(i) + g.Uniform(0, 1)) * perimeter
+                           / static_cast<double>(n);
+                if (s < 2 * half) {
+                    X[i] = P + axis * (s - half) + v * radius;
+                    N[i] = v;
+                    sizes(k, 0) = 0;
+                } else if ((s -= 2 * half) < kPi * radius) {
+                    const double t = -kPi / 2 + s / radius;
+                    N[i] = axis * std::cos(t) + v * std::sin(t);
+                    X[i] = P + axis * half + N[i] * radius;
+                    sizes(k, 0) = N[i].dot(axis);
+                } else if ((s -= kPi * radius) < 2 * half) {
+                    X[i] = P + axis * (half - s) - v * radius;
+                    N[i] = -v;
+                    sizes(k, 0) = 0;
+                } else {
+                    s -= 2 * half;
+                    const double t = kPi / 2 + s / radius;
+                    N[i] = axis * std::cos(t) + v * std::sin(t);
+                    X[i] = P - axis * half + N[i] * radius;
+                    sizes(k, 0) = -N[i].dot(axis);
+                }
+                sizes(k, 1) = 1;
+            }
+        }
+        // In-plane motions only: two translations, the turn about the normal, the sizes.
+        Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto k = static_cast<Eigen::Index>(i);
+            J(k, 0) = N[i].dot(u);
+            J(k, 1) = N[i].dot(v);
+            J(k, 2) = N[i].dot(w.cross(X[i] - P));
+            J(k, 3) = sizes(k, 0);
+            J(k, 4) = sizes(k, 1);
+        }
+        const Eigen::VectorXd e = g.OrthogonalResiduals(J, c.amplitude);
+        std::vector<Vector3> pts(n);
+        for (std::size_t i = 0; i < n; ++i)
+            pts[i] = X[i] + N[i] * e(static_cast<Eigen::Index>(i)) + w * g.Uniform(-2, 2);
+        const Plane plane {P + w * 3.0, w};
+        if (ellipse) {
+            const auto fit = FitEllipseInPlane(pts, plane);
+            EXPECT_LT((fit.feature.centre - w * 3.0 - P).norm(), kPosition);
+            EXPECT_LT(AngleOf(fit.feature.majorAxis, u), kDirection);
+            EXPECT_NEAR(fit.feature.semiMajor, a, kPosition);
+            EXPECT_NEAR(fit.feature.semiMinor, b, kPosition);
+            ExpectResidualsMatch(fit.statistics, e);
+        } else {
+            const auto fit = FitSlotInPlane(pts, plane);
+            EXPECT_LT((fit.feature.centre - w * 3.0 - P).norm(), kPosition);
+            EXPECT_LT(AngleOf(fit.feature.axis, u), kDirection);
+            EXPECT_NEAR(fit.feature.length, 2 * (half + radius), kPosition);
+            EXPECT_NEAR(fit.feature.width, 2 * radius, kPosition);
+            ExpectResidualsMatch(fit.statistics, e);
+        }
+        break;
+    }
     }
 }
 
@@ -277,6 +365,23 @@ std::vector<Case> Cases()
         cases.push_back({k.kind, 100000, 360, 1000, 0.01, seed++});
         if (k.arcs)
             cases.push_back({k.kind, 100000, 30, 1000, 0.01, seed++});
+    }
+    // Ellipses over the whole outline and half of it; slots all round.
+    cases.push_back({Kind::Ellipse, 20000, 180, 1000, 0.01, seed++});
+    cases.push_back({Kind::Slot, 20000, 360, 1000, 0.01, seed++});
+    for (int count : {5, 60, 2000}) {
+        for (double coverage : {360.0, 180.0}) {
+            for (double offset : {0.0, 1000.0}) {
+                for (double amplitude : {0.0, 0.002, 0.05})
+                    cases.push_back({Kind::Ellipse, count, coverage, offset, amplitude, seed++});
+            }
+        }
+    }
+    for (int count : {12, 60, 2000}) {
+        for (double offset : {0.0, 1000.0}) {
+            for (double amplitude : {0.0, 0.002, 0.05})
+                cases.push_back({Kind::Slot, count, 360, offset, amplitude, seed++});
+        }
     }
     return cases;
 }
