@@ -260,8 +260,8 @@ private:
         for (const controller::TouchedPoint &p : points) {
             // + 0.0: no "-0.000000"
             std::snprintf(buffer, sizeof buffer, ",%.6f,%.6f,%.6f,%.9f,%.9f,%.9f\n",
-                          p.centre.x + 0.0, p.centre.y + 0.0, p.centre.z + 0.0,
-                          p.approach.x + 0.0, p.approach.y + 0.0, p.approach.z + 0.0);
+                          p.centre.x + 0.0, p.centre.y + 0.0, p.centre.z + 0.0, p.approach.x + 0.0,
+                          p.approach.y + 0.0, p.approach.z + 0.0);
             m_points += p.feature + buffer;
         }
     }

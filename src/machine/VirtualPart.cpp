@@ -153,7 +153,7 @@ VirtualPart::VirtualPart()
     top.formV = 40;
     // the openings of the bores, the countersink, the slot and the pocket (the slot and the
     // pocket by their surrounding circles)
-    top.openings = {{{55, 75, 0}, 6}, {{145, 75, 0}, 6}, {{100, 120, 0}, 6},
+    top.openings = {{{55, 75, 0}, 6},   {{145, 75, 0}, 6},     {{100, 120, 0}, 6},
                     {{30, 30, 0}, 6.1}, {{160, 125, 0}, 15.1}, {{40, 125, 0}, 10.1}};
     Add(top, true);
     Add(plane("FRONT", {100, -0.006, -25}, {0, -1, 0}, {1, 0, 0}, 100, 25), true);
