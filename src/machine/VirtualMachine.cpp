@@ -1,5 +1,6 @@
 #include "machine/VirtualMachine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -133,11 +134,11 @@ bool VirtualMachine::FirstContact(Vec3 start, Vec3 direction, double length, dou
 {
     bool found = false;
     best = length;
-    const double reach = length + radius + 1;
     for (const VirtualSurface &surface : m_part.Surfaces()) {
-        double d = 0;
-        // A surface farther from the path's middle than the path is long cannot be met.
-        if (surface.Distance(start + direction * (length / 2), d) && std::fabs(d) > reach)
+        // a surface whose bounding sphere the probe does not come near cannot be met
+        const double along = std::clamp(Dot(surface.boundCentre - start, direction), 0.0, length);
+        if (Length(start + direction * along - surface.boundCentre)
+            > surface.boundRadius + radius + 1e-3)
             continue;
         double t = 0;
         double previous = 0;

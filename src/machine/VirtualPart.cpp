@@ -240,6 +240,31 @@ void VirtualPart::Add(VirtualSurface surface, bool onBlock)
         surface.axis = DirectionToMachine(surface.axis);
         surface.second = DirectionToMachine(surface.second);
     }
+    VirtualSurface &s = surface;
+    switch (s.kind) {
+    case VirtualSurface::Kind::Plane:
+        s.boundCentre = s.point;
+        s.boundRadius = std::hypot(s.halfU, s.halfV);
+        break;
+    case VirtualSurface::Kind::Cylinder:
+        s.boundCentre = s.point + s.axis * (s.length / 2);
+        s.boundRadius = std::hypot(s.radius, s.length / 2);
+        break;
+    case VirtualSurface::Kind::Sphere:
+        s.boundCentre = s.point;
+        s.boundRadius = s.radius;
+        break;
+    case VirtualSurface::Kind::Cone:
+        s.boundCentre = s.point + s.axis * (s.length / 2);
+        s.boundRadius = std::hypot(s.length * std::tan(s.halfAngle), s.length / 2);
+        break;
+    case VirtualSurface::Kind::Ellipse:
+    case VirtualSurface::Kind::Slot:
+        s.boundCentre = s.point - s.axis * (s.length / 2);
+        s.boundRadius = std::hypot(std::max(s.radius, s.size / 2), s.length / 2);
+        break;
+    }
+    s.boundRadius += std::fabs(s.form) + 1e-6;
     m_surfaces.push_back(surface);
 }
 

@@ -47,6 +47,10 @@ struct VirtualSurface
         double radius = 0;
     };
     std::vector<Opening> openings;
+    // A sphere that holds the whole surface (set when the part is made): a probe path that
+    // passes farther from it cannot meet the surface.
+    Vec3 boundCentre;
+    double boundRadius = 0;
 
     // Signed distance of p from the surface (positive on the free side); false when the foot
     // of p lies outside the surface's extent.
