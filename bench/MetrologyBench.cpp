@@ -39,7 +39,8 @@ std::vector<Vector3> Make(int kind, std::size_t n)
             local = Vector3(300 * unit(random), noise(random), noise(random));
             break;
         case 2: // circle
-            local = Vector3((20 + noise(random)) * std::cos(a), (20 + noise(random)) * std::sin(a), 0);
+            local = Vector3((20 + noise(random)) * std::cos(a), (20 + noise(random)) * std::sin(a),
+                            0);
             break;
         case 3: { // sphere
             const double c = 2 * unit(random) - 1, s = std::sqrt(1 - c * c);
@@ -47,7 +48,8 @@ std::vector<Vector3> Make(int kind, std::size_t n)
             break;
         }
         case 4: // cylinder
-            local = Vector3((12 + noise(random)) * std::cos(a), (12 + noise(random)) * std::sin(a), z);
+            local = Vector3((12 + noise(random)) * std::cos(a), (12 + noise(random)) * std::sin(a),
+                            z);
             break;
         default: { // cone, 20 degrees half angle
             const double r = 20 + z * std::tan(0.35) + noise(random);

@@ -16,6 +16,9 @@ using namespace detail;
 
 namespace {
 
+// Steps a start other than the best gets to undercut the best fit before it is dropped.
+constexpr int kTrialSteps = 5;
+
 // A cylinder or cone about the data's centroid: point (relative to the centroid, kept at the
 // centroid's foot on the axis), unit axis, radius at point, half angle (0 for a cylinder).
 struct AxialState
@@ -63,7 +66,7 @@ struct AxialModel
         for (const auto &p : points) {
             const Vector3 q = p - o;
             const double x = q.dot(u), y = q.dot(v), z = q.dot(s.axis);
-            const double rho = std::hypot(x, y);
+            const double rho = std::sqrt(x * x + y * y);
             const double ex = rho > 0 ? x / rho : 0, ey = rho > 0 ? y / rho : 0;
             const double r = (rho - s.radius) * c - z * sn;
             j(0) = -ex * c;
@@ -183,9 +186,10 @@ AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint)
 
     const AxialModel<Cone> model {points, m.centroid, std::max(1.0, spread)};
     // Starts in order of their cost (along the true axis the algebraic start is nearly the
-    // answer). The best is refined fully; the others get a few steps and go on only while they
-    // undercut the best, because with few points or short arcs a start can settle in a local
-    // minimum. The lowest cost wins; ties go to the earlier start.
+    // answer). The best is refined fully; the others, unless their start costs ten thousand times
+    // the best fit, get kTrialSteps steps and go on only while they undercut the best, because with
+    // few points or short arcs a start can settle in a local minimum. The lowest cost wins; ties go
+    // to the earlier start.
     struct Candidate
     {
         AxialState state;
@@ -208,14 +212,17 @@ AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint)
     std::stable_sort(starts.begin(), starts.end(),
                      [](const Candidate &a, const Candidate &b) { return a.cost < b.cost; });
     for (auto &candidate : starts) {
+        // A start that costs ten thousand times the best fit so far is across the axis.
+        if (found && candidate.cost > 1e4 * bestCost)
+            continue;
         AxialState s = candidate.state;
         try {
-            iterations += LevenbergMarquardt(model, s, found ? 12 : 200);
+            iterations += LevenbergMarquardt(model, s, found ? kTrialSteps : 200);
         } catch (const NumberedError &) {
             if (!found)
                 continue;
             // Out of its few steps: worth finishing only when already below the best.
-            iterations += 12;
+            iterations += kTrialSteps;
             if (!(model.Cost(s) < bestCost))
                 continue;
             try {

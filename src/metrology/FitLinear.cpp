@@ -60,9 +60,21 @@ FitResult<Line> FitLine(std::span<const Vector3> points)
     const Principal axes = PrincipalAxes(m.scatter);
     FitResult<Line> result;
     result.feature.point = m.centroid;
-    result.feature.direction = Sense(points, axes.vectors.col(0).normalized());
-    result.feature.length = Extent(points, m.centroid, result.feature.direction);
-    result.statistics = Statistics(Residuals(points, result.feature), 0);
+    const Vector3 d = Sense(points, axes.vectors.col(0).normalized());
+    result.feature.direction = d;
+    // One pass for the residuals and the extent along the line.
+    std::vector<double> r;
+    r.reserve(points.size());
+    double lo = 0, hi = 0;
+    for (const auto &p : points) {
+        const Vector3 q = p - m.centroid;
+        const double t = q.dot(d);
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+        r.push_back((q - d * t).norm());
+    }
+    result.feature.length = hi - lo;
+    result.statistics = Statistics(std::move(r), 0);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "metrology/FitSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -66,18 +67,35 @@ struct CircleModel
     }
 };
 
-// The angle the points cover around centre: 2 pi less the widest empty gap.
+// The angle the points cover around centre: 2 pi less the widest empty gap, found on one-degree
+// bins (good to two degrees, ample for the ten-degree limit, and no sort).
 double Coverage(const std::vector<Vector2> &points, const Vector2 &centre)
 {
-    std::vector<double> angles;
-    angles.reserve(points.size());
-    for (const auto &p : points)
-        angles.push_back(std::atan2(p.y() - centre.y(), p.x() - centre.x()));
-    std::sort(angles.begin(), angles.end());
-    double gap = angles.front() + 2 * std::numbers::pi - angles.back();
-    for (std::size_t i = 1; i < angles.size(); ++i)
-        gap = std::max(gap, angles[i] - angles[i - 1]);
-    return 2 * std::numbers::pi - gap;
+    constexpr int kBins = 360;
+    std::array<bool, kBins> occupied {};
+    for (const auto &p : points) {
+        const double a = std::atan2(p.y() - centre.y(), p.x() - centre.x()) + std::numbers::pi;
+        int bin = static_cast<int>(a / (2 * std::numbers::pi) * kBins);
+        occupied[static_cast<std::size_t>(std::clamp(bin, 0, kBins - 1))] = true;
+    }
+    int first = -1;
+    for (int i = 0; i < kBins && first < 0; ++i) {
+        if (occupied[static_cast<std::size_t>(i)])
+            first = i;
+    }
+    if (first < 0)
+        return 0;
+    // The longest run of empty bins, going round once from an occupied bin.
+    int gap = 0, run = 0;
+    for (int k = 1; k <= kBins; ++k) {
+        if (occupied[static_cast<std::size_t>((first + k) % kBins)]) {
+            gap = std::max(gap, run);
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return 2 * std::numbers::pi * (kBins - gap) / kBins;
 }
 
 // The circle through 2D points centred about their mean.

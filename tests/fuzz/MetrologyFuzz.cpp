@@ -89,8 +89,8 @@ void CheckFeature(const Feature &feature)
 bool IsMetrologyError(const korvel::NumberedError &e)
 {
     return e.Number() >= static_cast<int32_t>(MetrologyError::TooFewPoints)
-           && e.Number() <= static_cast<int32_t>(MetrologyError::CoplanarPoints)
-           && e.Source() == "Metrology";
+        && e.Number() <= static_cast<int32_t>(MetrologyError::CoplanarPoints)
+        && e.Source() == "Metrology";
 }
 
 } // namespace
@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         try {
             touches = ReadPoints(rest);
         } catch (const korvel::NumberedError &e) {
-            Check(e.Number() == static_cast<int32_t>(MetrologyError::BadFile), "reader error number");
+            Check(e.Number() == static_cast<int32_t>(MetrologyError::BadFile),
+                  "reader error number");
             return 0;
         }
     }

@@ -279,7 +279,7 @@ TEST_P(FitReference, MatchesTheExactLeastSquaresSolution)
                 // operator spreads touches: one in each of n equal stretches.
                 const double perimeter = 4 * half + 2 * kPi * radius;
                 double s = (static_cast<double>(i) + g.Uniform(0, 1)) * perimeter
-                           / static_cast<double>(n);
+                    / static_cast<double>(n);
                 if (s < 2 * half) {
                     X[i] = P + axis * (s - half) + v * radius;
                     N[i] = v;
