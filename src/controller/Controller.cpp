@@ -479,11 +479,12 @@ const std::unordered_map<std::string, Controller::Handler> &Controller::Handlers
         // the probe moves against the surface normal (current axes)
         s.TouchAt(s.ToMachine(point), s.m_system.DirectionToMachine(normal) * -1.0);
     };
-    // a speed or a distance of the machine, in current units
+    // a speed or a distance of the machine, in current units; one that is no positive
+    // number leaves the machine's as it is (these codes never were errors)
     static constexpr Handler machineValue = [](S &s, const Call &c) {
         double value = 0;
         if (c.args.empty() || !ParseNumber(c.args[0], value) || value <= 0)
-            return invalid(s, c);
+            return;
         const double mm = value / s.UnitScale();
         machine::Machine &m = s.m_machine;
         if (c.code == "SD")

@@ -247,7 +247,8 @@ TEST(ControllerTest, UnknownAndErrorCommandsPostErrorEvents)
     }
     // Known codes without a modelled effect post nothing.
     Rig quiet;
-    quiet.ExecuteBatch({"SD 10", "R1", "BL", "RS", "RD", "IL", "WM XI0", "~6  3"});
+    quiet.ExecuteBatch(
+        {"SD 10", "SD 0.0000", "TD", "R1", "BL", "RS", "RD", "IL", "WM XI0", "~6  3"});
     EXPECT_TRUE(Events(quiet).empty());
 }
 
