@@ -121,6 +121,7 @@ int main(int argc, char *argv[])
     options.pacing = pacingText == QLatin1String("immediate") ? sim::SimPacing::Immediate
                                                               : sim::SimPacing::Interactive;
     options.language = languageId;
+    options.machineStateFile = sim::DefaultMachineStateFile();
     sim::SimWorkstation workstation(options);
 
     dbus::HostBus::Objects objects;

@@ -1,9 +1,12 @@
-// korvel run / korvel check: a part program run headless against the machine controller
-// simulator, or only loaded.
+// korvel run / korvel check: a part program run headless against the machine controller on
+// the virtual machine, or only loaded.
 #include "Commands.h"
 
 #include "automation/ComponentRegistry.h"
+#include "automation/MonitorEvent.h"
 #include "automation/NumberedError.h"
+#include "components/TqbReportEngine.h"
+#include "controller/Controller.h"
 #include "language/Disassembler.h"
 #include "language/ErrorPlace.h"
 #include "language/MachineAgent.h"
@@ -12,9 +15,15 @@
 #include "language/VBPartProgram.h"
 #include "language/VBScan.h"
 #include "language/VBToken.h"
+#include "machine/VirtualMachine.h"
+#include "services/AtomicFile.h"
 #include "services/StringRes.h"
 #include "sim/ControllerSim.h"
 #include "sim/SimCommonData.h"
+#include "sim/SimPart.h"
+
+#include <cinttypes>
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -31,16 +40,25 @@ constexpr int kLoadFailed = 1;
 constexpr int kRunFailed = 2;
 
 const char *const kRunUsage
-    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace] PROGRAM\n"
+    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace]\n"
+      "                  [--points FILE] [--report FILE] [--seed N] PROGRAM\n"
       "\n"
       "Runs the part program PROGRAM (its partinfo.ini or its folder) against the machine\n"
-      "controller simulator and prints every controller command it sends, one line each:\n"
-      "the batch number, a tab, the command (backslash, carriage return, line feed and tab\n"
-      "written as \\\\, \\r, \\n and \\t). SLEEP waits for real.\n"
+      "controller on the virtual machine and prints every controller command it sends, one\n"
+      "line each: the batch number, a tab, the command (backslash, carriage return, line feed\n"
+      "and tab written as \\\\, \\r, \\n and \\t). SLEEP waits for real. The virtual\n"
+      "machine keeps its tip calibrations in virtual-cmm.state beside the configuration store.\n"
       "\n"
       "  --repeat                 run as a repeated run: blocks named REPEAT are skipped\n"
       "  --controller-init CMDS   controller commands, separated by \";\", executed on the\n"
-      "                           simulator before the run and not printed\n"
+      "                           controller before the run and not printed\n"
+      "  --points FILE            write every touched point to FILE: a header line, then\n"
+      "                           \"feature,x,y,z,i,j,k\": the feature that used it (empty when\n"
+      "                           none did), the probe centre and the approach direction, in\n"
+      "                           machine millimetres\n"
+      "  --report FILE            write the inspection report the report engine makes of the\n"
+      "                           run to FILE\n"
+      "  --seed N                 the seed of the virtual machine's probe noise (default 1)\n"
       "  --quiet                  print only the number of commands and batches\n"
       "  --trace                  print each executed source line on standard error\n"
       "\n"
@@ -167,16 +185,29 @@ std::vector<std::string> SplitCommands(const std::string &text)
     return commands;
 }
 
-// The agent of a headless run: every batch goes to the simulator and, unless quiet, to
-// standard output.
+// The agent of a headless run: every batch goes to the controller and, unless quiet, to
+// standard output; the touched points and the report lines are gathered when asked for.
 class SimulatorAgent : public MachineAgent
 {
 public:
-    SimulatorAgent(std::shared_ptr<sim::ControllerSim> controller, bool quiet)
+    SimulatorAgent(std::shared_ptr<controller::Controller> controller, bool quiet)
         : m_controller(std::move(controller))
         , m_data(std::make_shared<sim::SimCommonData>(m_controller))
         , m_quiet(quiet)
     {
+    }
+
+    void KeepPoints()
+    {
+        m_keepPoints = true;
+        m_controller->KeepTouchedPoints(true);
+        m_points = "feature,x,y,z,i,j,k\n";
+    }
+    void KeepReport()
+    {
+        m_engine = std::make_unique<TqbReportEngine>();
+        Report("!I");
+        Report("!S");
     }
 
     void AgentSendCommand(const Variant &batch) override
@@ -193,22 +224,74 @@ public:
         }
         std::fflush(stdout);
         m_controller->ExecuteBatch(commands);
-        // Nobody animates or prompts in a headless run, and nobody reads the simulator's
+        // Nobody animates or prompts in a headless run, and nobody reads the controller's
         // transcript: a long run keeps no memory of what it sent.
-        m_controller->TakeNotices();
+        for (const controller::ControllerNotice &notice : m_controller->TakeNotices()) {
+            if (m_engine && notice.kind == controller::ControllerNotice::Kind::Event
+                && notice.event == MonitorEvent::ReportLine)
+                Report(notice.data.At(0).ToString());
+        }
         m_controller->ClearTranscript();
+        if (m_keepPoints)
+            AddPoints(m_controller->TakeTouchedPoints());
     }
     std::shared_ptr<korvel::CommonData> CommonData() override { return m_data; }
 
     int Batches() const { return m_batches; }
     int Commands() const { return m_commands; }
 
+    // The points file's text, the points of no feature last.
+    std::string Points()
+    {
+        AddPoints(m_controller->TakeTouchedPoints(true));
+        return m_points;
+    }
+    // The report's text; aborted: the run ended with an error.
+    std::string ReportText(bool aborted)
+    {
+        Report(aborted ? "!A" : "!T");
+        return m_report;
+    }
+
 private:
-    std::shared_ptr<sim::ControllerSim> m_controller;
+    void AddPoints(const std::vector<controller::TouchedPoint> &points)
+    {
+        char buffer[200];
+        for (const controller::TouchedPoint &p : points) {
+            // + 0.0: no "-0.000000"
+            std::snprintf(buffer, sizeof buffer, ",%.6f,%.6f,%.6f,%.9f,%.9f,%.9f\n",
+                          p.centre.x + 0.0, p.centre.y + 0.0, p.centre.z + 0.0, p.approach.x + 0.0,
+                          p.approach.y + 0.0, p.approach.z + 0.0);
+            m_points += p.feature + buffer;
+        }
+    }
+    void Report(const std::string &line)
+    {
+        m_engine->PostTQB(line);
+        m_engine->TimeSlice();
+        for (std::string text = m_engine->ReportMessage(); !text.empty();
+             text = m_engine->ReportMessage()) {
+            // "~I" is a line of the report ("/H" first: highlighted); the rest is for a screen
+            if (text.rfind("~I", 0) != 0)
+                continue;
+            text.erase(0, 2);
+            if (text.rfind("/H", 0) == 0)
+                text.erase(0, 2);
+            m_report += text + "\n";
+        }
+        while (!m_engine->ErrorMessage().empty()) { }
+        while (!m_engine->LogEvent().empty()) { }
+    }
+
+    std::shared_ptr<controller::Controller> m_controller;
     std::shared_ptr<sim::SimCommonData> m_data;
     bool m_quiet;
     int m_batches = 0;
     int m_commands = 0;
+    bool m_keepPoints = false;
+    std::string m_points;
+    std::unique_ptr<TqbReportEngine> m_engine;
+    std::string m_report;
 };
 
 struct RunOptions
@@ -216,9 +299,14 @@ struct RunOptions
     bool repeat = false;
     bool quiet = false;
     bool trace = false;
+    uint64_t seed = 1;
     std::string controllerInit;
+    std::string pointsFile;
+    std::string reportFile;
     std::string program;
 };
+
+int RunOn(const RunOptions &options, VBPartProgram &program, SimulatorAgent &agent);
 
 int RunProgram(const RunOptions &options)
 {
@@ -226,13 +314,37 @@ int RunProgram(const RunOptions &options)
     if (!Load("run", options.program, program))
         return kLoadFailed;
 
-    auto controller = std::make_shared<sim::ControllerSim>();
+    machine::VirtualMachine virtualMachine(sim::DefaultMachineStateFile(), options.seed);
+    auto runController = std::make_shared<controller::Controller>(virtualMachine);
+    runController->SetCalibrationSphere(sim::SimPart::Sphere().position);
     for (const auto &command : SplitCommands(options.controllerInit))
-        controller->Execute(command);
-    controller->TakeNotices();
-    controller->ClearTranscript();
+        runController->Execute(command);
+    runController->TakeNotices();
+    runController->ClearTranscript();
 
-    SimulatorAgent agent(controller, options.quiet);
+    SimulatorAgent agent(runController, options.quiet);
+    if (!options.pointsFile.empty())
+        agent.KeepPoints();
+    if (!options.reportFile.empty())
+        agent.KeepReport();
+    const int status = RunOn(options, program, agent);
+    // what was measured is written even when the run failed half-way
+    std::string error;
+    if (!options.pointsFile.empty()
+        && !WriteFileAtomically(options.pointsFile, agent.Points(), &error)) {
+        std::fprintf(stderr, "korvel run: %s: %s\n", options.pointsFile.c_str(), error.c_str());
+        return kRunFailed;
+    }
+    if (!options.reportFile.empty()
+        && !WriteFileAtomically(options.reportFile, agent.ReportText(status != kSuccess), &error)) {
+        std::fprintf(stderr, "korvel run: %s: %s\n", options.reportFile.c_str(), error.c_str());
+        return kRunFailed;
+    }
+    return status;
+}
+
+int RunOn(const RunOptions &options, VBPartProgram &program, SimulatorAgent &agent)
+{
     VBMachine machine;
     machine.Initialize(&program.Library(), &agent);
     machine.SetCallDepthLimit(ConfiguredCallDepthLimit());
@@ -293,6 +405,18 @@ int RunRun(const std::vector<std::string> &args)
             if (i + 1 >= args.size())
                 return UsageError("run", "--controller-init takes the commands", kRunUsage);
             options.controllerInit = args[++i];
+        } else if (arg == "--points" || arg == "--report") {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return UsageError("run", arg + " takes a file", kRunUsage);
+            (arg == "--points" ? options.pointsFile : options.reportFile) = args[++i];
+        } else if (arg == "--seed") {
+            char *end = nullptr;
+            const char *text = i + 1 < args.size() ? args[i + 1].c_str() : "";
+            const unsigned long long seed = std::strtoull(text, &end, 10);
+            if (!*text || *end || text[0] == '-')
+                return UsageError("run", "--seed takes a whole number", kRunUsage);
+            options.seed = seed;
+            ++i;
         } else if (arg.size() > 1 && arg[0] == '-')
             return UsageError("run", "unknown option '" + arg + "'", kRunUsage);
         else

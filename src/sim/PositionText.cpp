@@ -1,12 +1,12 @@
 #include "sim/PositionText.h"
 
-#include "sim/SimFeature.h"
+#include "controller/Feature.h"
 
 namespace korvel::sim {
 
 std::string PositionText::DisplayValue(double value, int decimals)
 {
-    std::string text = FormatFixed(value, decimals);
+    std::string text = controller::FormatFixed(value, decimals);
     if (text.size() > 9)
         return std::string(9, '*');
     return std::string(9 - text.size(), ' ') + text;

@@ -1,10 +1,10 @@
 #include "sim/SimCommonData.h"
 
-#include "sim/ControllerSim.h"
+#include "controller/Controller.h"
 
 namespace korvel::sim {
 
-SimCommonData::SimCommonData(std::shared_ptr<ControllerSim> controller)
+SimCommonData::SimCommonData(std::shared_ptr<controller::Controller> controller)
     : m_controller(std::move(controller))
 {
 }

@@ -4,16 +4,18 @@
 
 #include <memory>
 
-namespace korvel::sim {
+namespace korvel::controller {
+class Controller;
+}
 
-class ControllerSim;
+namespace korvel::sim {
 
 // The common data object of the simulated workstation: reads the status of the controller
 // simulator it is bound to. Initialize accepts any process and handle (one block exists).
 class SimCommonData : public CommonData
 {
 public:
-    explicit SimCommonData(std::shared_ptr<ControllerSim> controller);
+    explicit SimCommonData(std::shared_ptr<controller::Controller> controller);
 
     void Initialize(int32_t process, int32_t handle) override;
     double s7() override;
@@ -26,7 +28,7 @@ public:
     bool Initialized() const { return m_initialized; }
 
 private:
-    std::shared_ptr<ControllerSim> m_controller;
+    std::shared_ptr<controller::Controller> m_controller;
     bool m_initialized = false;
 };
 

@@ -23,7 +23,7 @@ namespace korvel::sim {
 
 SimHost::SimHost(Options options)
     : m_options(std::move(options))
-    , m_controller(std::make_shared<ControllerSim>())
+    , m_controller(std::make_shared<ControllerSim>(m_options.machineStateFile))
     , m_commonData(std::make_shared<SimCommonData>(m_controller))
     , m_alive(std::make_shared<bool>(true))
 {
@@ -406,6 +406,10 @@ bool SimHost::HandleNotices()
                     waiting = true;
                     m_motionTimer.start();
                 }
+            }
+            if (notice.touch) {
+                const Vec3 at = m_controller->ToCurrent(notice.to);
+                emit Touched(at.x, at.y, at.z, m_controller->Inches());
             }
             if (!waiting && notice.touch) {
                 Vec3 p = m_controller->ToCurrent(notice.to);

@@ -40,6 +40,8 @@ struct SimHostOptions
     int operatorAutoConfirmMs = 0;
     // The machine starts with its zeros not set: the readout shows "SET" until "ZZ".
     bool zerosUnset = false;
+    // Where the virtual machine keeps its tip calibrations ("" keeps them in memory only).
+    std::string machineStateFile;
 };
 
 // The simulated workstation host: what a host shell does around the teach server, on top of
@@ -139,6 +141,8 @@ signals:
     void PromptCleared();
     void TaskChanged(const QString &title, const QString &prompt, bool running);
     void ShowRequested();
+    // The probe touched the part: the probe centre (current coordinates and units).
+    void Touched(double x, double y, double z, bool inches);
 
 private:
     struct Agent

@@ -90,7 +90,7 @@ void OneCommandFeature(TaskPlan &plan, const std::string &name, const std::strin
 
 } // namespace
 
-TaskPlanner::TaskPlanner(const ControllerSim &controller, AskText ask)
+TaskPlanner::TaskPlanner(const controller::Controller &controller, AskText ask)
     : m_controller(controller)
     , m_ask(std::move(ask))
 {
@@ -210,13 +210,20 @@ std::string TaskPlanner::NewName(const std::string &word)
 
 std::string TaskPlanner::Number(double value) const
 {
-    return FormatFixed(value, m_controller.ReportDecimals());
+    return controller::FormatFixed(value, m_controller.ReportDecimals());
 }
 
 std::string TaskPlanner::Point(Vec3 machine) const
 {
     Vec3 p = m_controller.ToCurrent(machine);
     return Number(p.x) + "," + Number(p.y) + "," + Number(p.z);
+}
+
+std::string TaskPlanner::VectorTouch(const TouchTarget &touch) const
+{
+    const Vec3 normal = m_controller.System().DirectionToCurrent(touch.normal);
+    return "VT " + Point(touch.point) + "," + Number(normal.x) + "," + Number(normal.y) + ","
+        + Number(normal.z);
 }
 
 int TaskPlanner::CountOf(const std::string &word) const
@@ -247,7 +254,7 @@ void TaskPlanner::AddCommands(TaskPlan &plan, std::vector<std::string> batch, bo
 
 std::string TaskPlanner::Measure(const std::string &word, Flags flags, TaskPlan &plan)
 {
-    SimFeature machine = SimPart::Pick(word, CountOf(TypeWord(SimPart::Pick(word, 0).type)));
+    Feature machine = SimPart::Pick(word, CountOf(TypeWord(SimPart::Pick(word, 0).type)));
     if (machine.type == 0)
         return {};
     std::string name = NewName(TypeWord(machine.type));
@@ -255,10 +262,10 @@ std::string TaskPlanner::Measure(const std::string &word, Flags flags, TaskPlan 
     m_planned.push_back(name);
     std::vector<std::string> commands;
     commands.push_back("AM " + Point(ClearancePoint(machine)));
-    for (Vec3 touch : TouchPoints(machine))
-        commands.push_back("TC " + Point(touch));
+    for (const TouchTarget &touch : TouchPlan(machine))
+        commands.push_back(VectorTouch(touch));
     commands.push_back("AM " + Point(ClearancePoint(machine)));
-    SimFeature current = Transformed(machine, m_controller.Origin(), m_controller.UnitScale());
+    Feature current = m_controller.ToCurrent(machine);
     std::string measure
         = (flags.actualsOnly ? "MA " : "MF ") + name + "," + std::to_string(machine.type);
     std::vector<double> values = FeatureValues(current);
@@ -285,7 +292,7 @@ std::vector<std::string> TaskPlanner::Sources(size_t count, Flags wizard, TaskPl
     // relations (type 19) are no geometry to build on
     std::vector<std::string> usable;
     for (const std::string &name : existing) {
-        const SimFeature *feature = m_controller.FindFeature(name);
+        const Feature *feature = m_controller.FindFeature(name);
         if (feature && feature->type != ToCode(FeatureKind::Distance))
             usable.push_back(name);
     }
@@ -388,10 +395,10 @@ void TaskPlanner::SelectTipTask(const SimTaskLine &line, TaskPlan &plan)
 
 void TaskPlanner::CalibrateTipTask(const SimTaskLine &line, TaskPlan &plan)
 {
-    SimFeature sphere = SimPart::Sphere();
+    Feature sphere = SimPart::Sphere();
     std::vector<std::string> batch = {"AM " + Point(ClearancePoint(sphere))};
-    for (Vec3 touch : TouchPoints(sphere))
-        batch.push_back("TC " + Point(touch));
+    for (const TouchTarget &touch : TouchPlan(sphere))
+        batch.push_back(VectorTouch(touch));
     batch.push_back("AM " + Point(ClearancePoint(sphere)));
     batch.push_back("CF FX, " + Number(sphere.size1 * m_controller.UnitScale()));
     AddCommands(plan, batch, OwnFlags(line).code);
@@ -419,7 +426,7 @@ void TaskPlanner::RecordMoveTask(const SimTaskLine &line, TaskPlan &plan)
 {
     bool seek = line.Word() == "SEEK";
     // The operator has jogged the probe over the part: above the boss, or onto the top face.
-    SimFeature target = SimPart::Pick(seek ? "PLANE" : "STEPCYLINDER", 0);
+    Feature target = SimPart::Pick(seek ? "PLANE" : "STEPCYLINDER", 0);
     Vec3 point = seek ? target.position + Vec3 {30, 20, 0} : ClearancePoint(target);
     std::string text = Point(point);
     plan.batches.push_back({(seek ? "TC " : "AM ") + text});
@@ -445,12 +452,12 @@ void TaskPlanner::WorkPlaneTask(const SimTaskLine &line, TaskPlan &plan)
 void TaskPlanner::FeatureDataTask(const SimTaskLine &line, TaskPlan &plan)
 {
     std::string name = line.words.size() > 1 ? line.words[1] : std::string();
-    const SimFeature *feature = m_controller.FindFeature(name);
+    const Feature *feature = m_controller.FindFeature(name);
     if (!feature) {
         Fail(plan, GetResStringFormat(46005, name));
         return;
     }
-    SimFeature current = Transformed(*feature, m_controller.Origin(), m_controller.UnitScale());
+    Feature current = m_controller.ToCurrent(*feature);
     std::string text = current.name + " (" + std::to_string(current.type) + "): X "
         + Number(current.position.x) + " Y " + Number(current.position.y) + " Z "
         + Number(current.position.z);
@@ -511,7 +518,7 @@ void TaskPlanner::SaveDatum(const SimTaskLine &line, TaskPlan &plan)
 }
 
 namespace {
-int LastSavedFrame(const ControllerSim &controller)
+int LastSavedFrame(const controller::Controller &controller)
 {
     for (int frame = 15; frame >= 1; --frame)
         if (controller.FrameExists(frame))

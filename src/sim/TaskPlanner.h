@@ -1,7 +1,8 @@
 #pragma once
 
 #include "automation/Variant.h"
-#include "sim/SimFeature.h"
+#include "controller/Controller.h"
+#include "sim/SimPart.h"
 #include "sim/SimTaskLine.h"
 
 #include <functional>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace korvel::sim {
-
-class ControllerSim;
 
 // What a task component of the simulated workstation does: the controller command batches it
 // sends, in order, and the code records it leaves in the instruction store when it completes.
@@ -35,7 +34,7 @@ public:
     // Asks the operator for a text (the controller command of TQSTRING); "" = cancelled.
     using AskText = std::function<std::string(const std::string &prompt)>;
 
-    TaskPlanner(const ControllerSim &controller, AskText ask = {});
+    TaskPlanner(const controller::Controller &controller, AskText ask = {});
 
     TaskPlan Plan(const std::string &taskLine);
     // True when the ProgID names a task component of the simulated workstation.
@@ -60,6 +59,8 @@ private:
     std::string NewName(const std::string &word);
     std::string Number(double value) const;
     std::string Point(Vec3 machine) const;
+    // "VT x,y,z,i,j,k" of a touch (current coordinates and units).
+    std::string VectorTouch(const TouchTarget &touch) const;
     void AddCommands(TaskPlan &plan, std::vector<std::string> batch, bool record, int kind = 2);
     Flags OwnFlags(const SimTaskLine &line) const;
     Flags WizardFlags(const SimTaskLine &line) const;
@@ -95,7 +96,7 @@ private:
     void DeleteFeature(const SimTaskLine &line, TaskPlan &plan);
     void TqString(const SimTaskLine &line, TaskPlan &plan);
 
-    const ControllerSim &m_controller;
+    const controller::Controller &m_controller;
     AskText m_ask;
     int m_nextNumber = 1;
     std::vector<std::string> m_planned; // features measured earlier in this plan

@@ -1,11 +1,16 @@
 // Runs the built korvel tool: korvel run and korvel check.
+#include "machine/VirtualMachine.h"
 #include "services/RegEntry.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -264,6 +269,72 @@ TEST_F(KorvelRun, CheckWarnsWithoutChangingTheExitStatus)
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.err, "");
     }
+}
+
+// A bore of the virtual part measured in a run: the points file has its eight touches, which
+// lie one tip radius inside the bore's actual wall; the report has the bore; korvel fit on the
+// points gives the diameter the report gives.
+TEST_F(KorvelRun, PointsAndReportOfAMeasuredBore)
+{
+    std::vector<std::string> body;
+    for (int i = 0; i < 8; ++i) {
+        const double angle = i * 3.14159265358979323846 / 4;
+        char command[160];
+        std::snprintf(command, sizeof command, "AddCommand \"VT %.4f,%.4f,-403,%.4f,%.4f,0\"",
+                      305 + 6 * std::cos(angle), 275 + 6 * std::sin(angle), -std::cos(angle),
+                      -std::sin(angle));
+        body.push_back(command);
+    }
+    body.push_back("AddCommand \"MF CIRCLE1,5,305,275,-403,0,0,1,12\"");
+    body.push_back("SendCommands");
+    const std::string points = m_dir.File("points.csv");
+    const std::string report = m_dir.File("report.txt");
+    const ProgramResult result
+        = RunKorvel({"run", "--quiet", "--points", points, "--report", report, Program(body)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    const korvel::machine::VirtualPart part;
+    const korvel::machine::VirtualSurface &bore = *part.Find("HOLE1");
+    std::ifstream in(points);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "feature,x,y,z,i,j,k");
+    std::string centres; // x,y,z,i,j,k lines for korvel fit
+    int count = 0;
+    while (std::getline(in, line)) {
+        ++count;
+        ASSERT_EQ(line.rfind("CIRCLE1,", 0), 0u) << line;
+        centres += line.substr(8) + "\n";
+        double x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + 8, "%lf,%lf,%lf", &x, &y, &z), 3) << line;
+        // the probe centre stands one (uncalibrated: nominal) tip radius inside the wall,
+        // give or take the ovality and the noise
+        const double fromAxis = std::hypot(x - bore.point.x, y - bore.point.y);
+        EXPECT_NEAR(fromAxis, bore.radius - korvel::machine::VirtualMachine::ActualTipRadius("0"),
+                    bore.form + 0.002);
+        EXPECT_EQ(z, -403);
+    }
+    EXPECT_EQ(count, 8);
+
+    std::ifstream reportIn(report);
+    const std::string text((std::istreambuf_iterator<char>(reportIn)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("CIRCLE1"), std::string::npos) << text;
+    EXPECT_NE(text.find("ROUND"), std::string::npos) << text;
+    // the report's diameter line: "  D  12.0000  <measured> ..."
+    const size_t d = text.find("\n  D ");
+    ASSERT_NE(d, std::string::npos) << text;
+    double nominal = 0, measured = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + d + 4, "%lf %lf", &nominal, &measured), 2);
+    EXPECT_NEAR(measured, 2 * bore.radius, 0.003);
+
+    m_dir.Write("centres.csv", centres);
+    const ProgramResult fit = RunKorvel({"fit", "circle", m_dir.File("centres.csv"), "--json",
+                                         "--tip-radius", "1", "--plane", "xy"});
+    ASSERT_EQ(fit.exitCode, 0) << fit.err;
+    const size_t at = fit.out.find("\"diameter\":");
+    ASSERT_NE(at, std::string::npos) << fit.out;
+    EXPECT_NEAR(std::stod(fit.out.substr(at + 11)), measured, 0.00005) << fit.out;
 }
 
 TEST_F(KorvelRun, HelpAndUsage)

@@ -157,7 +157,7 @@ TEST_F(SimTeacherRunTest, AbortFromTheTeachWindowWhileATaskMeasuresLeavesNoRecor
     StartTeacher();
     bool posted = false;
     QObject::connect(&host, &SimHost::TranscriptLine, [&](const QString &command) {
-        if (posted || !command.startsWith("TC "))
+        if (posted || !command.startsWith("VT ")) // the task's first touch
             return;
         posted = true;
         dialogs.AnswerMessageBox(kResultYes); // "Abort the running part program?"

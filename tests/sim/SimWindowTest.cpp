@@ -99,6 +99,13 @@ TEST_F(SimWindowTest, TaskShowsWithCompleteAndCancel)
                     .startsWith("MF CIRCLE1,5,"));
     EXPECT_EQ(window->TaskTitle(), "No task running");
     EXPECT_TRUE(window->PositionText().contains("mm"));
+    // the circle's eight touches, where the probe met the bore: its first one on the -Y side,
+    // about one tip radius inside the wall at 275 - 6 mm, at the section 3 mm deep
+    ASSERT_EQ(window->TouchedPoints()->count(), 8);
+    EXPECT_TRUE(window->TouchedPoints()->item(0)->text().contains("Y   269.98"))
+        << window->TouchedPoints()->item(0)->text().toStdString();
+    EXPECT_TRUE(window->TouchedPoints()->item(0)->text().contains("Z  -403.0000"))
+        << window->TouchedPoints()->item(0)->text().toStdString();
     Shot("sim-window-after");
 }
 

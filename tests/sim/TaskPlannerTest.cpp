@@ -244,12 +244,12 @@ TEST(TaskPlannerTest, DatumTasksUseTheLastSavedFrame)
 TEST(TaskPlannerTest, FeatureDataReportsTheFeature)
 {
     ControllerSim controller;
-    controller.Execute("MF CIRCLE4,5,10,20,0,0,0,1,8");
-    controller.TakeNotices();
-    TaskPlan plan = TaskPlanner(controller).Plan("SupportTasks.Agent FEATUREDATA circle4 /NOCODE");
+    ASSERT_TRUE(
+        Execute(controller, TaskPlanner(controller).Plan("MeasureTasks.Measure Circle")).empty());
+    TaskPlan plan = TaskPlanner(controller).Plan("SupportTasks.Agent FEATUREDATA circle1 /NOCODE");
     ASSERT_TRUE(plan.error.empty()) << plan.error;
     EXPECT_TRUE(plan.records.empty());
-    EXPECT_EQ(LastCommand(plan).rfind("~7@CIRCLE4", 0), 0u) << LastCommand(plan);
+    EXPECT_EQ(LastCommand(plan).rfind("~7@CIRCLE1", 0), 0u) << LastCommand(plan);
 }
 
 TEST(TaskPlannerTest, EveryTaskProgIdIsKnown)

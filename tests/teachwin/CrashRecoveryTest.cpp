@@ -51,12 +51,12 @@ protected:
             dup2(null, 2);
             if (inNewPidNamespace)
                 execlp("unshare", "unshare", "--pid", "--fork", "--kill-child", program.c_str(),
-                       "--pacing", "immediate", "--command", "TQB CF FX, 25", "--command", "NEW",
+                       "--pacing", "immediate", "--command", "TQB CF FX, 19.05", "--command", "NEW",
                        "--command", "TEACH MeasureTasks.Measure Plane",
                        static_cast<char *>(nullptr));
             else
                 execl(program.c_str(), program.c_str(), "--pacing", "immediate", "--command",
-                      "TQB CF FX, 25", "--command", "NEW", "--command",
+                      "TQB CF FX, 19.05", "--command", "NEW", "--command",
                       "TEACH MeasureTasks.Measure Plane", static_cast<char *>(nullptr));
             _exit(127);
         }

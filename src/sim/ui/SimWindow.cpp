@@ -109,6 +109,14 @@ SimWindow::SimWindow(SimHost &host, QWidget *parent)
     transcriptLayout->addWidget(m_transcript);
     layout->addWidget(transcriptBox, 1);
 
+    // the points the probe touched, newest last: where the part really is
+    auto *touchBox = new QGroupBox(Text(46051, "Touched points"), this);
+    auto *touchLayout = new QVBoxLayout(touchBox);
+    m_touches = new QListWidget(touchBox);
+    m_touches->setFont(small);
+    touchLayout->addWidget(m_touches);
+    layout->addWidget(touchBox, 1);
+
     connect(m_complete, &QPushButton::clicked, this, [this] { m_host.CompleteTask(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_host.CancelTask(); });
     connect(m_continue, &QPushButton::clicked, this, [this] { m_host.ConfirmOperator(); });
@@ -117,6 +125,7 @@ SimWindow::SimWindow(SimHost &host, QWidget *parent)
     connect(&m_host, &SimHost::PromptShown, this, &SimWindow::ShowPrompt);
     connect(&m_host, &SimHost::PromptCleared, this, &SimWindow::ClearPrompt);
     connect(&m_host, &SimHost::TranscriptLine, this, &SimWindow::AddTranscript);
+    connect(&m_host, &SimHost::Touched, this, &SimWindow::AddTouch);
     connect(&m_host, &SimHost::ShowRequested, this, &SimWindow::BringUp);
 
     Vec3 p = m_host.Controller().Position();
@@ -194,6 +203,18 @@ void SimWindow::AddTranscript(const QString &command)
         delete m_transcript->takeItem(0);
     m_transcript->scrollToBottom();
     UpdateStatus();
+}
+
+void SimWindow::AddTouch(double x, double y, double z, bool inches)
+{
+    const int decimals = inches ? 5 : 4;
+    m_touches->addItem(QStringLiteral("X %1  Y %2  Z %3")
+                           .arg(x, 10, 'f', decimals)
+                           .arg(y, 10, 'f', decimals)
+                           .arg(z, 10, 'f', decimals));
+    while (m_touches->count() > kTranscriptLines)
+        delete m_touches->takeItem(0);
+    m_touches->scrollToBottom();
 }
 
 void SimWindow::BringUp()

@@ -33,6 +33,7 @@ public:
     QPushButton *CancelButton() const { return m_cancel; }
     QPushButton *ContinueButton() const { return m_continue; }
     QListWidget *Transcript() const { return m_transcript; }
+    QListWidget *TouchedPoints() const { return m_touches; }
     QString PositionText() const;
     QString TaskTitle() const;
     QString TaskPrompt() const;
@@ -44,6 +45,7 @@ private:
     void ShowPrompt(const QString &text, bool wait);
     void ClearPrompt();
     void AddTranscript(const QString &command);
+    void AddTouch(double x, double y, double z, bool inches);
     void BringUp();
     void UpdateStatus();
 
@@ -60,6 +62,7 @@ private:
     QLabel *m_prompt = nullptr;
     QPushButton *m_continue = nullptr;
     QListWidget *m_transcript = nullptr;
+    QListWidget *m_touches = nullptr;
 };
 
 } // namespace korvel::sim

@@ -1,4 +1,4 @@
-#include "sim/SimFeature.h"
+#include "controller/Feature.h"
 #include "automation/GeometryRecord.h"
 
 #include <gtest/gtest.h>
@@ -6,20 +6,20 @@
 #include <string>
 
 using namespace korvel;
-using namespace korvel::sim;
+using namespace korvel::controller;
 
 namespace {
 
-// What the simulated controller announces in event 17 is what the graphic handler and the part
+// What the controller announces in event 17 is what the graphic handler and the part
 // display read back, for every kind a feature can be measured with.
-TEST(SimFeatureTest, GeometryEventOfEveryFeatureKindDecodesToItsFeature)
+TEST(FeatureTest, GeometryEventOfEveryFeatureKindDecodesToItsFeature)
 {
     for (int16_t type = 1; type <= 28; ++type) {
         if (!IsKnownFeatureType(type))
             continue;
         SCOPED_TRACE("type " + std::to_string(type));
-        SimFeature f = FeatureFromValues("F" + std::to_string(type), type,
-                                         {1, 2, 3, 0, 0, 1, 12, 6, 30, 0, 0});
+        Feature f = FeatureFromValues("F" + std::to_string(type), type,
+                                      {1, 2, 3, 0, 0, 1, 12, 6, 30, 0, 0});
         const GeometryRecord g = GeometryRecord::Decode(GeometryEventData(f));
         EXPECT_EQ(g.kind, type);
         EXPECT_EQ(g.position, (GeometryVector {1, 2, 3}));

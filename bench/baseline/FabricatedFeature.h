@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korvel::sim {
+namespace korvel::baseline {
 
 struct Vec3
 {
@@ -90,4 +90,4 @@ std::string FormatShort(double value);
 std::vector<std::string> ReportLines(const SimFeature &nominal, const SimFeature &measured,
                                      double scale, int decimals, bool actualsOnly);
 
-} // namespace korvel::sim
+} // namespace korvel::baseline

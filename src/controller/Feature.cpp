@@ -1,4 +1,4 @@
-#include "sim/SimFeature.h"
+#include "controller/Feature.h"
 
 #include "automation/GeometryRecord.h"
 
@@ -6,12 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace korvel::sim {
-
-double Length(Vec3 v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
+namespace korvel::controller {
 
 namespace {
 
@@ -32,13 +27,12 @@ bool IsKnownFeatureType(int16_t type)
     return HasFeatureGeometry(type);
 }
 
-SimFeature FeatureFromValues(const std::string &name, int16_t type,
-                             const std::vector<double> &values)
+Feature FeatureFromValues(const std::string &name, int16_t type, const std::vector<double> &values)
 {
     auto at = [&](size_t index) {
         return index < values.size() ? values[index] : 0.0;
     };
-    SimFeature feature;
+    Feature feature;
     feature.name = name;
     feature.type = type;
     feature.position = {at(0), at(1), at(2)};
@@ -49,7 +43,7 @@ SimFeature FeatureFromValues(const std::string &name, int16_t type,
     return feature;
 }
 
-std::vector<double> FeatureValues(const SimFeature &f)
+std::vector<double> FeatureValues(const Feature &f)
 {
     return {f.position.x, f.position.y, f.position.z, f.direction.x, f.direction.y, f.direction.z,
             f.size1,      f.size2,      f.second.x,   f.second.y,    f.second.z};
@@ -58,7 +52,7 @@ std::vector<double> FeatureValues(const SimFeature &f)
 namespace {
 
 // FNV-1a over the name and the rounded nominal values: a stable seed for the deviations.
-uint64_t Seed(const SimFeature &f)
+uint64_t Seed(const Feature &f)
 {
     uint64_t hash = 1469598103934665603ull;
     auto mix = [&](uint64_t value) {
@@ -97,9 +91,9 @@ bool HasDiameter(int16_t type)
 
 } // namespace
 
-SimFeature WithDeviations(const SimFeature &nominal, double scale)
+Feature WithDeviations(const Feature &nominal, double scale)
 {
-    SimFeature measured = nominal;
+    Feature measured = nominal;
     uint64_t seed = Seed(nominal);
     measured.position.x += Deviation(seed, 0, 0.012) * scale;
     measured.position.y += Deviation(seed, 1, 0.012) * scale;
@@ -135,9 +129,9 @@ bool SizeIsLength(int16_t t)
 
 } // namespace
 
-SimFeature Transformed(const SimFeature &f, Vec3 origin, double scale)
+Feature Transformed(const Feature &f, Vec3 origin, double scale)
 {
-    SimFeature out = f;
+    Feature out = f;
     out.position = (f.position - origin) * scale;
     if (DirectionHasLength(f.type))
         out.direction = f.direction * scale;
@@ -149,10 +143,10 @@ SimFeature Transformed(const SimFeature &f, Vec3 origin, double scale)
     return out;
 }
 
-SimFeature Untransformed(const SimFeature &f, Vec3 origin, double scale)
+Feature Untransformed(const Feature &f, Vec3 origin, double scale)
 {
     double back = 1.0 / scale;
-    SimFeature out = f;
+    Feature out = f;
     out.position = f.position * back + origin;
     if (DirectionHasLength(f.type))
         out.direction = f.direction * back;
@@ -164,7 +158,7 @@ SimFeature Untransformed(const SimFeature &f, Vec3 origin, double scale)
     return out;
 }
 
-Variant GeometryEventData(const SimFeature &f)
+Variant GeometryEventData(const Feature &f)
 {
     GeometryRecord record;
     record.kind = f.type;
@@ -177,7 +171,7 @@ Variant GeometryEventData(const SimFeature &f)
     return record.Encode();
 }
 
-std::vector<Characteristic> Characteristics(const SimFeature &n, const SimFeature &m, double scale)
+std::vector<Characteristic> Characteristics(const Feature &n, const Feature &m, double scale)
 {
     std::vector<Characteristic> list;
     double positionTolerance = 0.1 * scale;
@@ -199,7 +193,32 @@ std::vector<Characteristic> Characteristics(const SimFeature &n, const SimFeatur
         if (length > 0)
             list.push_back({"L", length, Length(m.second), sizeTolerance});
     }
+    if (m.hasForm && !FormName(t).empty())
+        list.push_back({FormName(t), 0, m.form * scale, 0.01 * scale, true});
     return list;
+}
+
+std::string FormName(int16_t type)
+{
+    switch (LayoutOf(type)) {
+    case GeometryLayout::Plane:
+        return "FLAT";
+    case GeometryLayout::Line:
+        return "STR";
+    case GeometryLayout::Circle:
+        return "ROUND";
+    case GeometryLayout::Cylinder:
+        return "CYL";
+    case GeometryLayout::Sphere:
+        return "SPH";
+    case GeometryLayout::Cone:
+    case GeometryLayout::Ellipse:
+    case GeometryLayout::Slot:
+    case GeometryLayout::SlotSkip9:
+        return "FORM";
+    default:
+        return {};
+    }
 }
 
 std::string FormatFixed(double value, int decimals)
@@ -237,8 +256,8 @@ std::string FormatShort(double value)
     return text;
 }
 
-std::vector<std::string> ReportLines(const SimFeature &nominal, const SimFeature &measured,
-                                     double scale, int decimals, bool actualsOnly)
+std::vector<std::string> ReportLines(const Feature &nominal, const Feature &measured, double scale,
+                                     int decimals, bool actualsOnly)
 {
     std::vector<std::string> lines;
     lines.push_back("F|" + measured.name + "|" + std::to_string(measured.type));
@@ -249,7 +268,9 @@ std::vector<std::string> ReportLines(const SimFeature &nominal, const SimFeature
         } else {
             line
                 += FormatFixed(c.nominal, decimals) + "|" + FormatFixed(c.measured, decimals) + "|";
-            if (c.tolerance > 0)
+            if (c.tolerance > 0 && c.upperOnly)
+                line += "|" + FormatFixed(c.tolerance, decimals);
+            else if (c.tolerance > 0)
                 line += FormatFixed(-c.tolerance, decimals) + "|"
                     + FormatFixed(c.tolerance, decimals);
             else
@@ -260,4 +281,4 @@ std::vector<std::string> ReportLines(const SimFeature &nominal, const SimFeature
     return lines;
 }
 
-} // namespace korvel::sim
+} // namespace korvel::controller
