@@ -1,0 +1,9 @@
+#include "machine/Machine.h"
+
+namespace korvel::machine {
+
+MachineListener::~MachineListener() = default;
+
+Machine::~Machine() = default;
+
+} // namespace korvel::machine
