@@ -94,6 +94,8 @@ private:
             return ReadNumber(item);
         if (IsAlpha(c))
             return ReadNameOrCall(item, depth);
+        if (c == '(')
+            return ReadArguments(item, std::string(), depth);
         return Fail("an item expected");
     }
 
@@ -166,6 +168,12 @@ private:
             item = Item::MakeName(std::move(name));
             return true;
         }
+        return ReadArguments(item, std::move(name), depth);
+    }
+
+    // arguments -> "(" list ")"; without a name they are a bare list: (0, 0, 1)
+    bool ReadArguments(Item &item, std::string name, int depth)
+    {
         ++m_pos;
         std::vector<Item> args;
         if (!ReadList(args, ')', depth + 1))

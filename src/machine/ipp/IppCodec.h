@@ -52,7 +52,8 @@ enum class ItemKind {
     Number, // text as written, number its value
     String, // text is the content between the quotes
     Name, // a bare name or event tag: MachineCsy, OBB, E0553
-    Call, // text is a (dotted) name, args its arguments: X(1), Tool.PtMeasPar.Speed()
+    Call, // text is a (dotted) name, args its arguments: X(1), Tool.PtMeasPar.Speed(); an
+          // empty name for a bare list (0, 0, 1)
 };
 
 struct Item
