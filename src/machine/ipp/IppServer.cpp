@@ -65,13 +65,14 @@ public:
         std::map<std::string, Param> params; // "GoToPar.Speed", "PtMeasPar.Approach", ...
     };
 
-    Methods(machine::Machine &machine, const IppServerOptions &options)
-        : m_machine(machine)
+    Methods(IppServer &server, machine::Machine &machine, const IppServerOptions &options)
+        : m_server(server)
+        , m_machine(machine)
         , m_options(options)
     {
         const auto makeParams = [&machine] {
             std::map<std::string, Param> params;
-            params["GoToPar.Speed"] = {machine.Speed(), machine.Speed(), 0.1, 500};
+            params["GoToPar.Speed"] = {machine.Speed(), machine.Speed(), 1, 500};
             params["GoToPar.Accel"] = {1000, 1000, 1, 3000};
             params["PtMeasPar.Speed"] = {machine.TouchSpeed(), machine.TouchSpeed(), 0.1, 100};
             params["PtMeasPar.Accel"] = {100, 100, 1, 2000};
@@ -86,8 +87,11 @@ public:
         m_tools.push_back({{"NoTool", "", "NoTool"}, makeParams()});
         for (const IppServerTool &tool : options.tools)
             m_tools.push_back({tool, makeParams()});
-        if (!options.tools.empty())
+        if (!options.tools.empty()) {
             m_tools.push_back({{"RefTool", options.tools.front().tip, "RefTool"}, makeParams()});
+            // The defaults of every tool; usable, but not listed among the tools.
+            m_tools.push_back({{"BaseTool", options.tools.front().tip, "BaseTool"}, makeParams()});
+        }
         const std::string tip = machine.Tip().name;
         for (size_t i = 1; i < m_tools.size(); ++i)
             if (m_tools[i].tool.tip == tip) {
@@ -120,11 +124,6 @@ private:
             if (m_tools[i].tool.name == name)
                 return static_cast<int>(i);
         return -1;
-    }
-    bool Inside(Vec3 p) const
-    {
-        const double v = m_options.volume;
-        return std::abs(p.x) <= v && std::abs(p.y) <= v && std::abs(p.z) <= v;
     }
     void ApplyParams()
     {
@@ -201,6 +200,7 @@ private:
         return &m_tools[index];
     }
 
+    IppServer &m_server;
     machine::Machine &m_machine;
     const IppServerOptions &m_options;
     std::vector<ToolState> m_tools; // [0] is NoTool
@@ -222,7 +222,8 @@ bool IppServer::Methods::ValidReportFormat(const std::vector<Item> &format, bool
     for (const Item &item : format) {
         if (item.kind != ItemKind::Call || !item.args.empty())
             return false;
-        static const char *const kGet[] = {"X", "Y", "Z", "Tool.A", "Tool.B", "Tool.C", "R"};
+        // No R(): the machine has no rotary table.
+        static const char *const kGet[] = {"X", "Y", "Z", "Tool.A", "Tool.B", "Tool.C"};
         static const char *const kMeasured[] = {"IJK", "ER", "Q"};
         const bool known = std::any_of(std::begin(kGet), std::end(kGet),
                                        [&](const char *n) { return item.text == n; })
@@ -295,10 +296,6 @@ void IppServer::Methods::Scan(const std::vector<std::pair<Vec3, Vec3>> &points, 
     std::vector<Item> line;
     size_t inLine = 0;
     for (const auto &[target, normal] : points) {
-        if (!Inside(target)) {
-            r.Error(IppError::ArgumentOutOfRange, 3);
-            return;
-        }
         Touch(target, normal, m_scanFormat, r, &line);
         if (r.failed)
             return;
@@ -586,12 +583,8 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
         }
         if (!CanMove(r, false))
             return;
-        if (!Inside(target)) {
-            r.Error(IppError::TargetPositionOutOfMachineVolume);
-            return;
-        }
         if (!m_machine.MoveTo(target))
-            r.Error(IppError::UnableToMove); // replaced below by the machine's own reason
+            MachineError(m_server.LastError(), r);
     } else if (m == "PtMeas") {
         Vec3 target = m_machine.Position();
         std::optional<Vec3> normal;
@@ -628,10 +621,6 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
         }
         if (!CanMove(r, true))
             return;
-        if (!Inside(target)) {
-            r.Error(IppError::TargetPositionOutOfMachineVolume);
-            return;
-        }
         const Vec3 direction = normal ? *normal : m_machine.Position() - target;
         if (machine::Length(direction) < 1e-12) {
             r.Error(IppError::VectorHasNoNorm);
@@ -641,14 +630,15 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
     } else if (m == "EnumTools") {
         if (noArgs())
             for (const ToolState &tool : m_tools)
-                r.Data({Item::MakeString(tool.tool.name)});
+                if (tool.tool.name != "BaseTool")
+                    r.Data({Item::MakeString(tool.tool.name)});
     } else if (m == "FindTool" || m == "ChangeTool" || m == "SetTool"
                || m == "GetChangeToolAction") {
         const std::string *name = oneString();
         if (!name)
             return;
         const int index = FindTool(*name);
-        if (*name == "UnDefTool" || *name == "BaseTool") {
+        if (*name == "UnDefTool") {
             if (m == "FindTool")
                 m_found = -1;
             r.Error(IppError::ToolNotDefined);
@@ -684,7 +674,10 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
             return;
         }
         const Vec3 first{(*values)[0], (*values)[1], (*values)[2]};
-        if (std::abs(machine::Length(first) - 1) > 1e-6) {
+        const Vec3 second = values->size() == 8 ? Vec3{(*values)[3], (*values)[4], (*values)[5]}
+                                                : Vec3{1, 0, 0};
+        if (std::abs(machine::Length(first) - 1) > 1e-6
+            || std::abs(machine::Length(second) - 1) > 1e-6) {
             r.Error(IppError::IncorrectArguments);
             return;
         }
@@ -850,8 +843,9 @@ IppServer::IppServer(machine::Machine &machine, IppServerOptions options, Sink s
     : m_machine(machine)
     , m_options(std::move(options))
     , m_sink(std::move(sink))
-    , m_methods(std::make_unique<Methods>(m_machine, m_options))
+    , m_methods(std::make_unique<Methods>(*this, m_machine, m_options))
 {
+    m_lastPosition = m_machine.Position();
     m_machine.SetListener(this);
 }
 
@@ -889,14 +883,15 @@ void IppServer::Receive(const std::string &line, bool tooLong, bool badEnd)
         protocolError(IppError::IllegalCharacter);
         return;
     }
-    if (parse.error == static_cast<int>(IppError::IllegalTag)
-        || parse.error == static_cast<int>(IppError::NoSpaceAtPos6)
-        || parse.error == static_cast<int>(IppError::IllegalCharacter)
-        || parse.error == static_cast<int>(IppError::BufferFull)) {
+    if (!parse.command
+        && (parse.error == static_cast<int>(IppError::IllegalTag)
+            || parse.error == static_cast<int>(IppError::NoSpaceAtPos6)
+            || parse.error == static_cast<int>(IppError::IllegalCharacter)
+            || parse.error == static_cast<int>(IppError::BufferFull))) {
         protocolError(static_cast<IppError>(parse.error));
         return;
     }
-    if (parse.error != 0) {
+    if (!parse.command) {
         // A readable tag with a malformed command: a transaction that fails at once.
         Send(MakeAck(replyTag));
         const IppErrorInfo &info = Info(static_cast<IppError>(parse.error));
@@ -1009,24 +1004,26 @@ void IppServer::Execute(const CommandLine &command, const std::string &line, Res
         return;
     }
     if (m == "StopDaemon" || m == "StopAllDaemons") {
-        std::lock_guard lock(m_mutex);
-        if (m == "StopAllDaemons") {
-            if (!command.args.empty())
-                result.Error(IppError::IncorrectArguments);
-            else if (m_daemons.empty())
-                result.Error(IppError::NoDaemonsAreActive);
-            m_daemons.clear();
-            return;
-        }
         std::optional<Tag> tag;
         if (command.args.size() == 1 && command.args[0].kind == ItemKind::Name)
             tag = ParseTag(command.args[0].text);
-        if (!tag || tag->kind != TagKind::Event) {
-            result.Error(IppError::BadArgument);
+        if (m == "StopAllDaemons" ? !command.args.empty() : !tag || tag->kind != TagKind::Event) {
+            result.Error(m == "StopAllDaemons" ? IppError::IncorrectArguments
+                                               : IppError::BadArgument);
             return;
         }
-        if (!m_daemons.erase(tag->number))
-            result.Error(IppError::DaemonDoesNotExist);
+        bool stopped;
+        {
+            std::lock_guard lock(m_mutex);
+            stopped = !m_daemons.empty();
+            if (m == "StopAllDaemons")
+                m_daemons.clear();
+            else
+                stopped = m_daemons.erase(tag->number) > 0;
+        }
+        if (!stopped)
+            result.Error(m == "StopAllDaemons" ? IppError::NoDaemonsAreActive
+                                               : IppError::DaemonDoesNotExist);
         return;
     }
     m_methods->Run(command, result);
@@ -1075,21 +1072,27 @@ void IppServer::ExecuteFast(const CommandLine &command, const std::string &line)
                 daemon.format.push_back(arg);
             }
         }
-        if (bad || (daemon.time == 0 && daemon.distance == 0) || daemon.format.empty()
+        if (bad || daemon.format.empty()
             || !m_methods->ValidReportFormat(daemon.format, false)) {
             result.Error(IppError::BadProperty);
         } else {
-            std::lock_guard lock(m_mutex);
-            if (!m_daemons.empty())
+            bool exists;
+            {
+                std::lock_guard lock(m_mutex);
+                exists = !m_daemons.empty();
+                if (!exists)
+                    m_daemons[command.tag.number] = std::move(daemon);
+            }
+            if (exists)
                 result.Error(IppError::DaemonAlreadyExists);
-            else
-                m_daemons[command.tag.number] = std::move(daemon);
         }
     } else {
         result.Error(IppError::UnsupportedCommand);
     }
     (void)line;
     Send(MakeComplete(command.tag));
+    if (m == "OnMoveReportE" && !result.failed)
+        MachinePosition(LastPosition()); // the first report: where the machine stands
 }
 
 void IppServer::Abort(const CommandLine &command)
@@ -1149,6 +1152,7 @@ void IppServer::MachinePosition(Vec3 position)
     std::vector<ResponseLine> reports;
     {
         std::lock_guard lock(m_mutex);
+        m_lastPosition = position;
         const auto now = std::chrono::steady_clock::now();
         for (auto &[number, daemon] : m_daemons) {
             const double elapsed = std::chrono::duration<double>(now - daemon.last).count();
@@ -1177,6 +1181,7 @@ void IppServer::MachineFailed(const machine::MachineError &error)
     bool running;
     {
         std::lock_guard lock(m_mutex);
+        m_lastError = error;
         running = m_running;
         if (!running && m_session)
             m_inError = true;
@@ -1185,8 +1190,19 @@ void IppServer::MachineFailed(const machine::MachineError &error)
         return;
     const IppErrorInfo &info = Info(IppError::EmergencyStop);
     Send(MakeError(Tag{TagKind::Unsolicited, 0}, info.severity,
-                   static_cast<int>(IppError::EmergencyStop), "Machine",
-                   error.text.empty() ? info.text : error.text));
+                   static_cast<int>(IppError::EmergencyStop), "Machine", info.text));
+}
+
+machine::Vec3 IppServer::LastPosition() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastPosition;
+}
+
+machine::MachineError IppServer::LastError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastError;
 }
 
 } // namespace korvel::ipp

@@ -32,8 +32,6 @@ struct IppServerTool
 struct IppServerOptions
 {
     std::vector<IppServerTool> tools;
-    // Half the edge of the cube the machine may move in, around the origin (millimetres).
-    double volume = 2000;
     // Points a scan returns at most.
     int maxScanPoints = 2000;
 };
@@ -89,6 +87,9 @@ private:
 
     void MachinePosition(machine::Vec3 position) override;
     void MachineFailed(const machine::MachineError &error) override;
+    machine::MachineError LastError() const;
+    // Where the machine last said it stands (safe from any thread).
+    machine::Vec3 LastPosition() const;
 
     class Methods;
     machine::Machine &m_machine;
@@ -106,6 +107,8 @@ private:
     bool m_running = false; // a queued command executes now
     std::optional<Tag> m_abortTag; // an AbortE whose completion waits for the running command
     std::map<int, Daemon> m_daemons; // by event tag number
+    machine::MachineError m_lastError; // the machine's last report of a failure
+    machine::Vec3 m_lastPosition;
 };
 
 } // namespace korvel::ipp
