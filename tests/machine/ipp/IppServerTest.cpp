@@ -251,10 +251,10 @@ public:
         m_stop = true;
         m_changed.notify_all();
     }
-    void WaitUntilMoving()
+    bool WaitUntilMoving()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_moving; });
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_moving; });
     }
 
 private:
@@ -269,7 +269,9 @@ TEST(IppServerAbortTest, AbortStopsTheRunningMoveAndCompletesAfterIt)
     LongMoveMachine machine({}, 1);
     std::mutex mutex;
     std::vector<std::string> lines;
-    IppServer server(machine, {}, [&](const std::string &line) {
+    IppServerOptions options;
+    options.tools = {{"0", "0", "0"}};
+    IppServer server(machine, options, [&](const std::string &line) {
         std::lock_guard lock(mutex);
         lines.push_back(line);
     });
@@ -277,9 +279,12 @@ TEST(IppServerAbortTest, AbortStopsTheRunningMoveAndCompletesAfterIt)
     server.RunNext();
     server.Receive("00002 GoTo(X(10))");
     std::thread worker([&] { server.RunNext(); });
-    machine.WaitUntilMoving();
+    const bool moving = machine.WaitUntilMoving();
     server.Receive("E0003 AbortE()");
+    if (!moving)
+        machine.Abort(); // let the worker end whatever happened
     worker.join();
+    ASSERT_TRUE(moving);
     std::lock_guard lock(mutex);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[3], "E0003 &");
