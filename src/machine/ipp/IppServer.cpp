@@ -1153,25 +1153,49 @@ void IppServer::MachinePosition(Vec3 position)
     {
         std::lock_guard lock(m_mutex);
         m_lastPosition = position;
-        const auto now = std::chrono::steady_clock::now();
-        for (auto &[number, daemon] : m_daemons) {
-            const double elapsed = std::chrono::duration<double>(now - daemon.last).count();
-            if (daemon.reported && elapsed < kMinReportInterval)
-                continue;
-            const bool due = !daemon.reported || (daemon.time > 0 && elapsed >= daemon.time)
-                || (daemon.distance > 0
-                    && machine::Length(position - daemon.lastPosition) >= daemon.distance);
-            if (!due)
-                continue;
-            if (auto report = m_methods->Report(daemon.format, position, Vec3{0, 0, 1}, nullptr))
-                reports.push_back(MakeData(daemon.tag, std::move(*report)));
-            daemon.last = now;
-            daemon.lastPosition = position;
-            daemon.reported = true;
-        }
+        DueReports(reports, false);
     }
     for (const ResponseLine &report : reports)
         Send(report);
+}
+
+void IppServer::Tick()
+{
+    std::vector<ResponseLine> reports;
+    {
+        std::lock_guard lock(m_mutex);
+        DueReports(reports, true);
+    }
+    for (const ResponseLine &report : reports)
+        Send(report);
+}
+
+void IppServer::DueReports(std::vector<ResponseLine> &reports, bool pendingOnly)
+{
+    // m_mutex is held.
+    const auto now = std::chrono::steady_clock::now();
+    for (auto &[number, daemon] : m_daemons) {
+        const double elapsed = std::chrono::duration<double>(now - daemon.last).count();
+        const bool moved = machine::Length(m_lastPosition - daemon.lastPosition) > 0;
+        const bool due = !daemon.reported || (daemon.time > 0 && elapsed >= daemon.time)
+            || (moved
+                && (daemon.distance <= 0
+                    || machine::Length(m_lastPosition - daemon.lastPosition)
+                        >= daemon.distance));
+        if (!due || (pendingOnly && !daemon.pending))
+            continue;
+        if (daemon.reported && elapsed < kMinReportInterval) {
+            // Too soon after the last report: the next tick sends where the machine stands.
+            daemon.pending = true;
+            continue;
+        }
+        if (auto report = m_methods->Report(daemon.format, m_lastPosition, Vec3{0, 0, 1}, nullptr))
+            reports.push_back(MakeData(daemon.tag, std::move(*report)));
+        daemon.last = now;
+        daemon.lastPosition = m_lastPosition;
+        daemon.reported = true;
+        daemon.pending = false;
+    }
 }
 
 void IppServer::MachineFailed(const machine::MachineError &error)

@@ -57,6 +57,8 @@ public:
     void Disconnect();
     // Wakes WaitAndRunNext (for a worker that ends).
     void Wake();
+    // Sends the reports of daemons that the rate limit held back (call every 100 ms or so).
+    void Tick();
 
     bool InSession() const;
 
@@ -70,6 +72,7 @@ private:
         std::chrono::steady_clock::time_point last;
         machine::Vec3 lastPosition;
         bool reported = false;
+        bool pending = false; // a report held back by the rate limit
     };
     struct Queued
     {
@@ -88,6 +91,7 @@ private:
     void MachinePosition(machine::Vec3 position) override;
     void MachineFailed(const machine::MachineError &error) override;
     machine::MachineError LastError() const;
+    void DueReports(std::vector<ResponseLine> &reports, bool pendingOnly);
     // Where the machine last said it stands (safe from any thread).
     machine::Vec3 LastPosition() const;
 

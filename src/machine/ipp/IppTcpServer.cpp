@@ -12,6 +12,7 @@ namespace korvel::ipp {
 namespace {
 
 constexpr int kPollMs = 100;
+constexpr int kTickMs = 50; // the daemons' held-back reports go out within this
 
 } // namespace
 
@@ -70,7 +71,8 @@ void IppTcpServer::Serve()
     int client = -1;
     while (!m_stop) {
         pollfd fds[2] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}};
-        const int ready = poll(fds, client >= 0 ? 2 : 1, kPollMs);
+        const int ready = poll(fds, client >= 0 ? 2 : 1, kTickMs);
+        m_server->Tick();
         if (ready <= 0)
             continue;
         if (fds[0].revents & POLLIN) {
