@@ -38,7 +38,7 @@ const char kUsage[] = "Usage: korvel-ippserver [options]\n"
 
 int main(int argc, char **argv)
 {
-    korvel::ipp::HostPort address{"127.0.0.1", korvel::ipp::kDefaultPort};
+    korvel::ipp::HostPort address {"127.0.0.1", korvel::ipp::kDefaultPort};
     uint64_t seed = 1;
     std::string state;
     bool reportReady = false;

@@ -54,11 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (++lines > 200)
             break;
         server.Receive(line->text, line->tooLong, line->badEnd);
-        for (int i = 0; i < 1000 && server.RunNext(); ++i) {
-        }
+        for (int i = 0; i < 1000 && server.RunNext(); ++i) { }
     }
-    while (server.RunNext()) {
-    }
+    while (server.RunNext()) { }
     Check(open.empty(), "an acknowledged command was never completed", "");
     return 0;
 }

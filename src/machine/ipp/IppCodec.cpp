@@ -40,7 +40,8 @@ class ItemReader
 public:
     explicit ItemReader(std::string_view text)
         : m_text(text)
-    {}
+    {
+    }
 
     // list -> [item {"," item}] with blanks around commas
     bool ReadList(std::vector<Item> &items, char closer, int depth)
@@ -211,10 +212,10 @@ std::optional<Tag> ParseTag(std::string_view text)
         number = number * 10 + (text[i] - '0');
     }
     if (event)
-        return Tag{number == 0 ? TagKind::Unsolicited : TagKind::Event, number};
+        return Tag {number == 0 ? TagKind::Unsolicited : TagKind::Event, number};
     if (number == 0)
         return std::nullopt;
-    return Tag{TagKind::Command, number};
+    return Tag {TagKind::Command, number};
 }
 
 std::string FormatTag(Tag tag)
@@ -223,9 +224,8 @@ std::string FormatTag(Tag tag)
     if (tag.kind == TagKind::Command)
         std::snprintf(text, sizeof text, "%05d", tag.number % 100000);
     else
-        std::snprintf(text, sizeof text, "E%04d", tag.kind == TagKind::Unsolicited
-                                                      ? 0
-                                                      : tag.number % 10000);
+        std::snprintf(text, sizeof text, "E%04d",
+                      tag.kind == TagKind::Unsolicited ? 0 : tag.number % 10000);
     return text;
 }
 
@@ -570,23 +570,25 @@ std::string FormatResponseLine(const ResponseLine &response)
 
 ResponseLine MakeAck(Tag tag)
 {
-    return ResponseLine{tag, ResponseKind::Ack, {}, {}};
+    return ResponseLine {tag, ResponseKind::Ack, {}, {}};
 }
 
 ResponseLine MakeComplete(Tag tag)
 {
-    return ResponseLine{tag, ResponseKind::Complete, {}, {}};
+    return ResponseLine {tag, ResponseKind::Complete, {}, {}};
 }
 
 ResponseLine MakeData(Tag tag, std::vector<Item> data)
 {
-    return ResponseLine{tag, ResponseKind::Data, std::move(data), {}};
+    return ResponseLine {tag, ResponseKind::Data, std::move(data), {}};
 }
 
 ResponseLine MakeError(Tag tag, int severity, int number, std::string method, std::string text)
 {
-    return ResponseLine{tag, ResponseKind::Error, {},
-                        ErrorReport{severity, number, std::move(method), std::move(text)}};
+    return ResponseLine {tag,
+                         ResponseKind::Error,
+                         {},
+                         ErrorReport {severity, number, std::move(method), std::move(text)}};
 }
 
 void LineFramer::Feed(std::string_view bytes)

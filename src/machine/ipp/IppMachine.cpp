@@ -66,7 +66,8 @@ std::optional<double> ValueOf(const std::vector<Item> &items, const std::string 
 
 IppMachine::IppMachine(IppMachineOptions options)
     : m_options(std::move(options))
-{}
+{
+}
 
 IppMachine::~IppMachine()
 {
@@ -112,11 +113,11 @@ Tag IppMachine::NextTag(bool event)
     if (event) {
         const int number = m_nextEvent;
         m_nextEvent = m_nextEvent % 9999 + 1;
-        return Tag{TagKind::Event, number};
+        return Tag {TagKind::Event, number};
     }
     const int number = m_nextCommand;
     m_nextCommand = m_nextCommand % 99999 + 1;
-    return Tag{TagKind::Command, number};
+    return Tag {TagKind::Command, number};
 }
 
 bool IppMachine::EnsureConnected(MachineError *error)
@@ -127,8 +128,8 @@ bool IppMachine::EnsureConnected(MachineError *error)
     std::string why;
     const int fd = ConnectTcp(m_options.address, m_options.connectTimeoutMs, &why);
     if (fd < 0) {
-        *error = {MachineErrorKind::Link, "The machine at " + m_options.address.host
-                                              + " cannot be reached: " + why};
+        *error = {MachineErrorKind::Link,
+                  "The machine at " + m_options.address.host + " cannot be reached: " + why};
         return false;
     }
     {
@@ -263,8 +264,7 @@ bool IppMachine::StartSession(MachineError *error)
     return optional("OnMoveReportE", "Time(0.1), Dis(0.01), X(), Y(), Z()", true, daemon);
 }
 
-IppMachine::Outcome IppMachine::Call(const std::string &method, const std::string &args,
-                                     bool event)
+IppMachine::Outcome IppMachine::Call(const std::string &method, const std::string &args, bool event)
 {
     std::lock_guard call(m_callMutex);
     Outcome outcome;
@@ -324,8 +324,9 @@ IppMachine::Outcome IppMachine::CallConnected(const std::string &method, const s
             m_lostWhy = "the machine closed the connection";
         return lost(m_lostWhy);
     }
-    const bool done = m_changed.wait_for(lock, std::chrono::milliseconds(m_options.commandTimeoutMs),
-                                         [&] { return m_open[key].complete || !m_lostWhy.empty(); });
+    const bool done
+        = m_changed.wait_for(lock, std::chrono::milliseconds(m_options.commandTimeoutMs),
+                             [&] { return m_open[key].complete || !m_lostWhy.empty(); });
     Transaction transaction = m_open[key];
     m_open.erase(key);
     if (!transaction.complete) {
@@ -333,10 +334,10 @@ IppMachine::Outcome IppMachine::CallConnected(const std::string &method, const s
         lock.unlock();
         if (!done) {
             Disconnect("no answer");
-            outcome.error = {MachineErrorKind::Link,
-                             "The machine at " + m_options.address.host + " did not answer "
-                                 + method + " within "
-                                 + std::to_string(m_options.commandTimeoutMs / 1000) + " s"};
+            outcome.error
+                = {MachineErrorKind::Link,
+                   "The machine at " + m_options.address.host + " did not answer " + method
+                       + " within " + std::to_string(m_options.commandTimeoutMs / 1000) + " s"};
             return outcome;
         }
         return lost(why);
@@ -355,8 +356,9 @@ IppMachine::Outcome IppMachine::CallConnected(const std::string &method, const s
     }
     char number[8];
     std::snprintf(number, sizeof number, "%04d", failure->number % 10000);
-    outcome.error = {KindOf(failure->number), "The machine reports error " + std::string(number)
-                                                  + " \"" + failure->text + "\" for " + method};
+    outcome.error = {KindOf(failure->number),
+                     "The machine reports error " + std::string(number) + " \"" + failure->text
+                         + "\" for " + method};
     // The machine waits for ClearAllErrors before it goes on.
     {
         std::lock_guard again(m_mutex);
@@ -449,13 +451,12 @@ void IppMachine::HandleLine(const std::string &text)
         if (response->tag.kind == TagKind::Unsolicited) {
             if (response->kind == ResponseKind::Error
                 && response->error.severity >= kSeverityNeedsClear)
-                unsolicited = MachineError{
-                    response->error.number == int(IppError::EmergencyStop)
-                        ? MachineErrorKind::Aborted
-                        : KindOf(response->error.number),
-                    "The machine reports by itself: " + response->error.text};
-        } else if (m_daemon && response->tag == *m_daemon
-                   && response->kind == ResponseKind::Data) {
+                unsolicited
+                    = MachineError {response->error.number == int(IppError::EmergencyStop)
+                                        ? MachineErrorKind::Aborted
+                                        : KindOf(response->error.number),
+                                    "The machine reports by itself: " + response->error.text};
+        } else if (m_daemon && response->tag == *m_daemon && response->kind == ResponseKind::Data) {
             Vec3 p = m_position;
             p.x = ValueOf(response->data, "X").value_or(p.x);
             p.y = ValueOf(response->data, "Y").value_or(p.y);
@@ -569,8 +570,9 @@ machine::TouchResult IppMachine::Touch(Vec3 target, Vec3 approach)
     }
     result.approach = machine::Normalised(approach);
     const Vec3 normal = result.approach * -1.0;
-    const Outcome outcome = Call("PtMeas", Point(target) + ", IJK(" + Number(normal.x) + ", "
-                                               + Number(normal.y) + ", " + Number(normal.z) + ")");
+    const Outcome outcome = Call("PtMeas",
+                                 Point(target) + ", IJK(" + Number(normal.x) + ", "
+                                     + Number(normal.y) + ", " + Number(normal.z) + ")");
     {
         std::lock_guard lock(m_mutex);
         m_positionStale = true;
@@ -597,7 +599,8 @@ machine::TouchResult IppMachine::Touch(Vec3 target, Vec3 approach)
     for (const Item &item : items)
         if (item.text == "IJK" && item.args.size() == 3) {
             if (const auto ijk = item.Numbers())
-                result.approach = machine::Normalised(Vec3{(*ijk)[0], (*ijk)[1], (*ijk)[2]}) * -1.0;
+                result.approach
+                    = machine::Normalised(Vec3 {(*ijk)[0], (*ijk)[1], (*ijk)[2]}) * -1.0;
         }
     return result;
 }
@@ -684,8 +687,9 @@ void IppMachine::SetProbingDistances(double approach, double search)
         m_search = search;
         m_distancesSet = true;
     }
-    Call("SetProp", "Tool.PtMeasPar.Approach(" + Number(approach) + "), Tool.PtMeasPar.Search("
-                        + Number(search) + ")");
+    Call("SetProp",
+         "Tool.PtMeasPar.Approach(" + Number(approach) + "), Tool.PtMeasPar.Search("
+             + Number(search) + ")");
 }
 
 double IppMachine::ApproachDistance() const

@@ -116,7 +116,7 @@ private:
     std::map<std::string, double> m_calibrations;
     double m_speed = 0, m_touchSpeed = 0, m_approach = 0, m_search = 0;
     bool m_speedSet = false, m_touchSpeedSet = false, m_distancesSet = false;
-    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_closing {false};
 };
 
 } // namespace korvel::ipp

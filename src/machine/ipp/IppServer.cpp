@@ -20,11 +20,6 @@ bool IsFastMethod(const std::string &method)
     return !method.empty() && method.back() == 'E';
 }
 
-bool IsEmptyCall(const Item &item, const char *name)
-{
-    return item.kind == ItemKind::Call && item.text == name && item.args.empty();
-}
-
 } // namespace
 
 // What one command sends, and whether it failed.
@@ -76,12 +71,12 @@ public:
             params["GoToPar.Accel"] = {1000, 1000, 1, 3000};
             params["PtMeasPar.Speed"] = {machine.TouchSpeed(), machine.TouchSpeed(), 0.1, 100};
             params["PtMeasPar.Accel"] = {100, 100, 1, 2000};
-            params["PtMeasPar.Approach"] = {machine.ApproachDistance(),
-                                            machine.ApproachDistance(), 0, 100};
-            params["PtMeasPar.Search"] = {machine.SearchDistance(), machine.SearchDistance(), 0,
-                                          100};
-            params["PtMeasPar.Retract"] = {machine.ApproachDistance(),
-                                           machine.ApproachDistance(), -1, 100};
+            params["PtMeasPar.Approach"]
+                = {machine.ApproachDistance(), machine.ApproachDistance(), 0, 100};
+            params["PtMeasPar.Search"]
+                = {machine.SearchDistance(), machine.SearchDistance(), 0, 100};
+            params["PtMeasPar.Retract"]
+                = {machine.ApproachDistance(), machine.ApproachDistance(), -1, 100};
             return params;
         };
         m_tools.push_back({{"NoTool", "", "NoTool"}, makeParams()});
@@ -104,8 +99,8 @@ public:
     void StartSession()
     {
         m_ptMeasFormat = {Item::MakeCall("X"), Item::MakeCall("Y"), Item::MakeCall("Z")};
-        m_scanFormat = {Item::MakeCall("X"), Item::MakeCall("Y"), Item::MakeCall("Z"),
-                        Item::MakeCall("Q")};
+        m_scanFormat
+            = {Item::MakeCall("X"), Item::MakeCall("Y"), Item::MakeCall("Z"), Item::MakeCall("Q")};
     }
 
     void Run(const CommandLine &c, Result &r);
@@ -227,8 +222,9 @@ bool IppServer::Methods::ValidReportFormat(const std::vector<Item> &format, bool
         static const char *const kMeasured[] = {"IJK", "ER", "Q"};
         const bool known = std::any_of(std::begin(kGet), std::end(kGet),
                                        [&](const char *n) { return item.text == n; })
-            || (measured && std::any_of(std::begin(kMeasured), std::end(kMeasured),
-                                        [&](const char *n) { return item.text == n; }));
+            || (measured
+                && std::any_of(std::begin(kMeasured), std::end(kMeasured),
+                               [&](const char *n) { return item.text == n; }));
         if (!known || std::find(seen.begin(), seen.end(), item.text) != seen.end())
             return false;
         seen.push_back(item.text);
@@ -252,9 +248,9 @@ std::optional<std::vector<Item>> IppServer::Methods::Report(const std::vector<It
         else if (n == "Tool.A" || n == "Tool.B" || n == "Tool.C")
             out.push_back(Item::MakeCall(n, {Item::MakeNumber(0)})); // a fixed probe
         else if (n == "IJK")
-            out.push_back(Item::MakeCall(n, {Item::MakeNumber(normal.x),
-                                             Item::MakeNumber(normal.y),
-                                             Item::MakeNumber(normal.z)}));
+            out.push_back(Item::MakeCall(n,
+                                         {Item::MakeNumber(normal.x), Item::MakeNumber(normal.y),
+                                          Item::MakeNumber(normal.z)}));
         else if (n == "ER")
             out.push_back(Item::MakeCall(n, {Item::MakeNumber(m_machine.Tip().radius)}));
         else if (n == "Q")
@@ -269,8 +265,8 @@ std::optional<std::vector<Item>> IppServer::Methods::Report(const std::vector<It
     return out;
 }
 
-void IppServer::Methods::Touch(Vec3 target, Vec3 normal, const std::vector<Item> &format,
-                               Result &r, std::vector<Item> *collect)
+void IppServer::Methods::Touch(Vec3 target, Vec3 normal, const std::vector<Item> &format, Result &r,
+                               std::vector<Item> *collect)
 {
     const machine::TouchResult touch = m_machine.Touch(target, normal * -1.0);
     if (!touch.touched) {
@@ -345,7 +341,7 @@ void IppServer::Methods::GetProp(const CommandLine &c, Result &r)
         if (rest == "CollisionVolume" && !noTool) {
             // A box around the tip's ball, in the tool's own axes.
             const double radius = m_machine.Tip().radius;
-            std::vector<Item> box{Item::MakeName("OBB")};
+            std::vector<Item> box {Item::MakeName("OBB")};
             for (double v : {0.0, 0.0, 0.0, radius, radius, radius, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0,
                              0.0, 0.0, 1.0})
                 box.push_back(Item::MakeNumber(v));
@@ -439,10 +435,9 @@ void IppServer::Methods::EnumProp(const CommandLine &c, Result &r, bool all)
         r.Data({Item::MakeString(name), Item::MakeString(type)});
     };
     const auto block = [&](const std::string &name) {
-        for (const char *field : name == "GoToPar" ? std::vector<const char *>{"Speed", "Accel"}
-                                                   : std::vector<const char *>{
-                                                       "Speed", "Accel", "Approach", "Search",
-                                                       "Retract"}) {
+        for (const char *field : name == "GoToPar"
+                 ? std::vector<const char *> {"Speed", "Accel"}
+                 : std::vector<const char *> {"Speed", "Accel", "Approach", "Search", "Retract"}) {
             line(field, "Number");
             line(field, "Property");
             if (all)
@@ -552,7 +547,7 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
             return;
         }
         if (std::optional<std::vector<Item>> report
-            = Report(c.args, m_machine.Position(), Vec3{0, 0, 1}, &r))
+            = Report(c.args, m_machine.Position(), Vec3 {0, 0, 1}, &r))
             r.Data(std::move(*report));
     } else if (m == "GoTo") {
         if (c.args.empty()) {
@@ -596,7 +591,7 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
                 return;
             }
             if (arg.text == "IJK" && values->size() == 3) {
-                normal = Vec3{(*values)[0], (*values)[1], (*values)[2]};
+                normal = Vec3 {(*values)[0], (*values)[1], (*values)[2]};
                 continue;
             }
             if (values->size() != 1) {
@@ -673,9 +668,9 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
             r.Error(IppError::IncorrectArguments);
             return;
         }
-        const Vec3 first{(*values)[0], (*values)[1], (*values)[2]};
-        const Vec3 second = values->size() == 8 ? Vec3{(*values)[3], (*values)[4], (*values)[5]}
-                                                : Vec3{1, 0, 0};
+        const Vec3 first {(*values)[0], (*values)[1], (*values)[2]};
+        const Vec3 second = values->size() == 8 ? Vec3 {(*values)[3], (*values)[4], (*values)[5]}
+                                                : Vec3 {1, 0, 0};
         if (std::abs(machine::Length(first) - 1) > 1e-6
             || std::abs(machine::Length(second) - 1) > 1e-6) {
             r.Error(IppError::IncorrectArguments);
@@ -688,7 +683,7 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
             r.Error(IppError::ToolNotFound);
             return;
         }
-        std::vector<Item> reached{Item::MakeNumber(0), Item::MakeNumber(0), Item::MakeNumber(1)};
+        std::vector<Item> reached {Item::MakeNumber(0), Item::MakeNumber(0), Item::MakeNumber(1)};
         if (values->size() == 8)
             for (int i = 3; i < 6; ++i)
                 reached.push_back(Item::MakeNumber((*values)[i]));
@@ -717,9 +712,8 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
         if (noArgs())
             r.Data({Item::MakeCall("CoordSystem", {Item::MakeName(m_coordSystem)})});
     } else if (m == "GetCsyTransformation" || m == "SetCsyTransformation") {
-        static const char *const kSystems[]
-            = {"PartCsy",           "JogDisplayCsy",  "JogMoveCsy", "SensorCsy",
-               "MoveableMachineCsy", "MultipleArmCsy"};
+        static const char *const kSystems[] = {"PartCsy",   "JogDisplayCsy",      "JogMoveCsy",
+                                               "SensorCsy", "MoveableMachineCsy", "MultipleArmCsy"};
         const size_t want = m == "GetCsyTransformation" ? 1 : 7;
         if (c.args.size() != want || c.args[0].kind != ItemKind::Name
             || std::none_of(std::begin(kSystems), std::end(kSystems),
@@ -760,8 +754,8 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
             r.Error(IppError::IncorrectArguments);
             return;
         }
-        const Vec3 start{(*v)[0], (*v)[1], (*v)[2]}, end{(*v)[3], (*v)[4], (*v)[5]};
-        const Vec3 normal{(*v)[6], (*v)[7], (*v)[8]};
+        const Vec3 start {(*v)[0], (*v)[1], (*v)[2]}, end {(*v)[3], (*v)[4], (*v)[5]};
+        const Vec3 normal {(*v)[6], (*v)[7], (*v)[8]};
         const double step = (*v)[9];
         if (machine::Length(normal) < 1e-12) {
             r.Error(IppError::VectorHasNoNorm);
@@ -786,8 +780,8 @@ void IppServer::Methods::Run(const CommandLine &c, Result &r)
             r.Error(IppError::IncorrectArguments);
             return;
         }
-        const Vec3 centre{(*v)[0], (*v)[1], (*v)[2]}, start{(*v)[3], (*v)[4], (*v)[5]};
-        const Vec3 axis{(*v)[6], (*v)[7], (*v)[8]};
+        const Vec3 centre {(*v)[0], (*v)[1], (*v)[2]}, start {(*v)[3], (*v)[4], (*v)[5]};
+        const Vec3 axis {(*v)[6], (*v)[7], (*v)[8]};
         const double delta = (*v)[9], surface = (*v)[10], step = (*v)[11];
         if (machine::Length(axis) < 1e-12) {
             r.Error(IppError::VectorHasNoNorm);
@@ -870,7 +864,7 @@ void IppServer::Send(const ResponseLine &response)
 void IppServer::Receive(const std::string &line, bool tooLong, bool badEnd)
 {
     CommandParse parse = ParseCommandLine(line);
-    const Tag replyTag = parse.tag.value_or(Tag{TagKind::Unsolicited, 0});
+    const Tag replyTag = parse.tag.value_or(Tag {TagKind::Unsolicited, 0});
     const auto protocolError = [&](IppError error) {
         const IppErrorInfo &info = Info(error);
         Send(MakeError(replyTag, info.severity, static_cast<int>(error), "Receive", info.text));
@@ -926,7 +920,7 @@ bool IppServer::RunNext()
         m_queue.pop_front();
         m_running = true;
     }
-    Result result{this, next.command.tag, next.command.method};
+    Result result {this, next.command.tag, next.command.method};
     Execute(next.command, next.line, result);
     Finish(next.command, result);
     return true;
@@ -1031,7 +1025,7 @@ void IppServer::Execute(const CommandLine &command, const std::string &line, Res
 
 void IppServer::ExecuteFast(const CommandLine &command, const std::string &line)
 {
-    Result result{this, command.tag, command.method};
+    Result result {this, command.tag, command.method};
     const std::string &m = command.method;
     bool session, inError;
     {
@@ -1066,14 +1060,13 @@ void IppServer::ExecuteFast(const CommandLine &command, const std::string &line)
             if ((arg.text == "Time" || arg.text == "Dis") && arg.kind == ItemKind::Call && values
                 && values->size() == 1) {
                 (arg.text == "Time" ? daemon.time : daemon.distance) = (*values)[0];
-                bad = bad || (arg.text == "Time" ? (*values)[0] < kMinReportInterval
-                                                 : (*values)[0] <= 0);
+                bad = bad
+                    || (arg.text == "Time" ? (*values)[0] < kMinReportInterval : (*values)[0] <= 0);
             } else {
                 daemon.format.push_back(arg);
             }
         }
-        if (bad || daemon.format.empty()
-            || !m_methods->ValidReportFormat(daemon.format, false)) {
+        if (bad || daemon.format.empty() || !m_methods->ValidReportFormat(daemon.format, false)) {
             result.Error(IppError::BadProperty);
         } else {
             bool exists;
@@ -1180,8 +1173,7 @@ void IppServer::DueReports(std::vector<ResponseLine> &reports, bool pendingOnly)
         const bool due = !daemon.reported || (daemon.time > 0 && elapsed >= daemon.time)
             || (moved
                 && (daemon.distance <= 0
-                    || machine::Length(m_lastPosition - daemon.lastPosition)
-                        >= daemon.distance));
+                    || machine::Length(m_lastPosition - daemon.lastPosition) >= daemon.distance));
         if (!due || (pendingOnly && !daemon.pending))
             continue;
         if (daemon.reported && elapsed < kMinReportInterval) {
@@ -1189,7 +1181,7 @@ void IppServer::DueReports(std::vector<ResponseLine> &reports, bool pendingOnly)
             daemon.pending = true;
             continue;
         }
-        if (auto report = m_methods->Report(daemon.format, m_lastPosition, Vec3{0, 0, 1}, nullptr))
+        if (auto report = m_methods->Report(daemon.format, m_lastPosition, Vec3 {0, 0, 1}, nullptr))
             reports.push_back(MakeData(daemon.tag, std::move(*report)));
         daemon.last = now;
         daemon.lastPosition = m_lastPosition;
@@ -1213,7 +1205,7 @@ void IppServer::MachineFailed(const machine::MachineError &error)
     if (running || error.kind == machine::MachineErrorKind::Aborted)
         return;
     const IppErrorInfo &info = Info(IppError::EmergencyStop);
-    Send(MakeError(Tag{TagKind::Unsolicited, 0}, info.severity,
+    Send(MakeError(Tag {TagKind::Unsolicited, 0}, info.severity,
                    static_cast<int>(IppError::EmergencyStop), "Machine", info.text));
 }
 

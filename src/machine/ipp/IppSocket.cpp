@@ -39,7 +39,7 @@ void Say(std::string *error, const std::string &text)
 
 addrinfo *Resolve(const HostPort &address, bool passive, std::string *error)
 {
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = passive ? AI_PASSIVE : 0;
@@ -115,14 +115,15 @@ int ListenTcp(const HostPort &address, std::string *error)
     }
     freeaddrinfo(found);
     if (fd < 0)
-        Say(error, "cannot listen on " + address.host + ":" + std::to_string(address.port) + ": "
-                       + reason);
+        Say(error,
+            "cannot listen on " + address.host + ":" + std::to_string(address.port) + ": "
+                + reason);
     return fd;
 }
 
 uint16_t LocalPort(int fd)
 {
-    sockaddr_storage address{};
+    sockaddr_storage address {};
     socklen_t length = sizeof address;
     if (getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         return 0;
@@ -146,7 +147,7 @@ int ConnectTcp(const HostPort &address, int timeoutMs, std::string *error)
             continue;
         int status = connect(fd, a->ai_addr, a->ai_addrlen);
         if (status != 0 && errno == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
+            pollfd p {fd, POLLOUT, 0};
             status = poll(&p, 1, timeoutMs);
             if (status == 0) {
                 reason = "no answer within " + std::to_string(timeoutMs) + " ms";
@@ -175,8 +176,9 @@ int ConnectTcp(const HostPort &address, int timeoutMs, std::string *error)
     }
     freeaddrinfo(found);
     if (fd < 0)
-        Say(error, "cannot connect to " + address.host + ":" + std::to_string(address.port)
-                       + ": " + reason);
+        Say(error,
+            "cannot connect to " + address.host + ":" + std::to_string(address.port) + ": "
+                + reason);
     return fd;
 }
 
@@ -196,7 +198,7 @@ bool SendAll(int fd, const std::string &data)
 
 int ReceiveSome(int fd, std::string &out, int timeoutMs)
 {
-    pollfd p{fd, POLLIN, 0};
+    pollfd p {fd, POLLIN, 0};
     const int ready = poll(&p, 1, timeoutMs);
     if (ready == 0)
         return 0;

@@ -19,10 +19,9 @@ constexpr int kTickMs = 50; // the daemons' held-back reports go out within this
 IppTcpServer::IppTcpServer(machine::Machine &machine, IppServerOptions options)
     : m_machine(machine)
     , m_server(std::make_unique<IppServer>(machine, std::move(options),
-                                           [this](const std::string &line) {
-                                               SendToClient(line);
-                                           }))
-{}
+                                           [this](const std::string &line) { SendToClient(line); }))
+{
+}
 
 IppTcpServer::~IppTcpServer()
 {
@@ -62,7 +61,7 @@ void IppTcpServer::DropClient()
 
 void IppTcpServer::Serve()
 {
-    std::atomic<bool> working{true};
+    std::atomic<bool> working {true};
     std::thread worker([this, &working] {
         while (working)
             m_server->WaitAndRunNext(std::chrono::milliseconds(kPollMs));
@@ -79,11 +78,11 @@ void IppTcpServer::Serve()
             const int incoming = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (incoming >= 0 && client >= 0) {
                 const IppErrorInfo &info = Info(IppError::ProtocolError);
-                SendAll(incoming, FormatResponseLine(MakeError(Tag{TagKind::Unsolicited, 0},
-                                                               info.severity,
-                                                               static_cast<int>(info.number),
-                                                               "ServerBusy", info.text))
-                                      + "\r\n");
+                SendAll(incoming,
+                        FormatResponseLine(MakeError(Tag {TagKind::Unsolicited, 0}, info.severity,
+                                                     static_cast<int>(info.number), "ServerBusy",
+                                                     info.text))
+                            + "\r\n");
                 CloseSocket(incoming);
             } else if (incoming >= 0) {
                 client = incoming;

@@ -42,7 +42,7 @@ private:
     int m_listen = -1;
     std::mutex m_clientMutex;
     int m_client = -1;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop {false};
 };
 
 } // namespace korvel::ipp

@@ -73,8 +73,7 @@ std::vector<std::string> ServeCommandFile(const std::vector<std::string> &comman
     IppServer server(machine, options, [&out](const std::string &line) { out.push_back(line); });
     for (const std::string &command : commands) {
         server.Receive(command);
-        while (server.RunNext()) {
-        }
+        while (server.RunNext()) { }
     }
     return out;
 }

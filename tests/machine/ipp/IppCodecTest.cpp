@@ -20,12 +20,18 @@ struct TagCase
 TEST(IppCodecTest, TagsOfBothQueuesAndTheServersOwn)
 {
     const TagCase cases[] = {
-        {"04711", true, TagKind::Command, 4711},  {"00001", true, TagKind::Command, 1},
-        {"99999", true, TagKind::Command, 99999}, {"E3333", true, TagKind::Event, 3333},
-        {"E0000", true, TagKind::Unsolicited, 0}, {"00000", false, {}, 0},
-        {"20", false, {}, 0},                     {"E20", false, {}, 0},
-        {"A4711", false, {}, 0},                  {"0001a", false, {}, 0},
-        {"e0001", false, {}, 0},                  {"012345", false, {}, 0},
+        {"04711", true, TagKind::Command, 4711},
+        {"00001", true, TagKind::Command, 1},
+        {"99999", true, TagKind::Command, 99999},
+        {"E3333", true, TagKind::Event, 3333},
+        {"E0000", true, TagKind::Unsolicited, 0},
+        {"00000", false, {}, 0},
+        {"20", false, {}, 0},
+        {"E20", false, {}, 0},
+        {"A4711", false, {}, 0},
+        {"0001a", false, {}, 0},
+        {"e0001", false, {}, 0},
+        {"012345", false, {}, 0},
     };
     for (const TagCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -82,8 +88,9 @@ TEST(IppCodecTest, NumbersFollowTheProtocolsSyntax)
 
 TEST(IppCodecTest, FormattedNumbersReadBackExactly)
 {
-    const double values[] = {0.0,     1.0,   -26.0,  0.1,        1.0 / 3.0,  -123.456789012345,
-                             1e-300,  1e300, 2.5e-7, 100000.125, 0.30000000000000004};
+    const double values[]
+        = {0.0,    1.0,   -26.0,  0.1,        1.0 / 3.0,          -123.456789012345,
+           1e-300, 1e300, 2.5e-7, 100000.125, 0.30000000000000004};
     for (double value : values) {
         const std::string text = FormatNumber(value);
         SCOPED_TRACE(text);
@@ -112,9 +119,9 @@ TEST(IppCodecTest, ItemsNestWithBlanksWhereAllowed)
     EXPECT_EQ((*items)[1].text, "a b");
     EXPECT_EQ((*items)[2].kind, ItemKind::Name);
 
-    const char *bad[] = {"X(1,)",        "X(#)",      "Tool. GoToPar()", "X(+1.2 E2)", "X(1",
-                         "\"open",       "X(1))",     "(3",              ", X(1)",     "X(1) Y(2)",
-                         "Tool,A(3) x(", "X(\"\t\")", ".(1)"};
+    const char *bad[]
+        = {"X(1,)", "X(#)",   "Tool. GoToPar()", "X(+1.2 E2)",   "X(1",       "\"open", "X(1))",
+           "(3",    ", X(1)", "X(1) Y(2)",       "Tool,A(3) x(", "X(\"\t\")", ".(1)"};
     for (const char *text : bad) {
         SCOPED_TRACE(text);
         std::string why;
@@ -139,8 +146,8 @@ TEST(IppCodecTest, DeepNestingIsRefusedNotRecursedInto)
 TEST(IppCodecTest, PropertyPathsSplitAtDots)
 {
     EXPECT_EQ(PropertyPath("Tool.PtMeasPar.Speed.Max"),
-              (std::vector<std::string>{"Tool", "PtMeasPar", "Speed", "Max"}));
-    EXPECT_EQ(PropertyPath("X"), (std::vector<std::string>{"X"}));
+              (std::vector<std::string> {"Tool", "PtMeasPar", "Speed", "Max"}));
+    EXPECT_EQ(PropertyPath("X"), (std::vector<std::string> {"X"}));
 }
 
 struct CommandCase
@@ -200,11 +207,11 @@ TEST(IppCodecTest, ResponseLinesOfEachKind)
     EXPECT_EQ(error->error.method, "HealthCheck");
     EXPECT_EQ(error->error.text, "Emergency stop");
 
-    const ResponseLine made = MakeError(Tag{TagKind::Command, 7}, 2, 6, "GoTo(\"x\")", "a\"b");
+    const ResponseLine made = MakeError(Tag {TagKind::Command, 7}, 2, 6, "GoTo(\"x\")", "a\"b");
     const std::string line = FormatResponseLine(made);
     EXPECT_EQ(line, "00007 ! Error(2, 0006, \"GoTo(#x#)\", \"a'b\")");
     EXPECT_TRUE(ParseResponseLine(line));
-    EXPECT_EQ(FormatResponseLine(MakeAck(Tag{TagKind::Event, 20})), "E0020 &");
+    EXPECT_EQ(FormatResponseLine(MakeAck(Tag {TagKind::Event, 20})), "E0020 &");
 
     const char *bad[] = {
         "03101 &start",

@@ -1,19 +1,19 @@
 // The client of the machine link against the server on a loopback port, and against scripted
 // servers that stand in for a misbehaving machine controller.
+#include "machine/ipp/IppMachine.h"
 #include "machine/VirtualMachine.h"
 #include "machine/ipp/IppCodec.h"
-#include "machine/ipp/IppMachine.h"
 #include "machine/ipp/IppSocket.h"
 #include "machine/ipp/IppTcpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <poll.h>
-#include <sys/socket.h>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 
 using namespace korvel::ipp;
@@ -94,7 +94,7 @@ private:
         while (!m_stop) {
             if (m_client < 0) {
                 std::string ignored;
-                pollfd p{m_listen, POLLIN, 0};
+                pollfd p {m_listen, POLLIN, 0};
                 if (poll(&p, 1, 50) > 0) {
                     std::lock_guard lock(m_mutex);
                     m_client = accept(m_listen, nullptr, nullptr);
@@ -122,7 +122,7 @@ private:
     int m_listen = -1;
     std::mutex m_mutex;
     int m_client = -1;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop {false};
     std::thread m_thread;
 };
 
@@ -260,7 +260,7 @@ TEST(IppMachineTest, AServerKilledMidRunIsALinkErrorAndTheNextCallReconnects)
 
 TEST(IppMachineTest, ASlowServerTimesOutClearly)
 {
-    std::atomic<bool> silent{false};
+    std::atomic<bool> silent {false};
     ScriptedServer server([&](const std::string &command) -> std::vector<std::string> {
         if (command.find(" GoTo(") != std::string::npos) {
             silent = true;

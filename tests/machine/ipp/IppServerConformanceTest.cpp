@@ -26,25 +26,29 @@ const std::map<std::string, std::string> kDifferences = {
     {"ScanInCylEndIsSphere", "no scans that follow an unknown contour: error 0501"},
     {"ScanInPlaneEndIsPlane", "no scans that follow an unknown contour: error 0501"},
     {"ScanInPlaneEndIsSphere", "no scans that follow an unknown contour: error 0501"},
-    {"Get", "R() of a rotary table is a bad property (0510); the file clears no errors, so the "
-            "commands after it get 0514"},
+    {"Get",
+     "R() of a rotary table is a bad property (0510); the file clears no errors, so the "
+     "commands after it get 0514"},
     {"OnScanReport", "R() of a rotary table is a bad property (0510), and 0514 after it"},
     {"OnMoveReportE", "R() of a rotary table is a bad property (0510), and 0514 after it"},
-    {"GoTo", "Tool.A() other than 0 moves no fixed probe: error 0506, and 0514 after it; the "
-             "response file has no answer for tag 00003"},
+    {"GoTo",
+     "Tool.A() other than 0 moves no fixed probe: error 0506, and 0514 after it; the "
+     "response file has no answer for tag 00003"},
     {"PtMeas", "the file's points lie where the virtual part has no surface: error 1003"},
     {"ScanOnLine", "the file's line lies where the virtual part has no surface: error 1003"},
     {"ScanOnCircle", "the file's circle lies where the virtual part has no surface: error 1003"},
     {"SetCsyTransformation",
      "moving in a shifted or turned part system is refused (0506) rather than done wrongly"},
-    {"EnumProp", "the parameter blocks also list Approach, Search and Retract; the response "
-                 "file answers only its first commands"},
+    {"EnumProp",
+     "the parameter blocks also list Approach, Search and Retract; the response "
+     "file answers only its first commands"},
     {"EnumAllProp", "the parameter blocks also list Approach, Search and Retract"},
     {"StopDaemon", "a daemon reports where the machine stands as soon as it starts"},
     {"allCmdOK", "rotary table, R(), tool alignment and contour scans as above"},
     {"allResOK", "rotary table, R(), tool alignment and contour scans as above"},
-    {"checkerCmdErrors", "the response file answers some commands of an undefined tool and one "
-                         "after AbortE with data; here they are errors"},
+    {"checkerCmdErrors",
+     "the response file answers some commands of an undefined tool and one "
+     "after AbortE with data; here they are errors"},
 };
 
 std::string Describe(const std::map<std::string, std::vector<std::string>> &expected,

@@ -1,7 +1,7 @@
+#include "machine/ipp/IppServer.h"
 #include "machine/VirtualMachine.h"
 #include "machine/ipp/IppCodec.h"
 #include "machine/ipp/IppErrors.h"
-#include "machine/ipp/IppServer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ class ServerFixture : public ::testing::Test
 protected:
     ServerFixture()
         : m_server(m_machine, Options(), [this](const std::string &line) { Collect(line); })
-    {}
+    {
+    }
 
     static IppServerOptions Options()
     {
@@ -47,8 +48,7 @@ protected:
         }
         for (const std::string &command : commands) {
             m_server.Receive(command);
-            while (m_server.RunNext()) {
-            }
+            while (m_server.RunNext()) { }
         }
         std::lock_guard lock(m_mutex);
         return m_lines;
@@ -60,7 +60,7 @@ protected:
         return m_lines;
     }
 
-    VirtualMachine m_machine{{}, 7};
+    VirtualMachine m_machine {{}, 7};
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_lines;
@@ -75,10 +75,10 @@ int ErrorNumber(const std::string &line)
 
 TEST_F(ServerFixture, ASessionAnswersInOrder)
 {
-    EXPECT_EQ(Talk({"00001 StartSession()", "00002 GetDMEVersion()", "00003 IsHomed()"}),
-              (std::vector<std::string>{"00001 &", "00001 %", "00002 &",
-                                        "00002 # DMEVersion(\"1.4\")", "00002 %", "00003 &",
-                                        "00003 # IsHomed(1)", "00003 %"}));
+    EXPECT_EQ(
+        Talk({"00001 StartSession()", "00002 GetDMEVersion()", "00003 IsHomed()"}),
+        (std::vector<std::string> {"00001 &", "00001 %", "00002 &", "00002 # DMEVersion(\"1.4\")",
+                                   "00002 %", "00003 &", "00003 # IsHomed(1)", "00003 %"}));
 }
 
 TEST_F(ServerFixture, OnlyStartAndEndOutsideASession)
@@ -150,7 +150,7 @@ TEST_F(ServerFixture, PtMeasReportsTheTouchOfTheVirtualMachine)
     // The same touch on a machine of the same seed, in process.
     VirtualMachine reference({}, 7);
     ASSERT_TRUE(reference.SelectTip("1"));
-    const Vec3 target{300, 250, -400};
+    const Vec3 target {300, 250, -400};
     const auto expected = reference.Touch(target, {0, 0, -1});
     ASSERT_TRUE(expected.touched);
 
@@ -162,7 +162,7 @@ TEST_F(ServerFixture, PtMeasReportsTheTouchOfTheVirtualMachine)
     EXPECT_EQ(data->data[0].args[0].number, expected.centre.x);
     EXPECT_EQ(data->data[1].args[0].number, expected.centre.y);
     EXPECT_EQ(data->data[2].args[0].number, expected.centre.z);
-    EXPECT_EQ(data->data[3].Numbers(), (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(data->data[3].Numbers(), (std::vector<double> {0, 0, 1}));
     EXPECT_EQ(data->data[4].args[0].number, reference.Tip().radius);
 
     // Nothing under the probe: no touch, an error of severity 2.
@@ -214,14 +214,15 @@ TEST_F(ServerFixture, AbortDropsPendingCommandsAndWaitsForClearAllErrors)
     m_server.Receive("00003 GoTo(X(20))");
     m_server.Receive("E0004 AbortE()");
     EXPECT_FALSE(m_server.RunNext());
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "00002 &", "00003 &", "E0004 &",
-                           "00002 ! Error(2, 0006, \"GoTo\", \"Transaction aborted (Use "
-                           "ClearAllErrors to Continue)\")",
-                           "00002 %",
-                           "00003 ! Error(2, 0006, \"GoTo\", \"Transaction aborted (Use "
-                           "ClearAllErrors to Continue)\")",
-                           "00003 %", "E0004 %"}));
+    EXPECT_EQ(
+        Lines(),
+        (std::vector<std::string> {"00002 &", "00003 &", "E0004 &",
+                                   "00002 ! Error(2, 0006, \"GoTo\", \"Transaction aborted (Use "
+                                   "ClearAllErrors to Continue)\")",
+                                   "00002 %",
+                                   "00003 ! Error(2, 0006, \"GoTo\", \"Transaction aborted (Use "
+                                   "ClearAllErrors to Continue)\")",
+                                   "00003 %", "E0004 %"}));
     auto lines = Talk({"00005 Get(X())"});
     EXPECT_EQ(ErrorNumber(lines[1]), int(IppError::UseClearAllErrorsToContinue));
     lines = Talk({"00006 ClearAllErrors()", "00007 GoTo(X(30))"});
@@ -301,8 +302,7 @@ TEST_F(ServerFixture, AMoveDaemonReportsAtMostTenTimesASecond)
     for (int i = 0; i < 200; ++i)
         m_server.Receive("000" + std::to_string(10 + i % 80) + " GoTo(X(" + std::to_string(i)
                          + "))");
-    while (m_server.RunNext()) {
-    }
+    while (m_server.RunNext()) { }
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     size_t reports = 0;

@@ -28,8 +28,8 @@ TEST(NistCodecTest, EveryResponseOfEveryResponseFileParses)
             continue;
         for (const std::string &line : TranscriptLines(file)) {
             std::string why;
-            EXPECT_TRUE(ParseResponseLine(line, &why)) << file.filename() << ": " << line << ": "
-                                                       << why;
+            EXPECT_TRUE(ParseResponseLine(line, &why))
+                << file.filename() << ": " << line << ": " << why;
             ++lines;
         }
     }
