@@ -182,11 +182,12 @@ int ConnectTcp(const HostPort &address, int timeoutMs, std::string *error)
     return fd;
 }
 
-bool SendAll(int fd, const std::string &data)
+bool SendAll(int fd, const std::string &data, bool more)
 {
     size_t sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent,
+                               MSG_NOSIGNAL | (more ? MSG_MORE : 0));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -28,8 +28,9 @@ int ListenTcp(const HostPort &address, std::string *error);
 uint16_t LocalPort(int fd);
 // A connected socket, or -1 and the reason (a refusal, no answer within timeoutMs).
 int ConnectTcp(const HostPort &address, int timeoutMs, std::string *error);
-// Writes all of data; false when the peer is gone. Never raises SIGPIPE.
-bool SendAll(int fd, const std::string &data);
+// Writes all of data; false when the peer is gone. Never raises SIGPIPE. more: further data
+// follows at once, so the bytes may wait for it and leave in one packet.
+bool SendAll(int fd, const std::string &data, bool more = false);
 // Waits up to timeoutMs for bytes and appends them to out. 1 bytes came, 0 timed out, -1 the
 // connection ended or failed.
 int ReceiveSome(int fd, std::string &out, int timeoutMs);

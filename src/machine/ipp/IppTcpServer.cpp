@@ -3,6 +3,8 @@
 #include "machine/ipp/IppErrors.h"
 
 #include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -42,8 +44,11 @@ uint16_t IppTcpServer::Port() const
 
 void IppTcpServer::SendToClient(const std::string &line)
 {
+    // A command's data and errors are always followed by its completion: they wait for it and
+    // leave in one packet. Acknowledgements and the daemons' reports go at once.
+    const bool more = line.size() > 6 && line[0] != 'E' && (line[6] == '#' || line[6] == '!');
     std::lock_guard lock(m_clientMutex);
-    if (m_client >= 0 && !SendAll(m_client, line + "\r\n")) {
+    if (m_client >= 0 && !SendAll(m_client, line + "\r\n", more)) {
         // The reader sees the end of the connection and drops the client.
         shutdown(m_client, SHUT_RDWR);
     }
@@ -85,6 +90,9 @@ void IppTcpServer::Serve()
                             + "\r\n");
                 CloseSocket(incoming);
             } else if (incoming >= 0) {
+                // Each answer is a few short lines: sent at once, not held for more.
+                const int on = 1;
+                setsockopt(incoming, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 client = incoming;
                 framer = LineFramer();
                 std::lock_guard lock(m_clientMutex);
