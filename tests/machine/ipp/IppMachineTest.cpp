@@ -6,6 +6,8 @@
 #include "machine/ipp/IppSocket.h"
 #include "machine/ipp/IppTcpServer.h"
 
+#include "LongMoveMachine.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,10 +35,11 @@ IppServerOptions Tools()
 }
 
 // korvel-ippserver's serving in this process, on a free loopback port.
-class ServedMachine
+template<class MachineType>
+class ServedMachineOf
 {
 public:
-    explicit ServedMachine(uint16_t port = 0, uint64_t seed = 3)
+    explicit ServedMachineOf(uint16_t port = 0, uint64_t seed = 3)
         : m_machine({}, seed)
         , m_server(m_machine, Tools())
     {
@@ -45,7 +48,7 @@ public:
             throw std::runtime_error(error);
         m_thread = std::thread([this] { m_server.Serve(); });
     }
-    ~ServedMachine() { Stop(); }
+    ~ServedMachineOf() { Stop(); }
     void Stop()
     {
         m_server.Stop();
@@ -53,13 +56,15 @@ public:
             m_thread.join();
     }
     uint16_t Port() const { return m_server.Port(); }
-    VirtualMachine &Machine() { return m_machine; }
+    MachineType &Machine() { return m_machine; }
 
 private:
-    VirtualMachine m_machine;
+    MachineType m_machine;
     IppTcpServer m_server;
     std::thread m_thread;
 };
+
+using ServedMachine = ServedMachineOf<VirtualMachine>;
 
 // A server that answers each command line with what the script returns (lines without CR LF).
 class ScriptedServer
@@ -234,6 +239,25 @@ TEST(IppMachineTest, ThePositionReadoutFollowsMoves)
     std::lock_guard lock(recorder.mutex);
     ASSERT_FALSE(recorder.positions.empty());
     EXPECT_EQ(recorder.positions.back().x, 1);
+}
+
+TEST(IppMachineTest, AbortSendsAbortEAndClearsTheMachineForTheNextCommand)
+{
+    ServedMachineOf<korvel::ipp::test::LongMoveMachine> served;
+    IppMachine machine(At(served.Port()));
+    ASSERT_TRUE(machine.Connect());
+    std::atomic<bool> moved {true};
+    std::thread driver([&] { moved = machine.MoveTo({50, 0, 0}); });
+    const bool moving = served.Machine().WaitUntilMoving();
+    machine.Abort(); // as the window's Abort does, from another thread
+    if (!moving)
+        served.Machine().Abort();
+    driver.join();
+    ASSERT_TRUE(moving);
+    EXPECT_FALSE(moved);
+    // The machine was cleared: the next command is served (the long move now ends at once).
+    EXPECT_TRUE(machine.MoveTo({60, 0, 0}));
+    EXPECT_EQ(served.Machine().Position().x, 60);
 }
 
 TEST(IppMachineTest, AServerKilledMidRunIsALinkErrorAndTheNextCallReconnects)

@@ -1,4 +1,6 @@
 #include "machine/ipp/IppServer.h"
+
+#include "LongMoveMachine.h"
 #include "machine/VirtualMachine.h"
 #include "machine/ipp/IppCodec.h"
 #include "machine/ipp/IppErrors.h"
@@ -230,44 +232,9 @@ TEST_F(ServerFixture, AbortDropsPendingCommandsAndWaitsForClearAllErrors)
     EXPECT_EQ(m_machine.Position().x, 30);
 }
 
-// A virtual machine whose moves last until they are aborted, as a long move of a real one.
-class LongMoveMachine : public VirtualMachine
-{
-public:
-    using VirtualMachine::VirtualMachine;
-    bool MoveTo(Vec3 target) override
-    {
-        std::unique_lock lock(m_mutex);
-        m_moving = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_stop; });
-        m_moving = false;
-        lock.unlock();
-        return VirtualMachine::MoveTo(target);
-    }
-    void Abort() override
-    {
-        VirtualMachine::Abort();
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-        m_changed.notify_all();
-    }
-    bool WaitUntilMoving()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_moving; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_moving = false;
-    bool m_stop = false;
-};
-
 TEST(IppServerAbortTest, AbortStopsTheRunningMoveAndCompletesAfterIt)
 {
-    LongMoveMachine machine({}, 1);
+    korvel::ipp::test::LongMoveMachine machine({}, 1);
     std::mutex mutex;
     std::vector<std::string> lines;
     IppServerOptions options;
