@@ -19,7 +19,7 @@ endfunction()
 function(korvel_libraries var)
     set(found)
     foreach(lib korvel_automation korvel_metrology korvel_services korvel_services_ui korvel_language korvel_dialogs
-            korvel_components korvel_components_ui korvel_machine korvel_controller korvel_sim korvel_sim_ui korvel_server korvel_dbus
+            korvel_components korvel_components_ui korvel_machine korvel_machine_ipp korvel_controller korvel_sim korvel_sim_ui korvel_server korvel_dbus
             korvel_monitors korvel_monitors_ui
             korvel_repository korvel_teachwin)
         if(TARGET ${lib})

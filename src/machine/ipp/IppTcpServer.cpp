@@ -1,0 +1,120 @@
+#include "machine/ipp/IppTcpServer.h"
+
+#include "machine/ipp/IppErrors.h"
+
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace korvel::ipp {
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int kTickMs = 50; // the daemons' held-back reports go out within this
+
+} // namespace
+
+IppTcpServer::IppTcpServer(machine::Machine &machine, IppServerOptions options)
+    : m_machine(machine)
+    , m_server(std::make_unique<IppServer>(machine, std::move(options),
+                                           [this](const std::string &line) { SendToClient(line); }))
+{
+}
+
+IppTcpServer::~IppTcpServer()
+{
+    DropClient();
+    CloseSocket(m_listen);
+}
+
+bool IppTcpServer::Listen(const HostPort &address, std::string *error)
+{
+    m_listen = ListenTcp(address, error);
+    return m_listen >= 0;
+}
+
+uint16_t IppTcpServer::Port() const
+{
+    return LocalPort(m_listen);
+}
+
+void IppTcpServer::SendToClient(const std::string &line)
+{
+    // A command's data and errors are always followed by its completion: they wait for it and
+    // leave in one packet. Acknowledgements and the daemons' reports go at once.
+    const bool more = line.size() > 6 && line[0] != 'E' && (line[6] == '#' || line[6] == '!');
+    std::lock_guard lock(m_clientMutex);
+    if (m_client >= 0 && !SendAll(m_client, line + "\r\n", more)) {
+        // The reader sees the end of the connection and drops the client.
+        shutdown(m_client, SHUT_RDWR);
+    }
+}
+
+void IppTcpServer::DropClient()
+{
+    {
+        std::lock_guard lock(m_clientMutex);
+        CloseSocket(m_client);
+        m_client = -1;
+    }
+    m_server->Disconnect();
+}
+
+void IppTcpServer::Serve()
+{
+    std::atomic<bool> working {true};
+    std::thread worker([this, &working] {
+        while (working)
+            m_server->WaitAndRunNext(std::chrono::milliseconds(kPollMs));
+    });
+    LineFramer framer;
+    int client = -1;
+    while (!m_stop) {
+        pollfd fds[2] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}};
+        const int ready = poll(fds, client >= 0 ? 2 : 1, kTickMs);
+        m_server->Tick();
+        if (ready <= 0)
+            continue;
+        if (fds[0].revents & POLLIN) {
+            const int incoming = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (incoming >= 0 && client >= 0) {
+                const IppErrorInfo &info = Info(IppError::ProtocolError);
+                SendAll(incoming,
+                        FormatResponseLine(MakeError(Tag {TagKind::Unsolicited, 0}, info.severity,
+                                                     static_cast<int>(info.number), "ServerBusy",
+                                                     info.text))
+                            + "\r\n");
+                CloseSocket(incoming);
+            } else if (incoming >= 0) {
+                // Each answer is a few short lines: sent at once, not held for more.
+                const int on = 1;
+                setsockopt(incoming, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                client = incoming;
+                framer = LineFramer();
+                std::lock_guard lock(m_clientMutex);
+                m_client = client;
+            }
+        }
+        if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            std::string bytes;
+            if (ReceiveSome(client, bytes, 0) < 0) {
+                DropClient();
+                client = -1;
+                continue;
+            }
+            framer.Feed(bytes);
+            while (std::optional<LineFramer::Line> line = framer.Next())
+                m_server->Receive(line->text, line->tooLong, line->badEnd);
+        }
+    }
+    working = false;
+    m_server->Wake();
+    worker.join();
+    DropClient();
+}
+
+} // namespace korvel::ipp
