@@ -14,6 +14,7 @@ int RunIni(const std::vector<std::string> &args);
 int RunText(const std::vector<std::string> &args);
 int RunRun(const std::vector<std::string> &args);
 int RunCheck(const std::vector<std::string> &args);
+int RunResultsCommand(const std::vector<std::string> &args);
 
 // "--help" or "-h" among the arguments.
 bool WantsHelp(const std::vector<std::string> &args);

@@ -21,6 +21,7 @@ const Subcommand kSubcommands[] = {
     {"text", korvel::cli::RunText, "print a localised operator text by its id"},
     {"run", korvel::cli::RunRun, "run a part program against the controller simulator"},
     {"check", korvel::cli::RunCheck, "load a part program and report whether it compiles"},
+    {"results", korvel::cli::RunResultsCommand, "the results database: list, show, spc, export"},
 };
 
 void PrintUsage(FILE *out)

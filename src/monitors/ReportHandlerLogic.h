@@ -5,6 +5,7 @@
 #include "automation/ReportEngine.h"
 #include "monitors/MonitorHandlers.h"
 #include "monitors/ReportPageStore.h"
+#include "results/ReportResults.h"
 
 #include <cstdint>
 #include <memory>
@@ -102,6 +103,8 @@ private:
     std::string m_infoFile;
     bool m_reportGraphics = false;
     bool m_continuousPrinting = false;
+    // Every line the engine gets also goes to the results database of runs.
+    results::ReportResults m_results;
 };
 
 // The error number at the start of an engine error message (its first seven characters).

@@ -1,0 +1,169 @@
+#include "monitors/ui/TrendsChart.h"
+
+#include "services/StringRes.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+
+constexpr int32_t kTextIndividuals = 49012;
+constexpr int32_t kTextMovingRange = 49013;
+constexpr int32_t kTextUcl = 49014;
+constexpr int32_t kTextLcl = 49015;
+constexpr int32_t kTextUpperTolerance = 49016;
+constexpr int32_t kTextLowerTolerance = 49017;
+constexpr int32_t kTextMean = 49018;
+
+QString Text(int32_t id)
+{
+    return QString::fromStdString(GetResString(id));
+}
+
+QString Value(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+struct Line
+{
+    double value;
+    QString label;
+    QColor colour;
+    Qt::PenStyle style;
+};
+
+// One panel: a frame, horizontal lines with their labels at the right, and the series.
+void PaintPanel(QPainter &painter, const QRect &area, const QString &title,
+                const std::vector<double> &values, int firstIndex, int count,
+                const std::vector<Line> &lines, const std::vector<std::vector<int>> *rules)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    int labelWidth = metrics.horizontalAdvance(QStringLiteral("0000.000")) + 12;
+    for (const Line &line : lines)
+        labelWidth = std::max(labelWidth,
+                              metrics.horizontalAdvance(line.label + QLatin1Char(' ')
+                                                        + Value(line.value))
+                                  + 12);
+    const QRect plot = area.adjusted(8, metrics.height() + 6, -labelWidth, -8);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawText(area.left() + 8, area.top() + metrics.ascent() + 2, title);
+    painter.fillRect(plot, QColor(250, 250, 250));
+    painter.drawRect(plot);
+    if (values.empty() || plot.width() < 4 || plot.height() < 4)
+        return;
+
+    double low = *std::min_element(values.begin(), values.end());
+    double high = *std::max_element(values.begin(), values.end());
+    for (const Line &line : lines) {
+        low = std::min(low, line.value);
+        high = std::max(high, line.value);
+    }
+    if (!(high > low)) {
+        low -= 1;
+        high += 1;
+    }
+    const double margin = (high - low) * 0.06;
+    low -= margin;
+    high += margin;
+    const auto y = [&](double v) { return plot.bottom() - (v - low) / (high - low) * plot.height(); };
+    const double step = count > 1 ? double(plot.width()) / (count - 1) : 0;
+    const auto x = [&](int i) {
+        return count > 1 ? plot.left() + (i + firstIndex) * step : plot.center().x();
+    };
+
+    for (const Line &line : lines) {
+        painter.setPen(QPen(line.colour, 2, line.style));
+        const double at = y(line.value);
+        painter.drawLine(QPointF(plot.left(), at), QPointF(plot.right(), at));
+        painter.drawText(QPointF(plot.right() + 6, at + metrics.ascent() / 2.0 - 1),
+                         line.label + QLatin1Char(' ') + Value(line.value));
+    }
+
+    QPolygonF curve;
+    curve.reserve(int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        curve << QPointF(x(int(i)), y(values[i]));
+    painter.setRenderHint(QPainter::Antialiasing, values.size() < 2000);
+    painter.setPen(QPen(QColor(20, 60, 160), 2));
+    painter.drawPolyline(curve);
+    // Each point as a dot while there is room for one; the rule points always.
+    const double dot = std::max(3.0, metrics.height() / 4.0);
+    if (step >= dot * 2) {
+        painter.setBrush(QColor(20, 60, 160));
+        painter.setPen(Qt::NoPen);
+        for (const QPointF &point : curve)
+            painter.drawEllipse(point, dot * 0.7, dot * 0.7);
+    }
+    if (rules) {
+        painter.setBrush(QColor(220, 20, 20));
+        painter.setPen(QPen(Qt::white, 1));
+        for (size_t i = 0; i < rules->size() && i < size_t(curve.size()); ++i)
+            if (!(*rules)[i].empty())
+                painter.drawEllipse(curve[int(i)], dot * 1.6, dot * 1.6);
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+} // namespace
+
+TrendsChart::TrendsChart(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumHeight(160);
+}
+
+void TrendsChart::SetFigures(results::SpcFigures figures)
+{
+    m_figures = std::move(figures);
+    update();
+}
+
+void TrendsChart::Render(QPainter &painter, const QRect &area) const
+{
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    const results::SpcFigures &f = m_figures;
+    const int count = f.count;
+    const int split = area.top() + area.height() * 62 / 100;
+    std::vector<Line> individuals;
+    if (count > 0) {
+        individuals.push_back({f.mean, Text(kTextMean), QColor(0, 120, 0), Qt::SolidLine});
+        if (f.sigmaWithin > 0) {
+            individuals.push_back({f.upperControl, Text(kTextUcl), QColor(200, 0, 0), Qt::DashLine});
+            individuals.push_back({f.lowerControl, Text(kTextLcl), QColor(200, 0, 0), Qt::DashLine});
+        }
+    }
+    if (f.upperSpec)
+        individuals.push_back(
+            {*f.upperSpec, Text(kTextUpperTolerance), QColor(230, 120, 0), Qt::SolidLine});
+    if (f.lowerSpec)
+        individuals.push_back(
+            {*f.lowerSpec, Text(kTextLowerTolerance), QColor(230, 120, 0), Qt::SolidLine});
+    PaintPanel(painter, QRect(area.left(), area.top(), area.width(), split - area.top()),
+               Text(kTextIndividuals), f.values, 0, count, individuals, &f.rules);
+    std::vector<Line> ranges;
+    if (count > 1) {
+        ranges.push_back({f.movingRangeMean, Text(kTextMean), QColor(0, 120, 0), Qt::SolidLine});
+        ranges.push_back(
+            {f.movingRangeUpperControl, Text(kTextUcl), QColor(200, 0, 0), Qt::DashLine});
+    }
+    // The moving range of run i sits under run i.
+    PaintPanel(painter, QRect(area.left(), split, area.width(), area.bottom() - split),
+               Text(kTextMovingRange), f.movingRanges, 1, count, ranges, nullptr);
+    painter.restore();
+}
+
+void TrendsChart::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    Render(painter, rect());
+}
+
+} // namespace korvel
