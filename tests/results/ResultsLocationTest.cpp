@@ -1,4 +1,5 @@
 #include "results/ResultsLocation.h"
+#include "results/ResultsRecord.h"
 
 #include <gtest/gtest.h>
 

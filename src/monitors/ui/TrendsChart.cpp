@@ -51,7 +51,9 @@ void PaintPanel(QPainter &painter, const QRect &area, const QString &title,
                                                         + Value(line.value))
                                   + 12);
     const QRect plot = area.adjusted(8, metrics.height() + 6, -labelWidth, -8);
-    painter.setPen(QPen(Qt::black, 1));
+    // Lines as thick on paper as on the screen: in proportion to the text.
+    const double pen = std::max(2.0, metrics.height() / 9.0);
+    painter.setPen(QPen(Qt::black, pen / 2));
     painter.drawText(area.left() + 8, area.top() + metrics.ascent() + 2, title);
     painter.fillRect(plot, QColor(250, 250, 250));
     painter.drawRect(plot);
@@ -78,7 +80,7 @@ void PaintPanel(QPainter &painter, const QRect &area, const QString &title,
     };
 
     for (const Line &line : lines) {
-        painter.setPen(QPen(line.colour, 2, line.style));
+        painter.setPen(QPen(line.colour, pen, line.style));
         const double at = y(line.value);
         painter.drawLine(QPointF(plot.left(), at), QPointF(plot.right(), at));
         painter.drawText(QPointF(plot.right() + 6, at + metrics.ascent() / 2.0 - 1),
@@ -90,7 +92,7 @@ void PaintPanel(QPainter &painter, const QRect &area, const QString &title,
     for (size_t i = 0; i < values.size(); ++i)
         curve << QPointF(x(int(i)), y(values[i]));
     painter.setRenderHint(QPainter::Antialiasing, values.size() < 2000);
-    painter.setPen(QPen(QColor(20, 60, 160), 2));
+    painter.setPen(QPen(QColor(20, 60, 160), pen));
     painter.drawPolyline(curve);
     // Each point as a dot while there is room for one; the rule points always.
     const double dot = std::max(3.0, metrics.height() / 4.0);
@@ -102,7 +104,7 @@ void PaintPanel(QPainter &painter, const QRect &area, const QString &title,
     }
     if (rules) {
         painter.setBrush(QColor(220, 20, 20));
-        painter.setPen(QPen(Qt::white, 1));
+        painter.setPen(QPen(Qt::white, pen / 2));
         for (size_t i = 0; i < rules->size() && i < size_t(curve.size()); ++i)
             if (!(*rules)[i].empty())
                 painter.drawEllipse(curve[int(i)], dot * 1.6, dot * 1.6);
