@@ -6,6 +6,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -66,9 +67,13 @@ std::string QpId(const std::string &uid)
         + hex.substr(16, 4) + "-" + hex.substr(20, 12);
 }
 
+// xs:decimal: fixed notation, the shortest that reads back as the same double.
 std::string Number(double value)
 {
-    return ExactNumber(value);
+    char buffer[400];
+    const auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 // xs:token: no leading, trailing or repeated blanks; never empty.
@@ -116,6 +121,7 @@ std::string QifResultsDocument(const RunDetail &run)
     }
     const int resultsId = ++nextId;
     const int componentId = ++nextId;
+    const int standardId = ++nextId;
 
     std::string x;
     x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -127,6 +133,11 @@ std::string QifResultsDocument(const RunDetail &run)
     x += "  <QPId>" + QpId(h.uid + "-document") + "</QPId>\n";
     x += "  <Header>\n    <Application>\n      <Name>KorvelTeacher</Name>\n"
          "    </Application>\n  </Header>\n";
+    // The tolerances are plain signed offsets; ISO 1101 names the standard they are read by.
+    x += "  <StandardsDefinitions n=\"1\">\n    <Standard id=\"" + std::to_string(standardId)
+        + "\">\n      <Organization>\n        <StandardsOrganizationEnum>ISO"
+          "</StandardsOrganizationEnum>\n      </Organization>\n      <Designator>1101"
+          "</Designator>\n    </Standard>\n  </StandardsDefinitions>\n";
     x += "  <FileUnits>\n    <PrimaryUnits>\n      <LinearUnit>\n"
          "        <SIUnitName>meter</SIUnitName>\n        <UnitName>mm</UnitName>\n"
          "        <UnitConversion>\n          <Factor>0.001</Factor>\n"
@@ -203,7 +214,8 @@ std::string QifResultsDocument(const RunDetail &run)
                     + "</CharacteristicNominalId>\n      </UserDefinedLinearCharacteristicItem>\n";
             }
         }
-        x += "  <Characteristics>\n    <CharacteristicDefinitions" + count(characteristicCount)
+        x += "  <Characteristics>\n    <FormalStandardId>" + std::to_string(standardId)
+            + "</FormalStandardId>\n    <CharacteristicDefinitions" + count(characteristicCount)
             + ">\n" + definitions + "    </CharacteristicDefinitions>\n"
             + "    <CharacteristicNominals" + count(characteristicCount) + ">\n" + nominals
             + "    </CharacteristicNominals>\n    <CharacteristicItems"
@@ -247,7 +259,7 @@ std::string QifResultsDocument(const RunDetail &run)
                 const CharacteristicIds &ids = characteristicIds[f][i];
                 const char *status = c.status == ToleranceStatus::Out ? "FAIL"
                     : c.status == ToleranceStatus::In                ? "PASS"
-                                                                     : "NOTANALYZED";
+                                                                     : "NOT_ANALYZED";
                 x += "            <UserDefinedLinearCharacteristicMeasurement id=\""
                     + std::to_string(ids.measurement)
                     + "\">\n              <Status>\n                <CharacteristicStatusEnum>"
