@@ -31,7 +31,7 @@ std::shared_ptr<results::ResultsStore> StoreWith(const std::string &path,
     for (double value : values) {
         char line[128];
         std::snprintf(line, sizeof line, "R|CIR1|D|12.000|%.4f|-0.050|0.050", value);
-        for (const std::string text : {std::string("!I"), std::string("!V PG Bracket"),
+        for (const std::string &text : {std::string("!I"), std::string("!V PG Bracket"),
                                        std::string("!S"), std::string("F|CIR1|4"),
                                        std::string("R|CIR1|X|20.000|20.001|-0.1|0.1"),
                                        std::string(line), std::string("!T")})
@@ -51,8 +51,16 @@ std::vector<double> Drifting(int count)
 class TrendsViewTest : public testing::TestWithParam<int32_t>
 {
 protected:
-    void SetUp() override { SetResLanguage(GetParam()); }
-    void TearDown() override { SetResLanguage(1033); }
+    void SetUp() override
+    {
+        SetProgramFolder(KORVEL_BIN_DIR);
+        SetResLanguage(GetParam());
+    }
+    void TearDown() override
+    {
+        SetResLanguage(1033);
+        SetProgramFolder("");
+    }
     test::TempDir dir;
 };
 
@@ -120,12 +128,14 @@ TEST_P(TrendsViewTest, PrintsOnePage)
 
 TEST(TrendsView, WithoutADatabaseSaysSo)
 {
+    SetProgramFolder(KORVEL_BIN_DIR);
     SetResLanguage(1033);
     test::TempRegistry registry;
     TrendsView view;
     view.Refresh();
     EXPECT_EQ(view.MessageText().toStdString(), GetResString(49006));
     EXPECT_EQ(view.Chart().Figures().count, 0);
+    SetProgramFolder("");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TrendsViewTest, testing::Values(1033, 1031));

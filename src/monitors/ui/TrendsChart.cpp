@@ -39,17 +39,22 @@ struct Line
 };
 
 // One panel: a frame, horizontal lines with their labels at the right, and the series.
-void PaintPanel(QPainter &painter, const QRect &area, const QString &title,
+// The room the labels of the lines need at the right of a panel.
+int LabelWidth(const QFontMetrics &metrics, const std::vector<Line> &lines)
+{
+    int width = metrics.horizontalAdvance(QStringLiteral("0000.000")) + 12;
+    for (const Line &line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line.label + QLatin1Char(' ')
+                                                          + Value(line.value))
+                                    + 12);
+    return width;
+}
+
+void PaintPanel(QPainter &painter, const QRect &area, int labelWidth, const QString &title,
                 const std::vector<double> &values, int firstIndex, int count,
                 const std::vector<Line> &lines, const std::vector<std::vector<int>> *rules)
 {
     const QFontMetrics metrics = painter.fontMetrics();
-    int labelWidth = metrics.horizontalAdvance(QStringLiteral("0000.000")) + 12;
-    for (const Line &line : lines)
-        labelWidth = std::max(labelWidth,
-                              metrics.horizontalAdvance(line.label + QLatin1Char(' ')
-                                                        + Value(line.value))
-                                  + 12);
     const QRect plot = area.adjusted(8, metrics.height() + 6, -labelWidth, -8);
     // Lines as thick on paper as on the screen: in proportion to the text.
     const double pen = std::max(2.0, metrics.height() / 9.0);
@@ -148,17 +153,19 @@ void TrendsChart::Render(QPainter &painter, const QRect &area) const
     if (f.lowerSpec)
         individuals.push_back(
             {*f.lowerSpec, Text(kTextLowerTolerance), QColor(230, 120, 0), Qt::SolidLine});
-    PaintPanel(painter, QRect(area.left(), area.top(), area.width(), split - area.top()),
-               Text(kTextIndividuals), f.values, 0, count, individuals, &f.rules);
     std::vector<Line> ranges;
     if (count > 1) {
         ranges.push_back({f.movingRangeMean, Text(kTextMean), QColor(0, 120, 0), Qt::SolidLine});
         ranges.push_back(
             {f.movingRangeUpperControl, Text(kTextUcl), QColor(200, 0, 0), Qt::DashLine});
     }
-    // The moving range of run i sits under run i.
+    // Both panels as wide: the moving range of run i sits under run i.
+    const int labelWidth = std::max(LabelWidth(painter.fontMetrics(), individuals),
+                                    LabelWidth(painter.fontMetrics(), ranges));
+    PaintPanel(painter, QRect(area.left(), area.top(), area.width(), split - area.top()),
+               labelWidth, Text(kTextIndividuals), f.values, 0, count, individuals, &f.rules);
     PaintPanel(painter, QRect(area.left(), split, area.width(), area.bottom() - split),
-               Text(kTextMovingRange), f.movingRanges, 1, count, ranges, nullptr);
+               labelWidth, Text(kTextMovingRange), f.movingRanges, 1, count, ranges, nullptr);
     painter.restore();
 }
 

@@ -205,6 +205,7 @@ void TrendsView::ShowSeries()
     m_chart->SetFigures(figures);
     if (figures.count == 0) {
         m_figures->clear();
+        Layout();
         return;
     }
     QString text = QString::fromStdString(
@@ -226,6 +227,7 @@ void TrendsView::ShowSeries()
     m_figures->setText(text);
     if (m_message->text() == Text(kTextNoRuns))
         m_message->clear();
+    Layout();
 }
 
 QString TrendsView::FiguresText() const
