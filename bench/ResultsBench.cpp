@@ -48,8 +48,8 @@ std::vector<std::string> RunLines()
     for (int f = 0; f < kFeatures; ++f) {
         lines.push_back("F|CIR" + std::to_string(f) + "|4");
         for (int c = 0; c < kPerFeature; ++c) {
-            std::snprintf(line, sizeof line, "R|CIR%d|C%d|%d.000|%d.%03d|-0.050|0.050", f, c, c,
-                          c, (f * 7 + c * 13) % 100);
+            std::snprintf(line, sizeof line, "R|CIR%d|C%d|%d.000|%d.%03d|-0.050|0.050", f, c, c, c,
+                          (f * 7 + c * 13) % 100);
             lines.push_back(line);
         }
     }
@@ -188,7 +188,10 @@ void BM_Spc(benchmark::State &state)
                 db.Exec("INSERT INTO characteristics (run_id, feature_seq, seq, feature, name, "
                         "nominal, measured, lower_tol, upper_tol, deviation, status, decimals) "
                         "VALUES ($1, 0, $2, 'CIR1', $3, 12, $4, -0.05, 0.05, 0, 'OK', 4)",
-                        {id, int64_t(c), std::string(c == 0 ? "D" : c == 1 ? "X" : "Y"),
+                        {id, int64_t(c),
+                         std::string(c == 0       ? "D"
+                                         : c == 1 ? "X"
+                                                  : "Y"),
                          12 + 0.01 * std::sin(i * 0.37 + c)});
         }
         db.Commit();

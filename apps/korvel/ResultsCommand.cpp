@@ -41,8 +41,10 @@ const char *const kResultsUsage
       "  export RUN --csv|--qif [--output FILE]\n"
       "                         the run as CSV or as a QIF 3.0 results document\n"
       "  import FILE.qif        stores the measurement results of a QIF 3.0 document as a run\n"
-      "  record FILE            stores the runs of a file of report input lines (\"!I\", \"!V ..\",\n"
-      "                         \"!S\", \"F|..\", \"R|..\", \"!T\", \"!A\"), as the report handler\n"
+      "  record FILE            stores the runs of a file of report input lines (\"!I\", \"!V "
+      "..\",\n"
+      "                         \"!S\", \"F|..\", \"R|..\", \"!T\", \"!A\"), as the report "
+      "handler\n"
       "                         would\n"
       "  sync                   sends the results spooled while the PostgreSQL server was away\n"
       "\n"
@@ -142,17 +144,14 @@ int Show(ResultsStore &store, const std::string &reference)
         std::printf("Source:    %s\n", s.header.source.c_str());
     for (const RunLabel &label : s.header.labels)
         std::printf("%s: %s\n", label.label.c_str(), label.value.c_str());
-    std::printf("Characteristics: %d, out of tolerance: %d\n", s.characteristics,
-                s.outOfTolerance);
+    std::printf("Characteristics: %d, out of tolerance: %d\n", s.characteristics, s.outOfTolerance);
     for (const FeatureResult &feature : run->features) {
         std::printf("\n%s\n", feature.name.c_str());
         for (const CharacteristicResult &c : feature.characteristics)
             std::printf("  %-8s %12s %12s %10s %10s %10s  %s\n", c.name.c_str(),
-                        Shown(c.nominal, c.decimals).c_str(),
-                        Shown(c.measured, c.decimals).c_str(),
-                        Shown(c.deviation, c.decimals).c_str(),
-                        Shown(c.lower, c.decimals).c_str(), Shown(c.upper, c.decimals).c_str(),
-                        StatusName(c.status));
+                        Shown(c.nominal, c.decimals).c_str(), Shown(c.measured, c.decimals).c_str(),
+                        Shown(c.deviation, c.decimals).c_str(), Shown(c.lower, c.decimals).c_str(),
+                        Shown(c.upper, c.decimals).c_str(), StatusName(c.status));
     }
     return kSuccess;
 }
@@ -168,14 +167,12 @@ int Spc(ResultsStore &store, const std::vector<std::string> &args)
             words.push_back(arg);
     }
     if (words.size() != 2)
-        return UsageError("results", "spc takes PROGRAM and FEATURE.CHARACTERISTIC",
-                          kResultsUsage);
+        return UsageError("results", "spc takes PROGRAM and FEATURE.CHARACTERISTIC", kResultsUsage);
     const size_t dot = words[1].rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == words[1].size())
         return UsageError("results", "the characteristic is written FEATURE.CHARACTERISTIC",
                           kResultsUsage);
-    const auto points
-        = store.Series(words[0], words[1].substr(0, dot), words[1].substr(dot + 1));
+    const auto points = store.Series(words[0], words[1].substr(0, dot), words[1].substr(dot + 1));
     if (points.empty())
         return Failure("results", "no values of " + words[1] + " in the runs of " + words[0]);
     const SpcFigures figures = SpcOfSeries(points);
@@ -270,16 +267,18 @@ int RunResultsCommand(const std::vector<std::string> &all)
     args.erase(args.begin());
     const ResultsLocation location = LocationOf(database);
     if (location.kind == ResultsLocation::Kind::None)
-        return Failure("results", "no results database: give --database or set Database in "
-                                  "Korvel\\Results");
+        return Failure("results",
+                       "no results database: give --database or set Database in "
+                       "Korvel\\Results");
     try {
         if (command == "sync") {
             if (location.kind != ResultsLocation::Kind::Postgres)
                 return kSuccess; // nothing is ever spooled for an SQLite file
             SpoolingStore spool(location.target, DefaultSpoolPath());
             if (!spool.Flush())
-                return Failure("results", spool.LastError() + " (" + std::to_string(spool.Pending())
-                                              + " writes wait)");
+                return Failure("results",
+                               spool.LastError() + " (" + std::to_string(spool.Pending())
+                                   + " writes wait)");
             return kSuccess;
         }
         const auto store = OpenReader(location);
@@ -298,8 +297,7 @@ int RunResultsCommand(const std::vector<std::string> &all)
     } catch (const DbError &error) {
         return Failure("results", RedactPassword(error.what()));
     }
-    return UsageError("results", "unknown command or arguments: '" + command + "'",
-                      kResultsUsage);
+    return UsageError("results", "unknown command or arguments: '" + command + "'", kResultsUsage);
 }
 
 std::unique_ptr<RunResults> RunResults::Start(const std::string &location,
@@ -318,8 +316,8 @@ std::unique_ptr<RunResults> RunResults::Start(const std::string &location,
         return nullptr;
     }
     results->m_recorder = std::make_unique<ResultsRecorder>(results->m_sink);
-    for (const std::string &line : HeadlessRunStart(infoFile, programName, Machine(),
-                                                    "Korvel\\Machine", "Korvel\\User"))
+    for (const std::string &line :
+         HeadlessRunStart(infoFile, programName, Machine(), "Korvel\\Machine", "Korvel\\User"))
         results->m_recorder->Take(line);
     return results;
 }

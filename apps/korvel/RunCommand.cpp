@@ -329,8 +329,7 @@ int RunRun(const std::vector<std::string> &args)
             if (i + 1 >= args.size())
                 return UsageError("run", "--results takes the database", kRunUsage);
             options.results = args[++i];
-        }
-        else if (arg == "--controller-init") {
+        } else if (arg == "--controller-init") {
             if (i + 1 >= args.size())
                 return UsageError("run", "--controller-init takes the commands", kRunUsage);
             options.controllerInit = args[++i];

@@ -25,11 +25,12 @@ std::string Registry(const std::string &key, const std::string &name)
 
 std::vector<std::string> HeadlessRunStart(const std::string &infoFile,
                                           const std::string &programName,
-                                          const std::string &machine,
-                                          const std::string &machineKey,
+                                          const std::string &machine, const std::string &machineKey,
                                           const std::string &userKey)
 {
-    const auto part = [&](const char *key) { return ReadIniString(infoFile, "Part", key); };
+    const auto part = [&](const char *key) {
+        return ReadIniString(infoFile, "Part", key);
+    };
     std::string name = part("Name");
     if (name.empty())
         name = programName;

@@ -14,8 +14,7 @@ namespace korvel::results {
 // not exist are read as empty and not created.
 std::vector<std::string> HeadlessRunStart(const std::string &infoFile,
                                           const std::string &programName,
-                                          const std::string &machine,
-                                          const std::string &machineKey,
+                                          const std::string &machine, const std::string &machineKey,
                                           const std::string &userKey);
 
 } // namespace korvel::results

@@ -51,15 +51,14 @@ public:
             const DbValue &value = params[i];
             if (std::holds_alternative<std::monostate>(value))
                 continue; // NULL, its type taken from where it goes
-            types[i] = std::holds_alternative<int64_t>(value)  ? kInt8
-                : std::holds_alternative<double>(value)        ? kFloat8
-                                                               : kText;
+            types[i] = std::holds_alternative<int64_t>(value) ? kInt8
+                : std::holds_alternative<double>(value)       ? kFloat8
+                                                              : kText;
             texts[i] = TextOf(value);
             values[i] = texts[i].c_str();
         }
-        PGresult *result
-            = PQexecParams(m_conn, sql.c_str(), int(params.size()), types.data(), values.data(),
-                           nullptr, nullptr, 0);
+        PGresult *result = PQexecParams(m_conn, sql.c_str(), int(params.size()), types.data(),
+                                        values.data(), nullptr, nullptr, 0);
         const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const std::string message = result ? PQresultErrorMessage(result) : "";

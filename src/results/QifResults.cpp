@@ -6,8 +6,8 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -144,14 +144,14 @@ std::string QifResultsDocument(const RunDetail &run)
          "        </UnitConversion>\n      </LinearUnit>\n    </PrimaryUnits>\n"
          "  </FileUnits>\n";
 
-    const auto count = [](size_t n) { return " n=\"" + std::to_string(n) + "\""; };
+    const auto count = [](size_t n) {
+        return " n=\"" + std::to_string(n) + "\"";
+    };
     if (!run.features.empty()) {
         x += "  <Features>\n    <FeatureDefinitions" + count(run.features.size()) + ">\n";
         for (const FeatureIds &ids : featureIds)
-            x += "      <PointFeatureDefinition id=\"" + std::to_string(ids.definition)
-                + "\"/>\n";
-        x += "    </FeatureDefinitions>\n    <FeatureNominals" + count(run.features.size())
-            + ">\n";
+            x += "      <PointFeatureDefinition id=\"" + std::to_string(ids.definition) + "\"/>\n";
+        x += "    </FeatureDefinitions>\n    <FeatureNominals" + count(run.features.size()) + ">\n";
         for (size_t f = 0; f < run.features.size(); ++f) {
             double location[3] = {0, 0, 0};
             for (const CharacteristicResult &c : run.features[f].characteristics) {
@@ -218,9 +218,8 @@ std::string QifResultsDocument(const RunDetail &run)
             + "</FormalStandardId>\n    <CharacteristicDefinitions" + count(characteristicCount)
             + ">\n" + definitions + "    </CharacteristicDefinitions>\n"
             + "    <CharacteristicNominals" + count(characteristicCount) + ">\n" + nominals
-            + "    </CharacteristicNominals>\n    <CharacteristicItems"
-            + count(characteristicCount) + ">\n" + items
-            + "    </CharacteristicItems>\n  </Characteristics>\n";
+            + "    </CharacteristicNominals>\n    <CharacteristicItems" + count(characteristicCount)
+            + ">\n" + items + "    </CharacteristicItems>\n  </Characteristics>\n";
     }
 
     const bool failed = s.outOfTolerance > 0;
@@ -228,12 +227,16 @@ std::string QifResultsDocument(const RunDetail &run)
     x += "  <Results>\n    <MeasurementResultsSet n=\"1\">\n      <MeasurementResults id=\""
         + std::to_string(resultsId) + "\">\n";
     std::vector<std::pair<std::string, std::string>> attributes
-        = {{"Program", h.program},        {"Operator", h.operatorName}, {"Machine", h.machine},
-           {"Library", h.library},        {"Started", h.started},       {"Ended", s.ended},
+        = {{"Program", h.program},
+           {"Operator", h.operatorName},
+           {"Machine", h.machine},
+           {"Library", h.library},
+           {"Started", h.started},
+           {"Ended", s.ended},
            {"Outcome", OutcomeName(s.outcome)}};
     for (const RunLabel &label : h.labels)
-        attributes.push_back({"Label " + std::to_string(label.index) + " " + label.label,
-                              label.value});
+        attributes.push_back(
+            {"Label " + std::to_string(label.index) + " " + label.label, label.value});
     x += "        <Attributes" + count(attributes.size()) + ">\n";
     for (const auto &[name, value] : attributes)
         x += "          <AttributeStr name=\"" + Escape(name) + "\" value=\"" + Escape(value)
@@ -258,8 +261,8 @@ std::string QifResultsDocument(const RunDetail &run)
                 const CharacteristicResult &c = feature.characteristics[i];
                 const CharacteristicIds &ids = characteristicIds[f][i];
                 const char *status = c.status == ToleranceStatus::Out ? "FAIL"
-                    : c.status == ToleranceStatus::In                ? "PASS"
-                                                                     : "NOT_ANALYZED";
+                    : c.status == ToleranceStatus::In                 ? "PASS"
+                                                                      : "NOT_ANALYZED";
                 x += "            <UserDefinedLinearCharacteristicMeasurement id=\""
                     + std::to_string(ids.measurement)
                     + "\">\n              <Status>\n                <CharacteristicStatusEnum>"
@@ -279,7 +282,9 @@ std::string QifResultsDocument(const RunDetail &run)
         x += "          </CharacteristicMeasurements>\n        </MeasuredCharacteristics>\n";
     }
     x += std::string("        <InspectionStatus>\n          <InspectionStatusEnum>")
-        + (failed ? "FAIL" : complete ? "PASS" : "INDETERMINATE")
+        + (failed         ? "FAIL"
+               : complete ? "PASS"
+                          : "INDETERMINATE")
         + "</InspectionStatusEnum>\n        </InspectionStatus>\n";
     x += "      </MeasurementResults>\n    </MeasurementResultsSet>\n";
     x += "    <ActualComponentSets n=\"1\">\n      <ActualComponentSet n=\"1\">\n"
@@ -288,7 +293,9 @@ std::string QifResultsDocument(const RunDetail &run)
     if (!h.serial.empty())
         x += "          <SerialNumber>" + Escape(h.serial) + "</SerialNumber>\n";
     x += std::string("          <Status>\n            <InspectionStatusEnum>")
-        + (failed ? "FAIL" : complete ? "PASS" : "INDETERMINATE")
+        + (failed         ? "FAIL"
+               : complete ? "PASS"
+                          : "INDETERMINATE")
         + "</InspectionStatusEnum>\n          </Status>\n        </ActualComponent>\n"
           "      </ActualComponentSet>\n    </ActualComponentSets>\n";
     if (!h.started.empty() || !s.ended.empty() || !h.operatorName.empty()) {
@@ -298,8 +305,8 @@ std::string QifResultsDocument(const RunDetail &run)
         if (!s.ended.empty())
             x += "      <InspectionEnd>" + Escape(s.ended) + "</InspectionEnd>\n";
         if (!h.operatorName.empty())
-            x += "      <InspectionOperator>\n        <Name>"
-                + Escape(Token(h.operatorName, "-")) + "</Name>\n      </InspectionOperator>\n";
+            x += "      <InspectionOperator>\n        <Name>" + Escape(Token(h.operatorName, "-"))
+                + "</Name>\n      </InspectionOperator>\n";
         x += "    </InspectionTraceability>\n";
     }
     x += "  </Results>\n</QIFDocument>\n";
@@ -394,8 +401,8 @@ struct Definition
 std::optional<std::vector<QifRun>> ReadQifResults(const std::string &file, std::string &error)
 {
     // No network, no DTD loading, no entity substitution: the file is data, not instructions.
-    Doc doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR
-                                                   | XML_PARSE_NOWARNING | XML_PARSE_HUGE),
+    Doc doc(xmlReadFile(file.c_str(), nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE),
             xmlFreeDoc);
     if (!doc) {
         const xmlError *last = xmlGetLastError();
@@ -435,9 +442,8 @@ std::optional<std::vector<QifRun>> ReadQifResults(const std::string &file, std::
         definitions[Attribute(node, "id")] = d;
     }
     for (xmlNode *node : Children(Child(characteristics, "CharacteristicNominals")))
-        nominals[Attribute(node, "id")]
-            = {Text(Child(node, "CharacteristicDefinitionId")),
-               NumberIn(Child(node, "TargetValue"))};
+        nominals[Attribute(node, "id")] = {Text(Child(node, "CharacteristicDefinitionId")),
+                                           NumberIn(Child(node, "TargetValue"))};
     for (xmlNode *node : Children(Child(characteristics, "CharacteristicItems")))
         items[Attribute(node, "id")] = {Text(Child(node, "Name")), FirstId(node, "FeatureItemIds"),
                                         Text(Child(node, "CharacteristicNominalId"))};
@@ -505,9 +511,8 @@ std::optional<std::vector<QifRun>> ReadQifResults(const std::string &file, std::
             featureOfMeasurement[Attribute(feature, "id")] = Text(Child(feature, "FeatureItemId"));
 
         std::map<std::string, size_t> featureIndex;
-        for (xmlNode *node :
-             Children(Child(Child(measurement, "MeasuredCharacteristics"),
-                            "CharacteristicMeasurements"))) {
+        for (xmlNode *node : Children(Child(Child(measurement, "MeasuredCharacteristics"),
+                                            "CharacteristicMeasurements"))) {
             if (!EndsWith(node, "CharacteristicMeasurement"))
                 continue;
             const auto itemFound = items.find(Text(Child(node, "CharacteristicItemId")));

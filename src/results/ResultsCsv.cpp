@@ -44,10 +44,10 @@ std::string ExactNumber(const std::optional<double> &value)
 std::string RunCsv(const RunDetail &run)
 {
     const RunHeader &h = run.summary.header;
-    std::string csv = Record({"Run", "Program", "Serial number", "Operator", "Machine", "Started",
-                              "Ended", "Outcome", "Feature", "Characteristic", "Nominal",
-                              "Measured", "Deviation", "Lower tolerance", "Upper tolerance",
-                              "Status"});
+    std::string csv
+        = Record({"Run", "Program", "Serial number", "Operator", "Machine", "Started", "Ended",
+                  "Outcome", "Feature", "Characteristic", "Nominal", "Measured", "Deviation",
+                  "Lower tolerance", "Upper tolerance", "Status"});
     const std::string id = std::to_string(run.summary.id);
     for (const FeatureResult &feature : run.features)
         for (const CharacteristicResult &c : feature.characteristics)

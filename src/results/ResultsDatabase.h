@@ -49,7 +49,8 @@ public:
     virtual std::string Describe() const = 0;
 
     // Runs one statement and returns its rows (none for a statement that returns none).
-    virtual std::vector<DbRow> Query(const std::string &sql, const std::vector<DbValue> &params = {})
+    virtual std::vector<DbRow> Query(const std::string &sql,
+                                     const std::vector<DbValue> &params = {})
         = 0;
     void Exec(const std::string &sql, const std::vector<DbValue> &params = {})
     {

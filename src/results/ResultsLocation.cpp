@@ -41,8 +41,8 @@ std::string RedactPassword(const std::string &address)
     const size_t scheme = shown.find("://");
     if (scheme != std::string::npos) {
         const size_t authorityEnd = shown.find_first_of("/?", scheme + 3);
-        const size_t at = shown.rfind('@', authorityEnd == std::string::npos ? std::string::npos
-                                                                              : authorityEnd);
+        const size_t at = shown.rfind(
+            '@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
         if (at != std::string::npos && at > scheme + 3) {
             const size_t colon = shown.find(':', scheme + 3);
             if (colon != std::string::npos && colon < at)

@@ -189,8 +189,8 @@ std::optional<ResultsOp> ResultsOp::Decode(const std::string &text)
     case Kind::BeginRun:
         if (!r.Text(op.header.program) || !r.Text(op.header.serial)
             || !r.Text(op.header.operatorName) || !r.Text(op.header.machine)
-            || !r.Text(op.header.library) || !r.Text(op.header.started)
-            || !r.Text(op.header.source) || !r.Integer(count) || count < 0 || count > 1000)
+            || !r.Text(op.header.library) || !r.Text(op.header.started) || !r.Text(op.header.source)
+            || !r.Integer(count) || count < 0 || count > 1000)
             return std::nullopt;
         for (int64_t i = 0; i < count; ++i) {
             RunLabel label;
@@ -252,8 +252,9 @@ std::string UtcNow()
 std::string NewRunUid()
 {
     std::random_device device;
-    std::mt19937_64 generator((uint64_t(device()) << 32) ^ device()
-                              ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937_64 generator(
+        (uint64_t(device()) << 32) ^ device()
+        ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%016llx%016llx",
                   static_cast<unsigned long long>(generator()),

@@ -79,8 +79,8 @@ CharacteristicResult ParseResultLine(const std::string &line, std::string *featu
     if (!c.lower && !c.upper)
         return c;
     const double slack = 1e-9 * std::pow(10.0, -precision);
-    const bool out = (c.upper && deviation > *c.upper + slack)
-        || (c.lower && deviation < *c.lower - slack);
+    const bool out
+        = (c.upper && deviation > *c.upper + slack) || (c.lower && deviation < *c.lower - slack);
     c.status = out ? ToleranceStatus::Out : ToleranceStatus::In;
     return c;
 }

@@ -224,12 +224,10 @@ std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter &filter)
 
 std::optional<RunDetail> ResultsStore::LoadRun(const std::string &reference)
 {
-    std::vector<DbRow> rows = m_db->Query(std::string("SELECT ") + kRunColumns
-                                              + " FROM runs r WHERE r.uid = $1",
-                                          {reference});
+    std::vector<DbRow> rows = m_db->Query(
+        std::string("SELECT ") + kRunColumns + " FROM runs r WHERE r.uid = $1", {reference});
     if (rows.empty() && !reference.empty()
-        && reference.find_first_not_of("0123456789") == std::string::npos
-        && reference.size() < 18)
+        && reference.find_first_not_of("0123456789") == std::string::npos && reference.size() < 18)
         rows = m_db->Query(std::string("SELECT ") + kRunColumns + " FROM runs r WHERE r.id = $1",
                            {int64_t(std::stoll(reference))});
     if (rows.empty())
@@ -237,9 +235,8 @@ std::optional<RunDetail> ResultsStore::LoadRun(const std::string &reference)
     RunDetail detail;
     detail.summary = SummaryOf(rows[0]);
     const int64_t run = detail.summary.id;
-    for (const DbRow &row :
-         m_db->Query("SELECT idx, label, value FROM run_labels WHERE run_id = $1 ORDER BY idx",
-                     {run}))
+    for (const DbRow &row : m_db->Query(
+             "SELECT idx, label, value FROM run_labels WHERE run_id = $1 ORDER BY idx", {run}))
         detail.summary.header.labels.push_back(
             {int(IntegerOf(row[0]).value_or(0)), TextOf(row[1]), TextOf(row[2])});
     std::map<int, size_t> bySeq;

@@ -24,7 +24,9 @@ void MarkRules(SpcFigures &f)
     for (size_t i = 0; i < n; ++i)
         z[i] = (f.values[i] - f.mean) / f.sigmaWithin;
     // side: +1 above, -1 below; "beyond k" means strictly past k sigma on that side.
-    const auto beyond = [&](size_t i, double k, int side) { return side * z[i] > k; };
+    const auto beyond = [&](size_t i, double k, int side) {
+        return side * z[i] > k;
+    };
     const auto windowCount = [&](size_t i, size_t width, double k, int side) {
         int count = 0;
         for (size_t j = i + 1 - width; j <= i; ++j)
@@ -86,24 +88,24 @@ SpcFigures ComputeSpc(const std::vector<double> &values, std::optional<double> l
     MarkRules(f);
 
     if (f.count >= SpcFigures::kRunsForCapability) {
-        const auto capability = [&](double sigma, std::optional<double> &c,
-                                    std::optional<double> &ck) {
-            if (!(sigma > 0))
-                return;
-            if (lowerSpec && upperSpec)
-                c = (*upperSpec - *lowerSpec) / (6 * sigma);
-            std::optional<double> upper, lower;
-            if (upperSpec)
-                upper = (*upperSpec - f.mean) / (3 * sigma);
-            if (lowerSpec)
-                lower = (f.mean - *lowerSpec) / (3 * sigma);
-            if (upper && lower)
-                ck = std::min(*upper, *lower);
-            else if (upper)
-                ck = upper;
-            else if (lower)
-                ck = lower;
-        };
+        const auto capability
+            = [&](double sigma, std::optional<double> &c, std::optional<double> &ck) {
+                  if (!(sigma > 0))
+                      return;
+                  if (lowerSpec && upperSpec)
+                      c = (*upperSpec - *lowerSpec) / (6 * sigma);
+                  std::optional<double> upper, lower;
+                  if (upperSpec)
+                      upper = (*upperSpec - f.mean) / (3 * sigma);
+                  if (lowerSpec)
+                      lower = (f.mean - *lowerSpec) / (3 * sigma);
+                  if (upper && lower)
+                      ck = std::min(*upper, *lower);
+                  else if (upper)
+                      ck = upper;
+                  else if (lower)
+                      ck = lower;
+              };
         capability(f.sigmaWithin, f.cp, f.cpk);
         capability(f.sigmaOverall, f.pp, f.ppk);
     }

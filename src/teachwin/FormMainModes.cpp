@@ -3,9 +3,9 @@
 
 #include "automation/NumberedError.h"
 #include "components/ui/PartDisplayGraphics.h"
-#include "monitors/ui/TrendsView.h"
 #include "language/VBDebug.h"
 #include "language/VBPartProgram.h"
+#include "monitors/ui/TrendsView.h"
 #include "server/FormController.h"
 #include "server/ProgramInformation.h"
 #include "server/TeachJournal.h"

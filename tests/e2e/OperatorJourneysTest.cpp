@@ -797,8 +797,8 @@ TEST_F(OperatorJourney, RunsAreKeptInTheResultsDatabaseAndTrendOnTheirTab)
         TapSidebar(kFileButton, 44036); // Repeat
         ASSERT_TRUE(Idle());
     }
-    auto store = results::OpenReader(
-        results::ParseLocation(repository + "/Results/results.sqlite3"));
+    auto store
+        = results::OpenReader(results::ParseLocation(repository + "/Results/results.sqlite3"));
     const auto runs = store->ListRuns({});
     ASSERT_EQ(runs.size(), 3u);
     for (const results::RunSummary &run : runs) {

@@ -31,10 +31,10 @@ std::shared_ptr<results::ResultsStore> StoreWith(const std::string &path,
     for (double value : values) {
         char line[128];
         std::snprintf(line, sizeof line, "R|CIR1|D|12.000|%.4f|-0.050|0.050", value);
-        for (const std::string &text : {std::string("!I"), std::string("!V PG Bracket"),
-                                       std::string("!S"), std::string("F|CIR1|4"),
-                                       std::string("R|CIR1|X|20.000|20.001|-0.1|0.1"),
-                                       std::string(line), std::string("!T")})
+        for (const std::string &text :
+             {std::string("!I"), std::string("!V PG Bracket"), std::string("!S"),
+              std::string("F|CIR1|4"), std::string("R|CIR1|X|20.000|20.001|-0.1|0.1"),
+              std::string(line), std::string("!T")})
             recorder.Take(text);
     }
     return store;
@@ -87,9 +87,9 @@ TEST_P(TrendsViewTest, ShowsCapabilityFromTwentyRunsAndMarksRulePoints)
     EXPECT_EQ(characteristics->itemText(0), QStringLiteral("CIR1.X"));
     // Finger-sized: every control at least about 9 mm high.
     const int finger = int(view.logicalDpiY() * 9 / 25.4);
-    for (QWidget *control : {static_cast<QWidget *>(characteristics),
-                             static_cast<QWidget *>(view.findChild<QPushButton *>(
-                                 QStringLiteral("cmdTrendPrint")))})
+    for (QWidget *control :
+         {static_cast<QWidget *>(characteristics),
+          static_cast<QWidget *>(view.findChild<QPushButton *>(QStringLiteral("cmdTrendPrint")))})
         EXPECT_GE(control->height(), finger);
     test::SaveShot(&view, QStringLiteral("trends-1000-%1").arg(GetParam()));
     view.resize(800, 480);

@@ -250,9 +250,9 @@ TEST(QifImport, ASampleOfAnotherProgramIsRead)
     for (const FeatureResult &feature : run->features)
         for (const CharacteristicResult &c : feature.characteristics)
             names.push_back(feature.name + "." + c.name);
-    EXPECT_THAT(names, testing::ElementsAre("DAT_A.FLAT1", "DAT_B.DIAM1_B", "DAT_B.PERP1",
-                                            "DAT_C.DIAM1_C", "DAT_C.POSN1", "CIRC1.DIAM2",
-                                            "CIRC1.POSN2"));
+    EXPECT_THAT(names,
+                testing::ElementsAre("DAT_A.FLAT1", "DAT_B.DIAM1_B", "DAT_B.PERP1", "DAT_C.DIAM1_C",
+                                     "DAT_C.POSN1", "CIRC1.DIAM2", "CIRC1.POSN2"));
     const CharacteristicResult &diameter = run->features[1].characteristics[0];
     EXPECT_DOUBLE_EQ(*diameter.nominal, 12.7);
     EXPECT_DOUBLE_EQ(*diameter.measured, 12.699);

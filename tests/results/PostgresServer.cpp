@@ -112,8 +112,7 @@ void PostgresServer::Run(const std::vector<std::string> &command) const
 
 void PostgresServer::Start()
 {
-    Run({m_bin + "/pg_ctl", "-D", m_root + "/data", "-l", m_root + "/log", "-w", "-t", "60",
-         "-o",
+    Run({m_bin + "/pg_ctl", "-D", m_root + "/data", "-l", m_root + "/log", "-w", "-t", "60", "-o",
          "-p " + std::to_string(m_port) + " -k " + m_root
              + " -c listen_addresses=127.0.0.1 -c fsync=off",
          "start"});

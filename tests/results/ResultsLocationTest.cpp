@@ -12,7 +12,8 @@ TEST(ResultsLocation, PasswordsAreNeverShown)
         const char *address;
         const char *shown;
     } rows[] = {
-        {"postgresql://ann:s3cret@db.shop:5433/results", "postgresql://ann:***@db.shop:5433/results"},
+        {"postgresql://ann:s3cret@db.shop:5433/results",
+         "postgresql://ann:***@db.shop:5433/results"},
         {"postgresql://ann:p%40ss@db/results?sslmode=require",
          "postgresql://ann:***@db/results?sslmode=require"},
         {"postgresql://ann@db/results?password=s3cret&sslmode=require",

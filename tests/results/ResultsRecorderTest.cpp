@@ -11,9 +11,8 @@ namespace {
 
 // The stream the report handler sends for a run of two features.
 const std::vector<std::string> kRunStart = {
-    "!I",           "!V MN CMM 3",     "!V LN Lib",       "!V PI SN-42",
-    "!V PG Bracket", "!V UN Ann",      "!V GG 0",         "!V DL 0 Order",
-    "!V DL 3 Shift", "!V DV 0 A-17",   "!V DV 3 late",    "!S",
+    "!I",      "!V MN CMM 3",   "!V LN Lib",     "!V PI SN-42",  "!V PG Bracket", "!V UN Ann",
+    "!V GG 0", "!V DL 0 Order", "!V DL 3 Shift", "!V DV 0 A-17", "!V DV 3 late",  "!S",
 };
 
 const std::vector<std::string> kFirstFeature = {
@@ -112,7 +111,9 @@ TEST_P(Recording, AFeatureIsWrittenWhenItEndsOrAtABoundary)
     ResultsRecorder recorder(store);
     Feed(recorder, kRunStart);
     Feed(recorder, kFirstFeature);
-    const auto count = [&] { return store->ListRuns({})[0].characteristics; };
+    const auto count = [&] {
+        return store->ListRuns({})[0].characteristics;
+    };
     EXPECT_EQ(count(), 0); // the feature may still grow
     recorder.FeatureBoundary();
     EXPECT_EQ(count(), 2);

@@ -24,8 +24,8 @@ std::string FileText(const std::string &path)
 std::vector<std::string> FeatureLines(int n)
 {
     const std::string name = "CIRCLE" + std::to_string(n);
-    return {"F|" + name + "|2", "R|" + name + "|X|" + std::to_string(n) + ".000|"
-                                    + std::to_string(n) + ".010|-0.1|0.1",
+    return {"F|" + name + "|2",
+            "R|" + name + "|X|" + std::to_string(n) + ".000|" + std::to_string(n) + ".010|-0.1|0.1",
             "R|" + name + "|D|10.000|10.020|-0.05|0.05"};
 }
 

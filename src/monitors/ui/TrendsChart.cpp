@@ -44,9 +44,9 @@ int LabelWidth(const QFontMetrics &metrics, const std::vector<Line> &lines)
 {
     int width = metrics.horizontalAdvance(QStringLiteral("0000.000")) + 12;
     for (const Line &line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line.label + QLatin1Char(' ')
-                                                          + Value(line.value))
-                                    + 12);
+        width = std::max(
+            width,
+            metrics.horizontalAdvance(line.label + QLatin1Char(' ') + Value(line.value)) + 12);
     return width;
 }
 
@@ -78,7 +78,9 @@ void PaintPanel(QPainter &painter, const QRect &area, int labelWidth, const QStr
     const double margin = (high - low) * 0.06;
     low -= margin;
     high += margin;
-    const auto y = [&](double v) { return plot.bottom() - (v - low) / (high - low) * plot.height(); };
+    const auto y = [&](double v) {
+        return plot.bottom() - (v - low) / (high - low) * plot.height();
+    };
     const double step = count > 1 ? double(plot.width()) / (count - 1) : 0;
     const auto x = [&](int i) {
         return count > 1 ? plot.left() + (i + firstIndex) * step : plot.center().x();
@@ -143,8 +145,10 @@ void TrendsChart::Render(QPainter &painter, const QRect &area) const
     if (count > 0) {
         individuals.push_back({f.mean, Text(kTextMean), QColor(0, 120, 0), Qt::SolidLine});
         if (f.sigmaWithin > 0) {
-            individuals.push_back({f.upperControl, Text(kTextUcl), QColor(200, 0, 0), Qt::DashLine});
-            individuals.push_back({f.lowerControl, Text(kTextLcl), QColor(200, 0, 0), Qt::DashLine});
+            individuals.push_back(
+                {f.upperControl, Text(kTextUcl), QColor(200, 0, 0), Qt::DashLine});
+            individuals.push_back(
+                {f.lowerControl, Text(kTextLcl), QColor(200, 0, 0), Qt::DashLine});
         }
     }
     if (f.upperSpec)
@@ -164,8 +168,8 @@ void TrendsChart::Render(QPainter &painter, const QRect &area) const
                                     LabelWidth(painter.fontMetrics(), ranges));
     PaintPanel(painter, QRect(area.left(), area.top(), area.width(), split - area.top()),
                labelWidth, Text(kTextIndividuals), f.values, 0, count, individuals, &f.rules);
-    PaintPanel(painter, QRect(area.left(), split, area.width(), area.bottom() - split),
-               labelWidth, Text(kTextMovingRange), f.movingRanges, 1, count, ranges, nullptr);
+    PaintPanel(painter, QRect(area.left(), split, area.width(), area.bottom() - split), labelWidth,
+               Text(kTextMovingRange), f.movingRanges, 1, count, ranges, nullptr);
     painter.restore();
 }
 

@@ -118,8 +118,8 @@ void TrendsView::Refresh()
             try {
                 m_opened = results::OpenReader(location);
             } catch (const std::exception &error) {
-                m_message->setText(QString::fromStdString(GetResStringFormat(
-                    kTextUnreadable, results::RedactPassword(error.what()))));
+                m_message->setText(QString::fromStdString(
+                    GetResStringFormat(kTextUnreadable, results::RedactPassword(error.what()))));
             }
         }
     }
@@ -137,8 +137,8 @@ void TrendsView::FillPrograms()
                 for (const std::string &program : store->Programs())
                     m_programs->addItem(QString::fromStdString(program));
             } catch (const std::exception &error) {
-                m_message->setText(QString::fromStdString(GetResStringFormat(
-                    kTextUnreadable, results::RedactPassword(error.what()))));
+                m_message->setText(QString::fromStdString(
+                    GetResStringFormat(kTextUnreadable, results::RedactPassword(error.what()))));
             }
         }
         const int index = m_programs->findText(kept);
@@ -220,10 +220,9 @@ void TrendsView::ShowSeries()
                                                           Figure(figures.cpk), Figure(figures.pp),
                                                           Figure(figures.ppk)));
     text += QLatin1Char('\n');
-    text += figures.RulePoints() > 0
-        ? QString::fromStdString(
-              GetResStringFormat(kTextRulePoints, std::to_string(figures.RulePoints())))
-        : Text(kTextNoRulePoints);
+    text += figures.RulePoints() > 0 ? QString::fromStdString(
+                GetResStringFormat(kTextRulePoints, std::to_string(figures.RulePoints())))
+                                     : Text(kTextNoRulePoints);
     m_figures->setText(text);
     if (m_message->text() == Text(kTextNoRuns))
         m_message->clear();
@@ -250,11 +249,12 @@ void TrendsView::Layout()
     const int finger = FingerHeight(*this);
     const int gap = finger / 6;
     const int w = width();
-    const int printWidth = std::max(finger * 2, m_print->fontMetrics().horizontalAdvance(m_print->text()) + finger / 2);
+    const int printWidth = std::max(
+        finger * 2, m_print->fontMetrics().horizontalAdvance(m_print->text()) + finger / 2);
     const int listWidth = (w - printWidth - 4 * gap) / 2;
     m_programs->setGeometry(gap, gap, std::max(0, listWidth * 4 / 5), finger);
-    m_characteristics->setGeometry(gap * 2 + listWidth * 4 / 5, gap,
-                                   std::max(0, listWidth * 6 / 5), finger);
+    m_characteristics->setGeometry(gap * 2 + listWidth * 4 / 5, gap, std::max(0, listWidth * 6 / 5),
+                                   finger);
     m_print->setGeometry(w - gap - printWidth, gap, printWidth, finger);
     const int lines = m_figures->fontMetrics().lineSpacing();
     const int figuresHeight = lines * 3 + gap;
@@ -263,8 +263,7 @@ void TrendsView::Layout()
     const int chartHeight = std::max(0, height() - chartTop - figuresHeight - messageHeight - gap);
     m_chart->setGeometry(gap, chartTop, std::max(0, w - 2 * gap), chartHeight);
     m_figures->setGeometry(gap, chartTop + chartHeight, w - 2 * gap, figuresHeight);
-    m_message->setGeometry(gap, chartTop + chartHeight + figuresHeight, w - 2 * gap,
-                           messageHeight);
+    m_message->setGeometry(gap, chartTop + chartHeight + figuresHeight, w - 2 * gap, messageHeight);
 }
 
 void TrendsView::PrintOn(QPrinter &printer)
@@ -283,8 +282,9 @@ void TrendsView::PrintOn(QPrinter &printer)
                          m_programs->currentText().toStdString())));
     const QString figures = m_figures->text() + QLatin1Char('\n') + m_message->text();
     const int figuresHeight = line * 5;
-    m_chart->Render(painter, QRect(page.left(), page.top() + line * 2, page.width(),
-                                   page.height() - line * 2 - figuresHeight));
+    m_chart->Render(painter,
+                    QRect(page.left(), page.top() + line * 2, page.width(),
+                          page.height() - line * 2 - figuresHeight));
     painter.setPen(Qt::black);
     painter.drawText(QRect(page.left(), page.bottom() - figuresHeight, page.width(), figuresHeight),
                      Qt::AlignLeft | Qt::TextWordWrap, figures);
