@@ -63,10 +63,12 @@ SpcFigures ComputeSpc(const std::vector<double> &values, std::optional<double> l
     f.upperSpec = upperSpec;
     if (values.empty())
         return f;
-    double sum = 0;
+    // Summed as offsets from the first value: a series of equal values has exactly that mean
+    // and no spread, not a rounding residue.
+    double offsets = 0;
     for (double v : values)
-        sum += v;
-    f.mean = sum / f.count;
+        offsets += v - values[0];
+    f.mean = values[0] + offsets / f.count;
     for (size_t i = 1; i < values.size(); ++i)
         f.movingRanges.push_back(std::fabs(values[i] - values[i - 1]));
     if (!f.movingRanges.empty()) {

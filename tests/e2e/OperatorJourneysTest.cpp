@@ -799,19 +799,25 @@ TEST_F(OperatorJourney, RunsAreKeptInTheResultsDatabaseAndTrendOnTheirTab)
     }
     auto store
         = results::OpenReader(results::ParseLocation(repository + "/Results/results.sqlite3"));
-    const auto runs = store->ListRuns({});
+    // The teach session's own runs of the scratch program are kept too; these are the three.
+    const auto runs = store->ListRuns({"bracket-a", "", "", "", 0});
     ASSERT_EQ(runs.size(), 3u);
-    for (const results::RunSummary &run : runs) {
+    for (const results::RunSummary &run : runs)
         EXPECT_EQ(run.outcome, results::RunOutcome::Complete);
-        EXPECT_EQ(run.characteristics, runs[0].characteristics);
-    }
-    EXPECT_GT(runs[0].characteristics, 0);
+    // The repeated runs skip the alignment: fewer characteristics, the same ones each time.
+    EXPECT_EQ(runs[0].characteristics, runs[1].characteristics);
+    EXPECT_GT(runs[2].characteristics, runs[1].characteristics);
+    const auto last = store->LoadRun(runs[0].header.uid);
+    ASSERT_TRUE(last && !last->features.empty());
+    const std::string characteristic
+        = last->features[0].name + "." + last->features[0].characteristics.at(0).name;
 
     TapTab("trends");
     ASSERT_TRUE(Idle());
     auto *trends = window->findChild<TrendsView *>();
     ASSERT_TRUE(trends);
     EXPECT_TRUE(trends->isVisible());
+    ASSERT_TRUE(trends->Select("bracket-a", characteristic));
     EXPECT_EQ(trends->Chart().Figures().count, 3);
     EXPECT_TRUE(trends->FiguresText().contains(
         QString::fromStdString(GetResStringFormat(49008, std::string("17")))))

@@ -86,12 +86,23 @@ void PaintPanel(QPainter &painter, const QRect &area, int labelWidth, const QStr
         return count > 1 ? plot.left() + (i + firstIndex) * step : plot.center().x();
     };
 
+    // Labels from the top down, each at least a line below the one before it.
+    std::vector<std::pair<double, const Line *>> labels;
     for (const Line &line : lines) {
         painter.setPen(QPen(line.colour, pen, line.style));
         const double at = y(line.value);
         painter.drawLine(QPointF(plot.left(), at), QPointF(plot.right(), at));
-        painter.drawText(QPointF(plot.right() + 6, at + metrics.ascent() / 2.0 - 1),
-                         line.label + QLatin1Char(' ') + Value(line.value));
+        labels.emplace_back(at, &line);
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    double next = area.top();
+    for (const auto &[at, line] : labels) {
+        const double baseline = std::max(at + metrics.ascent() / 2.0 - 1, next);
+        painter.setPen(line->colour);
+        painter.drawText(QPointF(plot.right() + 6, baseline),
+                         line->label + QLatin1Char(' ') + Value(line->value));
+        next = baseline + metrics.lineSpacing();
     }
 
     QPolygonF curve;
