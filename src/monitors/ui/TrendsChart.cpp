@@ -105,28 +105,64 @@ void PaintPanel(QPainter &painter, const QRect &area, int labelWidth, const QStr
         next = baseline + metrics.lineSpacing();
     }
 
+    // More runs than pixels: each pixel column keeps the lowest and highest value it holds
+    // (in their order) and one rule mark, so that a long history costs what the width costs
+    // and still shows every excursion.
     QPolygonF curve;
-    curve.reserve(int(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        curve << QPointF(x(int(i)), y(values[i]));
-    painter.setRenderHint(QPainter::Antialiasing, values.size() < 2000);
+    std::vector<QPointF> marks;
+    const bool dense = double(values.size()) > plot.width() * 2.0;
+    if (!dense) {
+        curve.reserve(int(values.size()));
+        for (size_t i = 0; i < values.size(); ++i) {
+            curve << QPointF(x(int(i)), y(values[i]));
+            if (rules && i < rules->size() && !(*rules)[i].empty())
+                marks.push_back(curve.back());
+        }
+    } else {
+        int column = -1;
+        size_t low = 0, high = 0;
+        bool marked = false;
+        const auto flush = [&] {
+            if (column < 0)
+                return;
+            const double at = plot.left() + column;
+            const size_t first = std::min(low, high), second = std::max(low, high);
+            curve << QPointF(at, y(values[first])) << QPointF(at, y(values[second]));
+        };
+        for (size_t i = 0; i < values.size(); ++i) {
+            const int c = int(x(int(i)) - plot.left());
+            if (c != column) {
+                flush();
+                column = c;
+                low = high = i;
+                marked = false;
+            }
+            if (values[i] < values[low])
+                low = i;
+            if (values[i] > values[high])
+                high = i;
+            if (rules && i < rules->size() && !(*rules)[i].empty() && !marked) {
+                marks.emplace_back(plot.left() + c, y(values[i]));
+                marked = true;
+            }
+        }
+        flush();
+    }
+    painter.setRenderHint(QPainter::Antialiasing, curve.size() < 2000);
     painter.setPen(QPen(QColor(20, 60, 160), pen));
     painter.drawPolyline(curve);
     // Each point as a dot while there is room for one; the rule points always.
     const double dot = std::max(3.0, metrics.height() / 4.0);
-    if (step >= dot * 2) {
+    if (!dense && step >= dot * 2) {
         painter.setBrush(QColor(20, 60, 160));
         painter.setPen(Qt::NoPen);
         for (const QPointF &point : curve)
             painter.drawEllipse(point, dot * 0.7, dot * 0.7);
     }
-    if (rules) {
-        painter.setBrush(QColor(220, 20, 20));
-        painter.setPen(QPen(Qt::white, pen / 2));
-        for (size_t i = 0; i < rules->size() && i < size_t(curve.size()); ++i)
-            if (!(*rules)[i].empty())
-                painter.drawEllipse(curve[int(i)], dot * 1.6, dot * 1.6);
-    }
+    painter.setBrush(QColor(220, 20, 20));
+    painter.setPen(QPen(Qt::white, pen / 2));
+    for (const QPointF &point : marks)
+        painter.drawEllipse(point, dot * 1.6, dot * 1.6);
     painter.setBrush(Qt::NoBrush);
 }
 
