@@ -2,6 +2,7 @@
 
 #include "services/StringRes.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -148,9 +149,16 @@ void PaintPanel(QPainter &painter, const QRect &area, int labelWidth, const QStr
         }
         flush();
     }
-    painter.setRenderHint(QPainter::Antialiasing, curve.size() < 2000);
-    painter.setPen(QPen(QColor(20, 60, 160), pen));
-    painter.drawPolyline(curve);
+    // Segments stroked one by one: a wide pen on one long polyline makes the raster engine
+    // fill one huge self-crossing outline, which costs far more than the segments do. A dense
+    // history is drawn with a one-pixel pen, its columns side by side.
+    painter.setRenderHint(QPainter::Antialiasing, !dense);
+    painter.setPen(dense ? QPen(QColor(20, 60, 160), 0) : QPen(QColor(20, 60, 160), pen));
+    std::vector<QLineF> segments;
+    segments.reserve(size_t(std::max<qsizetype>(0, curve.size() - 1)));
+    for (qsizetype i = 1; i < curve.size(); ++i)
+        segments.emplace_back(curve[i - 1], curve[i]);
+    painter.drawLines(segments.data(), int(segments.size()));
     // Each point as a dot while there is room for one; the rule points always.
     const double dot = std::max(3.0, metrics.height() / 4.0);
     if (!dense && step >= dot * 2) {
@@ -159,10 +167,21 @@ void PaintPanel(QPainter &painter, const QRect &area, int labelWidth, const QStr
         for (const QPointF &point : curve)
             painter.drawEllipse(point, dot * 0.7, dot * 0.7);
     }
-    painter.setBrush(QColor(220, 20, 20));
-    painter.setPen(QPen(Qt::white, pen / 2));
-    for (const QPointF &point : marks)
-        painter.drawEllipse(point, dot * 1.6, dot * 1.6);
+    // The rule mark drawn once and stamped: many marks cost a copy each.
+    if (!marks.empty()) {
+        const int size = int(std::ceil(dot * 3.2 + pen));
+        QImage stamp(size, size, QImage::Format_ARGB32_Premultiplied);
+        stamp.fill(Qt::transparent);
+        {
+            QPainter mark(&stamp);
+            mark.setRenderHint(QPainter::Antialiasing);
+            mark.setBrush(QColor(220, 20, 20));
+            mark.setPen(QPen(Qt::white, pen / 2));
+            mark.drawEllipse(QPointF(size / 2.0, size / 2.0), dot * 1.6, dot * 1.6);
+        }
+        for (const QPointF &point : marks)
+            painter.drawImage(QPointF(point.x() - size / 2.0, point.y() - size / 2.0), stamp);
+    }
     painter.setBrush(Qt::NoBrush);
 }
 
