@@ -1,6 +1,7 @@
 // korvel run / korvel check: a part program run headless against the machine controller on
 // the virtual machine, or only loaded.
 #include "Commands.h"
+#include "RunResults.h"
 
 #include "automation/ComponentRegistry.h"
 #include "automation/MonitorEvent.h"
@@ -41,7 +42,8 @@ constexpr int kRunFailed = 2;
 
 const char *const kRunUsage
     = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace]\n"
-      "                  [--points FILE] [--report FILE] [--seed N] PROGRAM\n"
+      "                  [--points FILE] [--report FILE] [--seed N]\n"
+      "                  [--results DATABASE | --no-results] PROGRAM\n"
       "\n"
       "Runs the part program PROGRAM (its partinfo.ini or its folder) against the machine\n"
       "controller on the virtual machine and prints every controller command it sends, one\n"
@@ -61,6 +63,10 @@ const char *const kRunUsage
       "  --seed N                 the seed of the virtual machine's probe noise (default 1)\n"
       "  --quiet                  print only the number of commands and batches\n"
       "  --trace                  print each executed source line on standard error\n"
+      "  --results DATABASE       keep the results in DATABASE (an SQLite file or a\n"
+      "                           postgresql:// address; see korvel results --help); by\n"
+      "                           default the configured results database, if any\n"
+      "  --no-results             keep no results\n"
       "\n"
       "Exit status: 0 the program ran to its end, 1 it could not be loaded (the reason on\n"
       "standard error), 2 a run-time error or a usage error. A run-time error is reported on\n"
@@ -190,10 +196,12 @@ std::vector<std::string> SplitCommands(const std::string &text)
 class SimulatorAgent : public MachineAgent
 {
 public:
-    SimulatorAgent(std::shared_ptr<controller::Controller> controller, bool quiet)
+    SimulatorAgent(std::shared_ptr<controller::Controller> controller, bool quiet,
+                   RunResults *results)
         : m_controller(std::move(controller))
         , m_data(std::make_shared<sim::SimCommonData>(m_controller))
         , m_quiet(quiet)
+        , m_results(results)
     {
     }
 
@@ -225,12 +233,19 @@ public:
         std::fflush(stdout);
         m_controller->ExecuteBatch(commands);
         // Nobody animates or prompts in a headless run, and nobody reads the controller's
-        // transcript: a long run keeps no memory of what it sent.
+        // transcript: a long run keeps no memory of what it sent. Its report lines are kept
+        // as results.
         for (const controller::ControllerNotice &notice : m_controller->TakeNotices()) {
-            if (m_engine && notice.kind == controller::ControllerNotice::Kind::Event
-                && notice.event == MonitorEvent::ReportLine)
+            if (notice.kind != controller::ControllerNotice::Kind::Event
+                || notice.event != MonitorEvent::ReportLine)
+                continue;
+            if (m_engine)
                 Report(notice.data.At(0).ToString());
+            if (m_results && notice.data.ArraySize() > 0)
+                m_results->Line(notice.data.Elements()[0].ToString());
         }
+        if (m_results)
+            m_results->BatchDone();
         m_controller->ClearTranscript();
         if (m_keepPoints)
             AddPoints(m_controller->TakeTouchedPoints());
@@ -286,6 +301,7 @@ private:
     std::shared_ptr<controller::Controller> m_controller;
     std::shared_ptr<sim::SimCommonData> m_data;
     bool m_quiet;
+    RunResults *m_results;
     int m_batches = 0;
     int m_commands = 0;
     bool m_keepPoints = false;
@@ -300,6 +316,8 @@ struct RunOptions
     bool quiet = false;
     bool trace = false;
     uint64_t seed = 1;
+    bool noResults = false;
+    std::string results;
     std::string controllerInit;
     std::string pointsFile;
     std::string reportFile;
@@ -322,12 +340,26 @@ int RunProgram(const RunOptions &options)
     runController->TakeNotices();
     runController->ClearTranscript();
 
-    SimulatorAgent agent(runController, options.quiet);
+    std::unique_ptr<RunResults> results;
+    if (!options.noResults) {
+        std::string error;
+        results = RunResults::Start(options.results, InformationFile(options.program),
+                                    std::filesystem::path(InformationFile(options.program))
+                                        .parent_path()
+                                        .filename()
+                                        .string(),
+                                    error);
+        if (!error.empty())
+            std::fprintf(stderr, "korvel run: no results kept: %s\n", error.c_str());
+    }
+    SimulatorAgent agent(runController, options.quiet, results.get());
     if (!options.pointsFile.empty())
         agent.KeepPoints();
     if (!options.reportFile.empty())
         agent.KeepReport();
     const int status = RunOn(options, program, agent);
+    if (results)
+        results->End(status != kSuccess);
     // what was measured is written even when the run failed half-way
     std::string error;
     if (!options.pointsFile.empty()
@@ -401,7 +433,13 @@ int RunRun(const std::vector<std::string> &args)
             options.quiet = true;
         else if (arg == "--trace")
             options.trace = true;
-        else if (arg == "--controller-init") {
+        else if (arg == "--no-results")
+            options.noResults = true;
+        else if (arg == "--results") {
+            if (i + 1 >= args.size())
+                return UsageError("run", "--results takes the database", kRunUsage);
+            options.results = args[++i];
+        } else if (arg == "--controller-init") {
             if (i + 1 >= args.size())
                 return UsageError("run", "--controller-init takes the commands", kRunUsage);
             options.controllerInit = args[++i];
