@@ -252,6 +252,16 @@ TEST(ControllerTest, UnknownAndErrorCommandsPostErrorEvents)
     EXPECT_TRUE(Events(quiet).empty());
 }
 
+TEST(ControllerTest, TheWindowsClearErrorCommandIsUnderstood)
+{
+    // The teach window sends it at every start and whenever the operator clears an error.
+    Rig sim;
+    sim.Execute("%&C");
+    EXPECT_TRUE(Events(sim).empty());
+    sim.Execute("%&C ");
+    EXPECT_TRUE(Events(sim).empty());
+}
+
 TEST(ControllerTest, StateChangesAnnounceTheirEvents)
 {
     struct Row
