@@ -36,18 +36,17 @@ TEST(TabStripCatalogue, EditorStripInProgramModeWithTheStepToggle)
                 {"DEBUGCOPY", 44176, 44177, 1, 0, 1},
                 {"DEBUGPASTE", 44178, 44179, 2, 0, 2},
                 {"DEBUGMODIFY", 44319, 44320, 12, 0, 3},
-                {"DEBUGPRINT", 44180, 44181, 3, 0, 4},
-                {"DEBUGSTEP", 44182, 44183, 5, 0, 5, kToggle, false},
-                {"DEBUGRUN", 44184, 44185, 4, 0, 6},
-                {"ABORTCMD", 44186, 44187, 10, 0, 7},
-                {"ABORTPROGRAM", 44188, 44189, 6, 0, 8},
-                {"DEBUGMORE", 44434, 44435, 45, 0, 9}},
+                {"DEBUGSTEP", 44182, 44183, 5, 0, 4, kToggle, false},
+                {"DEBUGRUN", 44184, 44185, 4, 0, 5},
+                {"ABORTCMD", 44186, 44187, 10, 0, 6},
+                {"ABORTPROGRAM", 44188, 44189, 6, 0, 7},
+                {"DEBUGMORE", 44434, 44435, 45, 0, 8}},
                "Program");
     for (int mode : {kNone, kRun, kMeasure})
         EXPECT_TRUE(TabStripEntries(TabPage::Edit, StateFor(mode)).empty()) << mode;
 }
 
-TEST(TabStripCatalogue, EditorPageTwoHoldsBreakpointsUndoFindAndTheAborts)
+TEST(TabStripCatalogue, EditorPagesTwoAndThreeHoldBreakpointsUndoFindCheckPrintAndTheAborts)
 {
     CatalogueState state = StateFor(kProgram);
     state.editPage = 2;
@@ -58,11 +57,18 @@ TEST(TabStripCatalogue, EditorPageTwoHoldsBreakpointsUndoFindAndTheAborts)
                 {"DEBUGREDO", 44426, 44427, 41, 0, 3},
                 {"DEBUGFIND", 44428, 44429, 42, 0, 4},
                 {"DEBUGFINDPREV", 44430, 44431, 43, 0, 5},
-                {"DEBUGCHECK", 44432, 44433, 44, 0, 6},
-                {"ABORTCMD", 44186, 44187, 10, 0, 7},
-                {"ABORTPROGRAM", 44188, 44189, 6, 0, 8},
-                {"DEBUGMORE", 44434, 44435, 45, 0, 9}},
+                {"ABORTCMD", 44186, 44187, 10, 0, 6},
+                {"ABORTPROGRAM", 44188, 44189, 6, 0, 7},
+                {"DEBUGMORE", 44434, 44435, 45, 0, 8}},
                "Program page 2");
+    state.editPage = 3;
+    ExpectRows(TabStripEntries(TabPage::Edit, state),
+               {{"DEBUGCHECK", 44432, 44433, 44, 0, 0},
+                {"DEBUGPRINT", 44180, 44181, 3, 0, 1},
+                {"ABORTCMD", 44186, 44187, 10, 0, 6},
+                {"ABORTPROGRAM", 44188, 44189, 6, 0, 7},
+                {"DEBUGMORE", 44434, 44435, 45, 0, 8}},
+               "Program page 3");
 }
 
 TEST(TabStripCatalogue, FeatureStripKeepsTheTrailingBlank)
