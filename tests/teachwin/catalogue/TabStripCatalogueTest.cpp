@@ -1,5 +1,7 @@
 #include "CatalogueRows.h"
 
+#include <algorithm>
+
 namespace korvel::test {
 namespace {
 
@@ -155,14 +157,15 @@ TEST(TabStripCatalogue, ViewPage)
 TEST(TabStripCatalogue, EveryStripFitsNineSlotsOnce)
 {
     for (int mode : {kNone, kRun, kMeasure, kProgram}) {
-        for (int page = 1; page <= 2; ++page) {
+        for (int page = 1; page <= kEditPages; ++page) {
             CatalogueState state = StateFor(mode);
-            state.partPage = page;
+            state.partPage = std::min(page, 2);
+            state.editPage = page;
             for (TabPage tab : {TabPage::Report, TabPage::Edit, TabPage::PartPage,
                                 TabPage::ViewPage, TabPage::Features}) {
-                // The editor's strip has a tenth slot for its page button.
-                const int lastSlot = tab == TabPage::Edit ? 9 : 8;
-                std::vector<bool> used(10, false);
+                // Every strip, the editor's with its page button too, has nine slots.
+                const int lastSlot = 8;
+                std::vector<bool> used(9, false);
                 for (const CatalogueEntry &e : TabStripEntries(tab, state)) {
                     EXPECT_EQ(e.row, 0);
                     ASSERT_GE(e.column, 0);
