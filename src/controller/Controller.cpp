@@ -33,10 +33,9 @@ constexpr int32_t kErrorMachine = 1010;
 const std::set<std::string> &QuietCodes()
 {
     static const std::set<std::string> codes
-        = {"AH", "AL", "BL", "BO", "BZ", "C0", "C1", "C6", "CH",     "CL",     "FM",
-           "IL", "L0", "L1", "LF", "LM", "LP", "MM", "MN", "NEWCSV", "NEWLOG", "NEWRPT",
-           "OS", "P0", "P1", "PF", "R0", "R1", "RD", "RS", "SM",     "SP",     "SW",
-           "TB", "WM", "~6", "~8", "~F", "EB", "BB", "BQ", "EQ",
+        = {"AH", "AL", "BL", "BO", "BZ", "C0", "C1", "C6", "CH", "CL", "FM", "IL", "L0", "L1", "LF",
+           "LM", "LP", "MM", "MN", "NEWCSV", "NEWLOG", "NEWRPT", "OS", "P0", "P1", "PF", "R0", "R1",
+           "RD", "RS", "SM", "SP", "SW", "TB", "WM", "~6", "~8", "~F", "EB", "BB", "BQ", "EQ",
            // The window's clear-error command: the controller keeps no machine error latched.
            "%&C"};
     return codes;
