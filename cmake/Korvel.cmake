@@ -18,7 +18,7 @@ endfunction()
 # korvel_libraries(VAR): the names of all project libraries that exist, lowest layer first.
 function(korvel_libraries var)
     set(found)
-    foreach(lib korvel_automation korvel_metrology korvel_services korvel_services_ui korvel_language korvel_dialogs
+    foreach(lib korvel_automation korvel_metrology korvel_services korvel_results korvel_services_ui korvel_language korvel_dialogs
             korvel_components korvel_components_ui korvel_sim korvel_sim_ui korvel_server korvel_dbus
             korvel_monitors korvel_monitors_ui
             korvel_repository korvel_teachwin)

@@ -15,6 +15,7 @@ int RunText(const std::vector<std::string> &args);
 int RunRun(const std::vector<std::string> &args);
 int RunCheck(const std::vector<std::string> &args);
 int RunFit(const std::vector<std::string> &args);
+int RunResultsCommand(const std::vector<std::string> &args);
 
 // "--help" or "-h" among the arguments.
 bool WantsHelp(const std::vector<std::string> &args);

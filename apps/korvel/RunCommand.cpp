@@ -1,6 +1,7 @@
 // korvel run / korvel check: a part program run headless against the machine controller
 // simulator, or only loaded.
 #include "Commands.h"
+#include "RunResults.h"
 
 #include "automation/ComponentRegistry.h"
 #include "automation/NumberedError.h"
@@ -31,7 +32,8 @@ constexpr int kLoadFailed = 1;
 constexpr int kRunFailed = 2;
 
 const char *const kRunUsage
-    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace] PROGRAM\n"
+    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace]\n"
+      "                  [--results DATABASE | --no-results] PROGRAM\n"
       "\n"
       "Runs the part program PROGRAM (its partinfo.ini or its folder) against the machine\n"
       "controller simulator and prints every controller command it sends, one line each:\n"
@@ -43,6 +45,10 @@ const char *const kRunUsage
       "                           simulator before the run and not printed\n"
       "  --quiet                  print only the number of commands and batches\n"
       "  --trace                  print each executed source line on standard error\n"
+      "  --results DATABASE       keep the results in DATABASE (an SQLite file or a\n"
+      "                           postgresql:// address; see korvel results --help); by\n"
+      "                           default the configured results database, if any\n"
+      "  --no-results             keep no results\n"
       "\n"
       "Exit status: 0 the program ran to its end, 1 it could not be loaded (the reason on\n"
       "standard error), 2 a run-time error or a usage error. A run-time error is reported on\n"
@@ -172,10 +178,11 @@ std::vector<std::string> SplitCommands(const std::string &text)
 class SimulatorAgent : public MachineAgent
 {
 public:
-    SimulatorAgent(std::shared_ptr<sim::ControllerSim> controller, bool quiet)
+    SimulatorAgent(std::shared_ptr<sim::ControllerSim> controller, bool quiet, RunResults *results)
         : m_controller(std::move(controller))
         , m_data(std::make_shared<sim::SimCommonData>(m_controller))
         , m_quiet(quiet)
+        , m_results(results)
     {
     }
 
@@ -194,8 +201,14 @@ public:
         std::fflush(stdout);
         m_controller->ExecuteBatch(commands);
         // Nobody animates or prompts in a headless run, and nobody reads the simulator's
-        // transcript: a long run keeps no memory of what it sent.
-        m_controller->TakeNotices();
+        // transcript: a long run keeps no memory of what it sent. Its report lines are kept
+        // as results.
+        for (const auto &notice : m_controller->TakeNotices())
+            if (m_results && notice.kind == sim::ControllerNotice::Kind::Event
+                && notice.event == MonitorEvent::ReportLine && notice.data.ArraySize() > 0)
+                m_results->Line(notice.data.Elements()[0].ToString());
+        if (m_results)
+            m_results->BatchDone();
         m_controller->ClearTranscript();
     }
     std::shared_ptr<korvel::CommonData> CommonData() override { return m_data; }
@@ -207,6 +220,7 @@ private:
     std::shared_ptr<sim::ControllerSim> m_controller;
     std::shared_ptr<sim::SimCommonData> m_data;
     bool m_quiet;
+    RunResults *m_results;
     int m_batches = 0;
     int m_commands = 0;
 };
@@ -216,6 +230,8 @@ struct RunOptions
     bool repeat = false;
     bool quiet = false;
     bool trace = false;
+    bool noResults = false;
+    std::string results;
     std::string controllerInit;
     std::string program;
 };
@@ -232,7 +248,19 @@ int RunProgram(const RunOptions &options)
     controller->TakeNotices();
     controller->ClearTranscript();
 
-    SimulatorAgent agent(controller, options.quiet);
+    std::unique_ptr<RunResults> results;
+    if (!options.noResults) {
+        std::string error;
+        results = RunResults::Start(options.results, InformationFile(options.program),
+                                    std::filesystem::path(InformationFile(options.program))
+                                        .parent_path()
+                                        .filename()
+                                        .string(),
+                                    error);
+        if (!error.empty())
+            std::fprintf(stderr, "korvel run: no results kept: %s\n", error.c_str());
+    }
+    SimulatorAgent agent(controller, options.quiet, results.get());
     VBMachine machine;
     machine.Initialize(&program.Library(), &agent);
     machine.SetCallDepthLimit(ConfiguredCallDepthLimit());
@@ -260,12 +288,18 @@ int RunProgram(const RunOptions &options)
         ErrorPlace place;
         if (LastErrorPlace(machine, place))
             std::fprintf(stderr, "%s\n", FormatErrorPlace(place).c_str());
+        if (results)
+            results->End(true);
         return kRunFailed;
     } catch (const std::exception &error) {
         std::fflush(stdout);
         std::fprintf(stderr, "error %d (korvel run): %s\n", kGeneralError, error.what());
+        if (results)
+            results->End(true);
         return kRunFailed;
     }
+    if (results)
+        results->End(false);
     if (options.quiet)
         std::printf("%d commands in %d batches\n", agent.Commands(), agent.Batches());
     return kSuccess;
@@ -289,7 +323,13 @@ int RunRun(const std::vector<std::string> &args)
             options.quiet = true;
         else if (arg == "--trace")
             options.trace = true;
-        else if (arg == "--controller-init") {
+        else if (arg == "--no-results")
+            options.noResults = true;
+        else if (arg == "--results") {
+            if (i + 1 >= args.size())
+                return UsageError("run", "--results takes the database", kRunUsage);
+            options.results = args[++i];
+        } else if (arg == "--controller-init") {
             if (i + 1 >= args.size())
                 return UsageError("run", "--controller-init takes the commands", kRunUsage);
             options.controllerInit = args[++i];

@@ -22,6 +22,7 @@ const Subcommand kSubcommands[] = {
     {"run", korvel::cli::RunRun, "run a part program against the controller simulator"},
     {"check", korvel::cli::RunCheck, "load a part program and report whether it compiles"},
     {"fit", korvel::cli::RunFit, "fit a feature to a file of probe points"},
+    {"results", korvel::cli::RunResultsCommand, "the results database: list, show, spc, export"},
 };
 
 void PrintUsage(FILE *out)

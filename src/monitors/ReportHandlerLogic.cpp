@@ -74,6 +74,7 @@ ReportHandlerLogic::~ReportHandlerLogic() = default;
 
 void ReportHandlerLogic::Post(const std::string &line)
 {
+    m_results.Take(line);
     if (!Contained("ReportHandler.Post", [&] {
             if (m_engine)
                 m_engine->PostTQB(line);
@@ -339,6 +340,7 @@ void ReportHandlerLogic::PostDatabaseLines()
 
 void ReportHandlerLogic::ReportInterrupt()
 {
+    m_results.FeatureBoundary();
     if (!m_engine)
         return;
     Contained("ReportHandler.ReportInterrupt.TimeSlice", [&] { m_engine->TimeSlice(); });

@@ -5,6 +5,7 @@
 #include "automation/ReportEngine.h"
 #include "monitors/MonitorHandlers.h"
 #include "monitors/ReportPageStore.h"
+#include "results/ReportResults.h"
 
 #include <cstdint>
 #include <functional>
@@ -124,6 +125,8 @@ private:
     bool m_continuousPrinting = false;
     std::string m_pdfFolder;
     std::function<void(const std::string &)> m_statusLine;
+    // Every line the engine gets also goes to the results database of runs.
+    results::ReportResults m_results;
 };
 
 // The error number at the start of an engine error message (its first seven characters).

@@ -15,6 +15,7 @@
 #include "monitors/ui/QtReportSurface.h"
 #include "monitors/ui/ReportHandler.h"
 #include "monitors/ui/ReportWriter.h"
+#include "monitors/ui/TrendsView.h"
 #include "server/FormController.h"
 #include "server/Pump.h"
 #include "server/TeachJournal.h"
@@ -268,6 +269,9 @@ void FormMain::BuildControls()
             m_controller->AgentInterrupt("SupportTasks.Agent FEATUREDATA " + feature);
         });
     });
+
+    m_trends = new TrendsView(m_tabStrip);
+    m_trends->hide();
 
     m_tabCommands = new QWidget(m_tabStrip);
     m_tabCommands->setObjectName(QStringLiteral("picTabCommands"));

@@ -416,6 +416,7 @@ private:
     QWidget *m_editHost = nullptr;
     QWidget *m_partHost = nullptr;
     QWidget *m_featureHost = nullptr;
+    class TrendsView *m_trends = nullptr; // the Trends tab of Run mode
     QTreeWidget *m_features = nullptr;
     QWidget *m_tabCommands = nullptr;
     QWidget *m_sidebar = nullptr;

@@ -5,6 +5,7 @@
 #include "components/ui/PartDisplayGraphics.h"
 #include "language/VBDebug.h"
 #include "language/VBPartProgram.h"
+#include "monitors/ui/TrendsView.h"
 #include "server/FormController.h"
 #include "server/LoopDialog.h"
 #include "server/ProgramInformation.h"
@@ -57,6 +58,7 @@ constexpr TabInfo kTabs[] = {
     {"part", 44327, 44328, TabListImage::Part},
     {"edit", 44192, 44193, TabListImage::Edit},
     {"feature", 44412, 44413, TabListImage::Feature},
+    {"trends", 49001, 49002, TabListImage::Feature},
 };
 
 const TabInfo *FindTab(const std::string &key)
@@ -770,13 +772,18 @@ void FormMain::TabClicked(int index)
             TabCommandSetEdit();
         } else if (key == "feature") {
             TabCommandSetFeature();
+        } else if (key == "trends") {
+            ClearTabButtons();
+            ShowHost(m_trends);
+            m_trends->Refresh();
         }
     });
 }
 
 void FormMain::ShowHost(QWidget *host)
 {
-    for (QWidget *candidate : {m_reportHost, m_editHost, m_partHost, m_featureHost})
+    for (QWidget *candidate :
+         {m_reportHost, m_editHost, m_partHost, m_featureHost, static_cast<QWidget *>(m_trends)})
         candidate->setVisible(candidate == host);
     if (m_partDisplay)
         m_partDisplay->SetVisible(host == m_partHost);

@@ -5,6 +5,7 @@
 #include "automation/HostContext.h"
 #include "components/ui/PartDisplayGraphics.h"
 #include "monitors/ui/ReportWriter.h"
+#include "monitors/ui/TrendsView.h"
 #include "server/FormController.h"
 #include "services/Contain.h"
 #include "services/StringRes.h"
@@ -434,7 +435,8 @@ void FormMain::LayoutWindow()
     m_tabBar_->setGeometry(0, 0, Px(stripWidth), Px(tabHeight));
     const int hostTop = tabHeight;
     const int hostHeight = std::max(0, stripHeight - tabHeight - cmdH);
-    for (QWidget *host : {m_reportHost, m_editHost, m_partHost, m_featureHost})
+    for (QWidget *host :
+         {m_reportHost, m_editHost, m_partHost, m_featureHost, static_cast<QWidget *>(m_trends)})
         host->setGeometry(0, Px(hostTop), Px(stripWidth), Px(hostHeight));
     if (QWidget *display = m_partDisplay ? m_partDisplay->Widget() : nullptr)
         display->setGeometry(m_partHost->rect());

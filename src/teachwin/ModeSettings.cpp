@@ -23,7 +23,7 @@ const ModeSettings &SettingsOfMode(OperatingMode mode)
                                        1,         {"report", "part", "edit", "feature"},
                                        1,         {"TIP0", "OFFLINETEACH"}};
     static const ModeSettings run {
-        30003, 55, "Run", kRunButtons, 0, {"report", "part", "feature"}, 2, {"TIP0"}};
+        30003, 55, "Run", kRunButtons, 0, {"report", "part", "feature", "trends"}, 2, {"TIP0"}};
     switch (mode) {
     case OperatingMode::Run:
         return run;
@@ -64,6 +64,8 @@ int32_t TabHeaderTip(const std::string &key)
         return 44216;
     if (key == "feature")
         return 44413;
+    if (key == "trends")
+        return 49002;
     return 0;
 }
 

@@ -6,8 +6,11 @@
 #include "monitors/ui/DrawObject.h"
 #include "monitors/ui/FormExportCAD.h"
 #include "monitors/ui/ReportWriter.h"
+#include "monitors/ui/TrendsView.h"
 #include "repository/FormPartInfo.h"
 #include "repository/FormSelectPart.h"
+#include "results/ResultsLocation.h"
+#include "results/ResultsStore.h"
 #include "server/ProgramInformation.h"
 #include "support/PdfInfo.h"
 #include "support/RunProgram.h"
@@ -759,6 +762,47 @@ TEST_F(OperatorJourney, CloseWithUnsavedChangesAndYesSavesThem)
     EXPECT_TRUE(Contains(ReadFile(main), circle));
     const ProgramResult check = RunKorvel({"check", BracketA()});
     EXPECT_EQ(check.exitCode, 0) << check.err;
+}
+
+// Journey 9: every run lands in the repository's results database as it goes; the Trends tab of
+// Run mode shows a characteristic over the runs, and says how many more runs capability needs.
+TEST_F(OperatorJourney, RunsAreKeptInTheResultsDatabaseAndTrendOnTheirTab)
+{
+    PrepareBracketA();
+    const std::string files = dir.Path() + "/results";
+    RunBracketAInRunMode(files);
+    ASSERT_TRUE(Idle());
+    for (int i = 0; i < 2; ++i) {
+        WhenMessageBox("Yes", [this, files] { WhenInformationDialog(files); });
+        TapSidebar(kFileButton, 44036); // Repeat
+        ASSERT_TRUE(Idle());
+    }
+    auto store
+        = results::OpenReader(results::ParseLocation(repository + "/Results/results.sqlite3"));
+    // The teach session's own runs of the scratch program are kept too; these are the three.
+    const auto runs = store->ListRuns({"bracket-a", "", "", "", 0});
+    ASSERT_EQ(runs.size(), 3u);
+    for (const results::RunSummary &run : runs)
+        EXPECT_EQ(run.outcome, results::RunOutcome::Complete);
+    // The repeated runs skip the alignment: fewer characteristics, the same ones each time.
+    EXPECT_EQ(runs[0].characteristics, runs[1].characteristics);
+    EXPECT_GT(runs[2].characteristics, runs[1].characteristics);
+    const auto last = store->LoadRun(runs[0].header.uid);
+    ASSERT_TRUE(last && !last->features.empty());
+    const std::string characteristic
+        = last->features[0].name + "." + last->features[0].characteristics.at(0).name;
+
+    TapTab("trends");
+    ASSERT_TRUE(Idle());
+    auto *trends = window->findChild<TrendsView *>();
+    ASSERT_TRUE(trends);
+    EXPECT_TRUE(trends->isVisible());
+    ASSERT_TRUE(trends->Select("bracket-a", characteristic));
+    EXPECT_EQ(trends->Chart().Figures().count, 3);
+    EXPECT_TRUE(trends->FiguresText().contains(
+        QString::fromStdString(GetResStringFormat(49008, std::string("17")))))
+        << trends->FiguresText().toStdString();
+    SaveShot(window, "guide-trends");
 }
 
 } // namespace

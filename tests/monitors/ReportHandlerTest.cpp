@@ -3,6 +3,8 @@
 
 #include "ReportTestFakes.h"
 #include "automation/ComponentRegistry.h"
+#include "results/ResultsLocation.h"
+#include "results/ResultsStore.h"
 #include "services/IniFile.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
@@ -662,3 +664,45 @@ TEST_F(ReportHandlerTest, WithoutAReportFolderThePdfGoesBesideTheProgram)
 }
 
 } // namespace
+
+// The runs the handler reports are kept in the configured results database with their header,
+// each feature as soon as the deferred step after it runs.
+TEST_F(ReportHandlerTest, RunsGoToTheConfiguredResultsDatabase)
+{
+    const std::string database = install.File("Results/results.sqlite3");
+    RegEntry results;
+    results.CreateKey("Korvel\\Results");
+    results.SetString("Database", database);
+    RegEntry labels;
+    labels.CreateKey("Machines\\Bench\\DatabaseLabels");
+    labels.SetString("DBLabel2", "Customer");
+    RegEntry relations;
+    relations.CreateKey("Users\\Tester\\DatabaseRelations");
+    relations.SetString("Customer", "ACME");
+    const std::string info = InfoFile("[Part]\r\nName=Bracket 4711\r\nSerialNumber=SN-5\r\n");
+    Start();
+    handler->ProcessAgentEvent(Variant::ArrayOf({int16_t(0), "P1", info}));
+    for (const char *line : {"F|CIR1|4", "R|CIR1|X|20.000|20.004|-0.1|0.1",
+                             "R|CIR1|D|12.000|12.080|-0.05|0.05", "T|note"})
+        handler->ProcessReportEvent(Variant::ArrayOf({line}));
+    Pump();
+    auto store = results::OpenReader(results::ParseLocation(database));
+    auto runs = store->ListRuns({});
+    ASSERT_EQ(runs.size(), 1u);
+    // Measured and kept before the run ends: a crash now loses nothing of it.
+    EXPECT_EQ(runs[0].characteristics, 2);
+    EXPECT_EQ(runs[0].outOfTolerance, 1);
+    EXPECT_EQ(runs[0].outcome, results::RunOutcome::Running);
+    handler->ProcessAgentEvent(Variant::ArrayOf({int16_t(1)}));
+    Pump();
+    const auto run = store->LoadRun(runs[0].header.uid);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->summary.outcome, results::RunOutcome::Complete);
+    EXPECT_EQ(run->summary.header.program, "Bracket 4711");
+    EXPECT_EQ(run->summary.header.serial, "SN-5");
+    EXPECT_EQ(run->summary.header.operatorName, "Operator Jane");
+    ASSERT_EQ(run->summary.header.labels.size(), 1u);
+    EXPECT_EQ(run->summary.header.labels[0].index, 2);
+    EXPECT_EQ(run->summary.header.labels[0].label, "Customer");
+    EXPECT_EQ(run->summary.header.labels[0].value, "ACME");
+}

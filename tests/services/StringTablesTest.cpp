@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = KORVEL_SOURCE_DIR;
 const char *const kLanguages[] = {"ENU", "DEU"};
-const int32_t kBlocks[] = {11000, 40000, 42000, 44000, 46000, 47000, 105000, 169000};
+const int32_t kBlocks[] = {11000, 40000, 42000, 44000, 46000, 47000, 49000, 105000, 169000};
 
 std::set<std::string> Placeholders(const std::string &text)
 {

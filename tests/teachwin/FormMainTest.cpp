@@ -93,7 +93,7 @@ TEST_F(FormMainTest, ModeSwitchingTable)
          55,
          0,
          {0, 4, 6, 7, 8},
-         {"report", "part", "feature"},
+         {"report", "part", "feature", "trends"},
          "part",
          "Run",
          {"TIP0"}},
@@ -202,7 +202,8 @@ TEST_F(FormMainTest, SwitchingFromProgramToRunRemovesTheEditTab)
     EXPECT_EQ(window->TabKeys().back(), "feature");
     std::string nothing;
     window->CommandSetRun(nothing, false);
-    EXPECT_EQ(window->TabKeys(), (std::vector<std::string> {"report", "part", "feature"}));
+    EXPECT_EQ(window->TabKeys(),
+              (std::vector<std::string> {"report", "part", "feature", "trends"}));
 }
 
 TEST_F(FormMainTest, PartChangedIsFalseWithoutADebugger)
@@ -313,6 +314,11 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
             for (const std::string &key : window->TabKeys()) {
                 SCOPED_TRACE(key);
                 window->TabSet(key);
+                if (key == "trends") {
+                    // The Trends tab has its own controls and no tab commands.
+                    EXPECT_EQ(window->TabButtons().Count(), 0);
+                    continue;
+                }
                 const TabPage page = key == "report" ? TabPage::Report
                     : key == "edit"                  ? TabPage::Edit
                     : key == "feature"               ? TabPage::Features

@@ -143,7 +143,7 @@ TEST(ModeSettingsTest, TheModeTable)
     EXPECT_EQ(measure.modePicture, 57);
     EXPECT_EQ(program.modePicture, 52);
     EXPECT_EQ(run.modePicture, 55);
-    EXPECT_EQ(run.tabs, (std::vector<std::string> {"report", "part", "feature"}));
+    EXPECT_EQ(run.tabs, (std::vector<std::string> {"report", "part", "feature", "trends"}));
     EXPECT_EQ(program.tabs, (std::vector<std::string> {"report", "part", "edit", "feature"}));
     EXPECT_EQ(program.postedCommands, (std::vector<std::string> {"TIP0", "OFFLINETEACH"}));
     EXPECT_EQ(run.postedCommands, (std::vector<std::string> {"TIP0"}));

@@ -1,0 +1,154 @@
+#include "results/ResultsDatabase.h"
+#include "results/ResultsLocation.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <unordered_map>
+
+namespace korvel::results {
+
+namespace {
+
+// Type numbers of the parameters we send and the columns we read (pg_type.dat).
+constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700;
+
+void DropNotice(void *, const char *) { }
+
+class PostgresDatabase : public ResultsDatabase
+{
+public:
+    PostgresDatabase(const std::string &address, int connectTimeoutSeconds)
+        : m_shown(RedactPassword(address))
+    {
+        const std::string timeout = std::to_string(connectTimeoutSeconds);
+        const char *keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
+        const char *values[] = {address.c_str(), timeout.c_str(), "korvel", nullptr};
+        m_conn = PQconnectdbParams(keys, values, 1);
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+            const std::string message = m_conn ? PQerrorMessage(m_conn) : "out of memory";
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            // The server's message names host and port, never the password; still, it goes
+            // through the same filter as everything shown.
+            throw DbError(m_shown + ": " + RedactPassword(Trimmed(message)), true);
+        }
+        PQsetNoticeProcessor(m_conn, DropNotice, nullptr);
+    }
+
+    ~PostgresDatabase() override { PQfinish(m_conn); }
+
+    Engine Kind() const override { return Engine::Postgres; }
+    std::string Describe() const override { return m_shown; }
+
+    std::vector<DbRow> Query(const std::string &sql, const std::vector<DbValue> &params) override
+    {
+        std::vector<Oid> types(params.size(), 0);
+        std::vector<std::string> texts(params.size());
+        std::vector<const char *> values(params.size(), nullptr);
+        for (size_t i = 0; i < params.size(); ++i) {
+            const DbValue &value = params[i];
+            if (std::holds_alternative<std::monostate>(value))
+                continue; // NULL, its type taken from where it goes
+            types[i] = std::holds_alternative<int64_t>(value) ? kInt8
+                : std::holds_alternative<double>(value)       ? kFloat8
+                                                              : kText;
+            texts[i] = TextOf(value);
+            values[i] = texts[i].c_str();
+        }
+        PGresult *result = PQexecParams(m_conn, sql.c_str(), int(params.size()), types.data(),
+                                        values.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const std::string message = result ? PQresultErrorMessage(result) : "";
+            PQclear(result);
+            Fail(message);
+        }
+        std::vector<DbRow> rows;
+        const int count = PQntuples(result);
+        const int columns = PQnfields(result);
+        rows.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            DbRow row(columns);
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(result, r, c))
+                    continue;
+                const char *text = PQgetvalue(result, r, c);
+                switch (PQftype(result, c)) {
+                case kInt8:
+                case kInt2:
+                case kInt4:
+                    row[c] = int64_t(std::strtoll(text, nullptr, 10));
+                    break;
+                case kFloat4:
+                case kFloat8:
+                case kNumeric:
+                    row[c] = std::strtod(text, nullptr);
+                    break;
+                default:
+                    row[c] = std::string(text, PQgetlength(result, r, c));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        PQclear(result);
+        return rows;
+    }
+
+    void ExecScript(const std::string &sql) override
+    {
+        PGresult *result = PQexec(m_conn, sql.c_str());
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        const std::string message = result ? PQresultErrorMessage(result) : "";
+        PQclear(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            Fail(message);
+    }
+
+    void Begin() override { ExecScript("BEGIN"); }
+    void Commit() override { ExecScript("COMMIT"); }
+    void Rollback() noexcept override
+    {
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK
+            && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
+    void LockSchema() override
+    {
+        // One number for the whole store: whoever migrates first, the other waits.
+        ExecScript("SELECT pg_advisory_xact_lock(7341027)");
+    }
+    std::string IdColumnType() const override
+    {
+        return "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+    }
+
+private:
+    static std::string Trimmed(std::string text)
+    {
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+        return text;
+    }
+
+    [[noreturn]] void Fail(const std::string &message)
+    {
+        const bool lost = PQstatus(m_conn) != CONNECTION_OK;
+        std::string shown = Trimmed(message.empty() ? PQerrorMessage(m_conn) : message);
+        throw DbError(m_shown + ": " + RedactPassword(shown), lost);
+    }
+
+    std::string m_shown;
+    PGconn *m_conn = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<ResultsDatabase> OpenPostgresDatabase(const std::string &address,
+                                                      int connectTimeoutSeconds)
+{
+    return std::make_unique<PostgresDatabase>(address, connectTimeoutSeconds);
+}
+
+} // namespace korvel::results
