@@ -494,7 +494,7 @@ void FormMain::CommandEditor(const std::string &word, const std::string &argumen
 {
     Reported("FormMain.CommandEditor", [&] {
         if (word == "DEBUGMORE") {
-            m_editPage = m_editPage == 1 ? 2 : 1;
+            m_editPage = m_editPage % kEditPages + 1; // the third page turns back to the first
             if (SelectedTab() == "edit")
                 TabCommandSetEdit();
             return;

@@ -236,7 +236,7 @@ TEST_F(EditorViewTest, StripCommandsCutPasteUndoRedoAndFind)
     EXPECT_EQ(dialogs.Questions().back().text, GetResString(44440));
 }
 
-TEST_F(EditorViewTest, EditStripHasTwoPagesOfTenSlots)
+TEST_F(EditorViewTest, EditStripTurnsToItsSecondPageWithTheAborts)
 {
     window->TabSet("edit");
     ASSERT_NE(window->FindTabButton(GetResString(44434)), nullptr);

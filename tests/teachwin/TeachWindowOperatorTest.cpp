@@ -7,6 +7,7 @@
 #include "server/TeacherAgent.h"
 #include "services/StringRes.h"
 #include "support/qt/ModalHelpers.h"
+#include "teachwin/CommandBar.h"
 #include "teachwin/EditorListView.h"
 #include "teachwin/FormLoop.h"
 #include "teachwin/HelpTipTimer.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 
 #include <map>
+#include <set>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -284,6 +286,80 @@ TEST_F(TeachWindowOperatorTest, SaveAsPutsTheNewNameIntoTheTitle)
     EXPECT_TRUE(window->Title()->text().contains(QStringLiteral("Bracket")))
         << window->Title()->text().toStdString();
     EXPECT_EQ(window->Title()->accessibleName(), window->Title()->text());
+}
+
+// The editor strip keeps nine slots of a ninth of its width on every page, at every screen
+// width; "More" in the ninth slot turns through the pages, so every editor command is reachable
+// and the aborts are in the same place on each page.
+class EditStripTest : public TeachWindowOperatorTest
+{
+protected:
+    void Check()
+    {
+        StartTeacher();
+        EnterProgramMode();
+        for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
+            window->resize(size);
+            window->TabSet("edit");
+            Settle();
+            SCOPED_TRACE(size.width());
+            std::set<std::string> reached;
+            for (int page = 1; page <= 3; ++page) {
+                ASSERT_EQ(window->EditPage(), page);
+                CommandBar &strip = window->TabButtons();
+                const double slot = window->TabCommandStrip()->width() / 9.0;
+                OwnerDrawnButton *more = nullptr;
+                std::map<std::string, int> slotOf;
+                for (int i = 0; i < strip.Count(); ++i) {
+                    const CustomCommand *button = strip.Button(i);
+                    OwnerDrawnButton *control = strip.Control(i);
+                    EXPECT_LE(button->nLeft, 8) << button->sCommand;
+                    EXPECT_NEAR(control->width(), slot, 2.0) << button->sCommand;
+                    EXPECT_NEAR(control->x(), button->nLeft * slot, 2.0) << button->sCommand;
+                    EXPECT_TRUE(control->isVisible()) << button->sCommand;
+                    reached.insert(button->sCommand);
+                    slotOf[button->sCommand] = button->nLeft;
+                    if (button->sCommand == "DEBUGMORE")
+                        more = control;
+                }
+                EXPECT_EQ(slotOf["ABORTPROGRAM"], 7) << "page " << page;
+                EXPECT_EQ(slotOf["ABORTCMD"], 6) << "page " << page;
+                ASSERT_NE(more, nullptr) << "page " << page;
+                EXPECT_EQ(slotOf["DEBUGMORE"], 8);
+                SaveShot(window,
+                         QStringLiteral("edit-strip-%1-%2-page%3")
+                             .arg(Language() == 1031 ? "de" : "en")
+                             .arg(size.width())
+                             .arg(page));
+                window->forward = true;
+                TapControl(more);
+                Drain();
+                window->forward = false;
+            }
+            EXPECT_EQ(window->EditPage(), 1) << "the third page turns back to the first";
+            for (const char *command :
+                 {"DEBUGCUT", "DEBUGCOPY", "DEBUGPASTE", "DEBUGMODIFY", "DEBUGPRINT", "DEBUGSTEP",
+                  "DEBUGRUN", "DEBUGBREAK", "DEBUGRUNTO", "DEBUGUNDO", "DEBUGREDO", "DEBUGFIND",
+                  "DEBUGFINDPREV", "DEBUGCHECK"})
+                EXPECT_EQ(reached.count(command), 1u) << command;
+        }
+    }
+};
+
+TEST_F(EditStripTest, NineSlotsOfANinthOnEveryPageAndEveryCommandReachable)
+{
+    Check();
+}
+
+class GermanEditStripTest : public EditStripTest
+{
+protected:
+    int32_t Language() const override { return 1031; }
+};
+
+TEST_F(GermanEditStripTest, NineSlotsOfANinthOnEveryPageAndEveryCommandReachable)
+{
+    Check();
 }
 
 class GermanTeachWindowTest : public TeachWindowOperatorTest

@@ -446,19 +446,22 @@ constexpr SlotRow kReportRows[]
 constexpr SlotRow kReportMeasureRows[]
     = {kPrintReport, kClearError, kClearReport, kAbortCommand, kShowPrompt};
 
+// The editor strip keeps nine slots of a ninth of the width on each of its three pages: six
+// commands, the two aborts in the same two slots on every page, and "More" in the ninth slot,
+// which turns to the next page (from the third back to the first).
+constexpr SlotRow kEditAbortCommand = {"ABORTCMD", 44186, 44187, EditBarImage::AbortCommand};
+constexpr SlotRow kEditAbortProgram = {"ABORTPROGRAM", 44188, 44189, EditBarImage::AbortProgram};
 constexpr SlotRow kEditRows[] = {
     {"DEBUGCUT", 44174, 44175, EditBarImage::Cut},
     {"DEBUGCOPY", 44176, 44177, EditBarImage::Copy},
     {"DEBUGPASTE", 44178, 44179, EditBarImage::Paste},
     {"DEBUGMODIFY", 44319, 44320, EditBarImage::Modify},
-    {"DEBUGPRINT", 44180, 44181, EditBarImage::Print},
     {"DEBUGSTEP", 44182, 44183, EditBarImage::DebugStep}, // a toggle, released
     {"DEBUGRUN", 44184, 44185, EditBarImage::DebugRun},
-    {"ABORTCMD", 44186, 44187, EditBarImage::AbortCommand},
-    {"ABORTPROGRAM", 44188, 44189, EditBarImage::AbortProgram},
+    kEditAbortCommand,
+    kEditAbortProgram,
 };
-constexpr int kEditStepSlot = 5;
-// The editor strip's tenth slot turns to the other page; the aborts stay on both pages.
+constexpr int kEditStepSlot = 4;
 constexpr SlotRow kEditMore = {"DEBUGMORE", 44434, 44435, EditBarImage::EditMore};
 constexpr SlotRow kEditPage2Rows[] = {
     {"DEBUGBREAK", 44420, 44421, EditBarImage::Breakpoint},
@@ -467,11 +470,15 @@ constexpr SlotRow kEditPage2Rows[] = {
     {"DEBUGREDO", 44426, 44427, EditBarImage::Redo},
     {"DEBUGFIND", 44428, 44429, EditBarImage::Find},
     {"DEBUGFINDPREV", 44430, 44431, EditBarImage::FindPrevious},
-    {"DEBUGCHECK", 44432, 44433, EditBarImage::Check},
-    {"ABORTCMD", 44186, 44187, EditBarImage::AbortCommand},
-    {"ABORTPROGRAM", 44188, 44189, EditBarImage::AbortProgram},
+    kEditAbortCommand,
+    kEditAbortProgram,
 };
-constexpr int16_t kEditMoreSlot = 9;
+constexpr SlotRow kEditPage3Rows[] = {
+    {"DEBUGCHECK", 44432, 44433, EditBarImage::Check},
+    {"DEBUGPRINT", 44180, 44181, EditBarImage::Print},
+};
+constexpr int16_t kEditAbortSlot = 6;
+constexpr int16_t kEditMoreSlot = 8;
 
 constexpr SlotRow kFeatureDetail = {"SHOWFEATUREDETAIL SupportTasks.Agent FEATUREDATA ", 44414,
                                     44415, EditBarImage::FeatureDetail};
@@ -588,6 +595,13 @@ std::vector<CatalogueEntry> TabStripEntries(TabPage page, const CatalogueState &
             return {};
         if (state.editPage == 2) {
             std::vector<CatalogueEntry> entries = Slots(kEditPage2Rows);
+            entries.push_back(Slot(kEditMore, kEditMoreSlot));
+            return entries;
+        }
+        if (state.editPage == 3) {
+            std::vector<CatalogueEntry> entries = Slots(kEditPage3Rows);
+            entries.push_back(Slot(kEditAbortCommand, kEditAbortSlot));
+            entries.push_back(Slot(kEditAbortProgram, kEditAbortSlot + 1));
             entries.push_back(Slot(kEditMore, kEditMoreSlot));
             return entries;
         }

@@ -65,9 +65,12 @@ struct CatalogueState
     bool partIcon = true;
     bool rotateCentreActive = false;
     bool zoomWindowActive = false;
-    // Editor tab strip: page 1 the list's own commands, page 2 breakpoints, undo and find.
+    // Editor tab strip: page 1 the list's own commands, page 2 breakpoints, undo and find,
+    // page 3 the program check and print (kEditPages pages, "More" turns to the next).
     int editPage = 1;
 };
+
+inline constexpr int kEditPages = 3;
 
 // The nine sidebars, one per main button.
 namespace Sidebar {

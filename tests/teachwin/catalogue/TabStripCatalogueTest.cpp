@@ -1,5 +1,7 @@
 #include "CatalogueRows.h"
 
+#include <algorithm>
+
 namespace korvel::test {
 namespace {
 
@@ -36,18 +38,17 @@ TEST(TabStripCatalogue, EditorStripInProgramModeWithTheStepToggle)
                 {"DEBUGCOPY", 44176, 44177, 1, 0, 1},
                 {"DEBUGPASTE", 44178, 44179, 2, 0, 2},
                 {"DEBUGMODIFY", 44319, 44320, 12, 0, 3},
-                {"DEBUGPRINT", 44180, 44181, 3, 0, 4},
-                {"DEBUGSTEP", 44182, 44183, 5, 0, 5, kToggle, false},
-                {"DEBUGRUN", 44184, 44185, 4, 0, 6},
-                {"ABORTCMD", 44186, 44187, 10, 0, 7},
-                {"ABORTPROGRAM", 44188, 44189, 6, 0, 8},
-                {"DEBUGMORE", 44434, 44435, 45, 0, 9}},
+                {"DEBUGSTEP", 44182, 44183, 5, 0, 4, kToggle, false},
+                {"DEBUGRUN", 44184, 44185, 4, 0, 5},
+                {"ABORTCMD", 44186, 44187, 10, 0, 6},
+                {"ABORTPROGRAM", 44188, 44189, 6, 0, 7},
+                {"DEBUGMORE", 44434, 44435, 45, 0, 8}},
                "Program");
     for (int mode : {kNone, kRun, kMeasure})
         EXPECT_TRUE(TabStripEntries(TabPage::Edit, StateFor(mode)).empty()) << mode;
 }
 
-TEST(TabStripCatalogue, EditorPageTwoHoldsBreakpointsUndoFindAndTheAborts)
+TEST(TabStripCatalogue, EditorPagesTwoAndThreeHoldBreakpointsUndoFindCheckPrintAndTheAborts)
 {
     CatalogueState state = StateFor(kProgram);
     state.editPage = 2;
@@ -58,11 +59,18 @@ TEST(TabStripCatalogue, EditorPageTwoHoldsBreakpointsUndoFindAndTheAborts)
                 {"DEBUGREDO", 44426, 44427, 41, 0, 3},
                 {"DEBUGFIND", 44428, 44429, 42, 0, 4},
                 {"DEBUGFINDPREV", 44430, 44431, 43, 0, 5},
-                {"DEBUGCHECK", 44432, 44433, 44, 0, 6},
-                {"ABORTCMD", 44186, 44187, 10, 0, 7},
-                {"ABORTPROGRAM", 44188, 44189, 6, 0, 8},
-                {"DEBUGMORE", 44434, 44435, 45, 0, 9}},
+                {"ABORTCMD", 44186, 44187, 10, 0, 6},
+                {"ABORTPROGRAM", 44188, 44189, 6, 0, 7},
+                {"DEBUGMORE", 44434, 44435, 45, 0, 8}},
                "Program page 2");
+    state.editPage = 3;
+    ExpectRows(TabStripEntries(TabPage::Edit, state),
+               {{"DEBUGCHECK", 44432, 44433, 44, 0, 0},
+                {"DEBUGPRINT", 44180, 44181, 3, 0, 1},
+                {"ABORTCMD", 44186, 44187, 10, 0, 6},
+                {"ABORTPROGRAM", 44188, 44189, 6, 0, 7},
+                {"DEBUGMORE", 44434, 44435, 45, 0, 8}},
+               "Program page 3");
 }
 
 TEST(TabStripCatalogue, FeatureStripKeepsTheTrailingBlank)
@@ -149,14 +157,15 @@ TEST(TabStripCatalogue, ViewPage)
 TEST(TabStripCatalogue, EveryStripFitsNineSlotsOnce)
 {
     for (int mode : {kNone, kRun, kMeasure, kProgram}) {
-        for (int page = 1; page <= 2; ++page) {
+        for (int page = 1; page <= kEditPages; ++page) {
             CatalogueState state = StateFor(mode);
-            state.partPage = page;
+            state.partPage = std::min(page, 2);
+            state.editPage = page;
             for (TabPage tab : {TabPage::Report, TabPage::Edit, TabPage::PartPage,
                                 TabPage::ViewPage, TabPage::Features}) {
-                // The editor's strip has a tenth slot for its page button.
-                const int lastSlot = tab == TabPage::Edit ? 9 : 8;
-                std::vector<bool> used(10, false);
+                // Every strip, the editor's with its page button too, has nine slots.
+                const int lastSlot = 8;
+                std::vector<bool> used(9, false);
                 for (const CatalogueEntry &e : TabStripEntries(tab, state)) {
                     EXPECT_EQ(e.row, 0);
                     ASSERT_GE(e.column, 0);
