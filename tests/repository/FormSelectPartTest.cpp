@@ -97,7 +97,7 @@ TEST_F(FormSelectPartTest, AProgramSelectedWithoutATapFillsTheNameAndEnablesOk)
     test::MakeProgram(dir, "Programs", "Flange");
     test::MakeProgram(dir, "Programs", "Cover");
     std::string named;
-    WhenReady([&](FormSelectPart *form) {
+    WhenPartSelection([&](FormSelectPart *form) {
         // Names an assistive tool reads.
         EXPECT_FALSE(form->txtName()->accessibleName().isEmpty());
         EXPECT_FALSE(form->lvParts()->accessibleName().isEmpty());
@@ -134,7 +134,7 @@ TEST_F(FormSelectPartTest, TheRequestCarriesTheTitleAndTheHelpContext)
         SCOPED_TRACE(row.title);
         QString title;
         int32_t helpId = -1;
-        WhenReady([&](FormSelectPart *form) {
+        WhenPartSelection([&](FormSelectPart *form) {
             title = form->windowTitle();
             helpId = form->HelpId();
             Tap(form->cmdCancel());
