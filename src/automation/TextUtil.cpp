@@ -1,5 +1,8 @@
 #include "automation/TextUtil.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace korvel {
 
 char FoldAscii(char c)
@@ -77,6 +80,25 @@ std::vector<std::string> SplitNonEmpty(std::string_view text, char separator)
         start = end + 1;
     }
     return parts;
+}
+
+std::optional<double> ParseFixedNumber(const std::string &text, int *decimals)
+{
+    std::string_view digits = TrimBlanks(text);
+    if (!digits.empty() && digits[0] == '+')
+        digits.remove_prefix(1);
+    if (digits.empty() || digits[0] == '+')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                              std::chars_format::fixed);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
+        return std::nullopt;
+    if (decimals) {
+        const size_t point = digits.find('.');
+        *decimals = point == std::string_view::npos ? 0 : int(digits.size() - point - 1);
+    }
+    return value;
 }
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,9 @@ std::string_view TrimBlanks(std::string_view text);
 
 // The non-empty parts of the text between separators ("a\\\\b\\" gives "a", "b").
 std::vector<std::string> SplitNonEmpty(std::string_view text, char separator);
+
+// The number a fixed-point text holds ("+1.5", " -0.020 "), with the decimals it is written
+// with; nothing for any other text.
+std::optional<double> ParseFixedNumber(const std::string &text, int *decimals = nullptr);
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #include "components/ReportGraphic.h"
 
+#include "automation/TextUtil.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -71,8 +73,8 @@ std::string DeviationChartSvg(const std::string &feature,
 
     int y = kTitleHeight;
     for (const ReportCharacteristic *row : rows) {
-        const auto lower = ParseReportNumber(row->lower);
-        const auto upper = ParseReportNumber(row->upper);
+        const auto lower = ParseFixedNumber(row->lower);
+        const auto upper = ParseFixedNumber(row->upper);
         const double deviation = row->Deviation();
         // Each row on its own scale: the band and the deviation fit with room to spare.
         double reach = std::max(

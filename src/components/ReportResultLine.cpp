@@ -40,25 +40,6 @@ double Round(double value, int decimals)
 
 } // namespace
 
-std::optional<double> ParseReportNumber(const std::string &text, int *decimals)
-{
-    std::string_view digits = TrimBlanks(text);
-    if (!digits.empty() && digits[0] == '+')
-        digits.remove_prefix(1);
-    if (digits.empty() || digits[0] == '+')
-        return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                              std::chars_format::fixed);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
-        return std::nullopt;
-    if (decimals) {
-        const size_t point = digits.find('.');
-        *decimals = point == std::string_view::npos ? 0 : int(digits.size() - point - 1);
-    }
-    return value;
-}
-
 std::string FormatReportNumber(double value, int decimals, bool withSign)
 {
     decimals = std::clamp(decimals, 0, 12);
@@ -75,10 +56,10 @@ void ReportCharacteristic::Evaluate()
     hasDeviation = toleranced = outOfTolerance = false;
     m_deviation = m_exceed = 0;
     int nominalDecimals = 0, measuredDecimals = 0, lowerDecimals = 0, upperDecimals = 0;
-    const auto nominalValue = ParseReportNumber(nominal, &nominalDecimals);
-    const auto measuredValue = ParseReportNumber(measured, &measuredDecimals);
-    const auto lowerValue = ParseReportNumber(lower, &lowerDecimals);
-    const auto upperValue = ParseReportNumber(upper, &upperDecimals);
+    const auto nominalValue = ParseFixedNumber(nominal, &nominalDecimals);
+    const auto measuredValue = ParseFixedNumber(measured, &measuredDecimals);
+    const auto lowerValue = ParseFixedNumber(lower, &lowerDecimals);
+    const auto upperValue = ParseFixedNumber(upper, &upperDecimals);
     decimals = std::max(nominalDecimals, measuredDecimals);
     if (!nominalValue || !measuredValue)
         return;

@@ -51,8 +51,6 @@ struct ReportResultLine
     static ReportResultLine Parse(const std::string &line);
 };
 
-// The number a text holds ("+1.5", " -0.020 "), with the decimals it is written with.
-std::optional<double> ParseReportNumber(const std::string &text, int *decimals = nullptr);
 // The value with that many decimals; never "-0.000".
 std::string FormatReportNumber(double value, int decimals, bool withSign = false);
 

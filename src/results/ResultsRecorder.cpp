@@ -38,25 +38,6 @@ double Rounded(double value, int decimals)
 
 } // namespace
 
-std::optional<double> ParseResultNumber(const std::string &text, int *decimals)
-{
-    std::string_view digits = TrimBlanks(text);
-    if (!digits.empty() && digits[0] == '+')
-        digits.remove_prefix(1);
-    if (digits.empty() || digits[0] == '+')
-        return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                              std::chars_format::fixed);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
-        return std::nullopt;
-    if (decimals) {
-        const size_t point = digits.find('.');
-        *decimals = point == std::string_view::npos ? 0 : int(digits.size() - point - 1);
-    }
-    return value;
-}
-
 CharacteristicResult ParseResultLine(const std::string &line, std::string *feature)
 {
     const std::vector<std::string> fields = Fields(line);
@@ -65,10 +46,10 @@ CharacteristicResult ParseResultLine(const std::string &line, std::string *featu
     CharacteristicResult c;
     c.name = FieldAt(fields, 2);
     int nominalDecimals = 0, measuredDecimals = 0, lowerDecimals = 0, upperDecimals = 0;
-    c.nominal = ParseResultNumber(FieldAt(fields, 3), &nominalDecimals);
-    c.measured = ParseResultNumber(FieldAt(fields, 4), &measuredDecimals);
-    c.lower = ParseResultNumber(FieldAt(fields, 5), &lowerDecimals);
-    c.upper = ParseResultNumber(FieldAt(fields, 6), &upperDecimals);
+    c.nominal = ParseFixedNumber(FieldAt(fields, 3), &nominalDecimals);
+    c.measured = ParseFixedNumber(FieldAt(fields, 4), &measuredDecimals);
+    c.lower = ParseFixedNumber(FieldAt(fields, 5), &lowerDecimals);
+    c.upper = ParseFixedNumber(FieldAt(fields, 6), &upperDecimals);
     c.decimals = std::max(nominalDecimals, measuredDecimals);
     if (!c.nominal || !c.measured)
         return c;

@@ -11,8 +11,6 @@
 
 namespace korvel::results {
 
-// The number a result field holds ("+1.5", " -0.020 ") and the decimals it is written with.
-std::optional<double> ParseResultNumber(const std::string &text, int *decimals = nullptr);
 // The characteristic of an "R|feature|name|nominal|measured|lower|upper" line, evaluated:
 // tolerances are signed offsets from the nominal, a value on a limit is in tolerance, a line
 // without tolerances has none. seq is left 0.
