@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,11 @@ const char *const kRunUsage
       "  --no-results             keep no results\n"
       "\n"
       "Exit status: 0 the program ran to its end, 1 it could not be loaded (the reason on\n"
-      "standard error), 2 a run-time error or a usage error. A run-time error is reported on\n"
-      "standard error as \"error NUMBER (SOURCE): DESCRIPTION\" and, on the next line, where\n"
-      "it happened: \"FILE:LINE: in PROCEDURE: STATEMENT (failing name: NAME)\".\n";
+      "standard error), 2 a run-time error or a usage error. A run-time error, of the program\n"
+      "or of the controller (a feature that cannot be measured, a touch that finds nothing),\n"
+      "ends the run and is reported on standard error as \"error NUMBER (SOURCE): DESCRIPTION\"\n"
+      "and, on the next line, where it happened: \"FILE:LINE: in PROCEDURE: STATEMENT\n"
+      "(failing name: NAME)\".\n";
 
 const char *const kCheckUsage
     = "usage: korvel check [--disassemble] [--werror] PROGRAM\n"
@@ -235,9 +238,17 @@ public:
         // Nobody animates or prompts in a headless run, and nobody reads the controller's
         // transcript: a long run keeps no memory of what it sent. Its report lines are kept
         // as results.
+        std::optional<NumberedError> failed;
         for (const controller::ControllerNotice &notice : m_controller->TakeNotices()) {
-            if (notice.kind != controller::ControllerNotice::Kind::Event
-                || notice.event != MonitorEvent::ReportLine)
+            if (notice.kind != controller::ControllerNotice::Kind::Event)
+                continue;
+            // The first controller error of the batch ends the run once the batch's results
+            // are kept: what follows would be measured in a frame or with a feature that
+            // failed.
+            if (notice.event == MonitorEvent::Error && !failed && notice.data.ArraySize() >= 3)
+                failed.emplace(notice.data.At(0).ToLong(), notice.data.At(1).ToString(),
+                               notice.data.At(2).ToString());
+            if (notice.event != MonitorEvent::ReportLine)
                 continue;
             if (m_engine)
                 Report(notice.data.At(0).ToString());
@@ -249,6 +260,8 @@ public:
         m_controller->ClearTranscript();
         if (m_keepPoints)
             AddPoints(m_controller->TakeTouchedPoints());
+        if (failed)
+            throw *failed;
     }
     std::shared_ptr<korvel::CommonData> CommonData() override { return m_data; }
 
