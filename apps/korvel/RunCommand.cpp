@@ -348,6 +348,9 @@ int RunProgram(const RunOptions &options)
     machine::VirtualMachine virtualMachine(sim::DefaultMachineStateFile(), options.seed);
     auto runController = std::make_shared<controller::Controller>(virtualMachine);
     runController->SetCalibrationSphere(sim::SimPart::Sphere().position);
+    // As a workstation session that goes on with the machine alignment: frame 16 is the
+    // machine's frame, which taught alignments recall before they touch.
+    runController->Execute("SR 16,@Machine Alignment@");
     for (const auto &command : SplitCommands(options.controllerInit))
         runController->Execute(command);
     runController->TakeNotices();

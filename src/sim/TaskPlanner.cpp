@@ -362,6 +362,11 @@ void TaskPlanner::RefFrameTask(const SimTaskLine &line, TaskPlan &plan)
     if (block)
         plan.records.push_back(Variant::ArrayOf({Variant(int16_t(2)), Variant("BB REPEAT")}));
     Flags wizard = WizardFlags(line);
+    // The touches are recorded in the frame that is active now; a run may begin in any frame
+    // (the one the last run or the teaching left), so the program recalls this one first.
+    if (wizard.code)
+        plan.records.push_back(Variant::ArrayOf(
+            {Variant(int16_t(2)), Variant("RR " + std::to_string(m_controller.ActiveFrame()))}));
     std::string plane = Measure("PLANE", wizard, plan);
     std::string edge = Measure("LINE", wizard, plan);
     std::string point = Measure("POINT", wizard, plan);

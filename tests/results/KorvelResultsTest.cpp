@@ -76,9 +76,9 @@ std::string Bore(const std::string &name, int x, int y)
     const int offsets[4][2] = {{6, 0}, {0, 6}, {-6, 0}, {0, -6}};
     for (const auto &o : offsets)
         text += "    VectorTouch \"" + std::to_string(x + o[0]) + "," + std::to_string(y + o[1])
-              + ",-405," + std::to_string(-o[0] / 6) + "," + std::to_string(-o[1] / 6) + ",0\"\r\n";
-    return text + "    AddCommand \"MF " + name + ",4," + std::to_string(x) + "," + std::to_string(y)
-         + ",-405,0,0,1,12\"\r\n    SendCommands\r\n";
+            + ",-405," + std::to_string(-o[0] / 6) + "," + std::to_string(-o[1] / 6) + ",0\"\r\n";
+    return text + "    AddCommand \"MF " + name + ",4," + std::to_string(x) + ","
+        + std::to_string(y) + ",-405,0,0,1,12\"\r\n    SendCommands\r\n";
 }
 
 class KorvelResults : public StoreTest
@@ -124,10 +124,11 @@ TEST_P(KorvelResults, ARunOfTheToolIsListedAndShown)
 TEST_P(KorvelResults, ARunKilledKeepsWhatItMeasuredAndShowsIncomplete)
 {
     // Two bores of the virtual part touched in machine coordinates, then a long wait.
-    const std::string program = dir.Write(
-        "slow/ModMain.bas", "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\n"
-                                + Bore("CIR1", 305, 275) + Bore("CIR2", 395, 275) + "    Sleep 120\r\n"
-                                + Bore("CIR3", 350, 320) + "End Sub\r\n");
+    const std::string program
+        = dir.Write("slow/ModMain.bas",
+                    "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\n"
+                        + Bore("CIR1", 305, 275) + Bore("CIR2", 395, 275) + "    Sleep 120\r\n"
+                        + Bore("CIR3", 350, 320) + "End Sub\r\n");
     dir.Write("slow/ModSupport.bas", "Attribute VB_Name = \"modSupport\"\r\nOption Explicit\r\n");
     dir.Write("slow/partinfo.ini",
               "[Part]\r\nName=Slow part\r\nLanguage=VisualBasic\r\nSerialNumber=SN-9\r\n");

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"3|PARALLELISM3"},
              "MD PARALLELISM3,CIRCLE1,CIRCLE2,PAR"},
         Row {"RefFrameTasks.Agent /MEASURE=\"MeasureTasks.Measure\"",
-             {"2|BB REPEAT", "3|PLANE1", "3|LINE2", "3|POINT3", "2|LV PLANE1"},
+             {"2|BB REPEAT", "2|RR 0", "3|PLANE1", "3|LINE2", "3|POINT3", "2|LV PLANE1"},
              "SR 1,@Part Alignment@"},
         Row {"RefFrameTasks.Agent /SETREFFRAME16 /MEASURE=\"MeasureTasks.Measure //MEASUREONLY\" "
              "/NOSKIPBLOCK",
