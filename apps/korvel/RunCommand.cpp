@@ -42,7 +42,8 @@ constexpr int kLoadFailed = 1;
 constexpr int kRunFailed = 2;
 
 const char *const kRunUsage
-    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace]\n"
+    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace] "
+      "[--keep-going]\n"
       "                  [--points FILE] [--report FILE] [--seed N]\n"
       "                  [--results DATABASE | --no-results] PROGRAM\n"
       "\n"
@@ -63,6 +64,8 @@ const char *const kRunUsage
       "                           run to FILE\n"
       "  --seed N                 the seed of the virtual machine's probe noise (default 1)\n"
       "  --quiet                  print only the number of commands and batches\n"
+      "  --keep-going             go on after a controller error: each is reported on standard\n"
+      "                           error as it happens, and the exit status is 2 at the end\n"
       "  --trace                  print each executed source line on standard error\n"
       "  --results DATABASE       keep the results in DATABASE (an SQLite file or a\n"
       "                           postgresql:// address; see korvel results --help); by\n"
@@ -199,11 +202,12 @@ std::vector<std::string> SplitCommands(const std::string &text)
 class SimulatorAgent : public MachineAgent
 {
 public:
-    SimulatorAgent(std::shared_ptr<controller::Controller> controller, bool quiet,
+    SimulatorAgent(std::shared_ptr<controller::Controller> controller, bool quiet, bool keepGoing,
                    RunResults *results)
         : m_controller(std::move(controller))
         , m_data(std::make_shared<sim::SimCommonData>(m_controller))
         , m_quiet(quiet)
+        , m_keepGoing(keepGoing)
         , m_results(results)
     {
     }
@@ -244,10 +248,20 @@ public:
                 continue;
             // The first controller error of the batch ends the run once the batch's results
             // are kept: what follows would be measured in a frame or with a feature that
-            // failed.
-            if (notice.event == MonitorEvent::Error && !failed && notice.data.ArraySize() >= 3)
-                failed.emplace(notice.data.At(0).ToLong(), notice.data.At(1).ToString(),
-                               notice.data.At(2).ToString());
+            // failed. The errors a program shows itself ("~E") are no failures.
+            if (notice.event == MonitorEvent::Error && !notice.shownByProgram
+                && notice.data.ArraySize() >= 3) {
+                NumberedError error(notice.data.At(0).ToLong(), notice.data.At(1).ToString(),
+                                    notice.data.At(2).ToString());
+                ++m_controllerErrors;
+                if (m_keepGoing) {
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "error %d (%s): %s\n", error.Number(),
+                                 error.Source().c_str(), error.Description().c_str());
+                } else if (!failed) {
+                    failed = std::move(error);
+                }
+            }
             if (notice.event != MonitorEvent::ReportLine)
                 continue;
             if (m_engine)
@@ -266,6 +280,7 @@ public:
     std::shared_ptr<korvel::CommonData> CommonData() override { return m_data; }
 
     int Batches() const { return m_batches; }
+    int ControllerErrors() const { return m_controllerErrors; }
     int Commands() const { return m_commands; }
 
     // The points file's text, the points of no feature last.
@@ -314,7 +329,9 @@ private:
     std::shared_ptr<controller::Controller> m_controller;
     std::shared_ptr<sim::SimCommonData> m_data;
     bool m_quiet;
+    bool m_keepGoing;
     RunResults *m_results;
+    int m_controllerErrors = 0;
     int m_batches = 0;
     int m_commands = 0;
     bool m_keepPoints = false;
@@ -328,6 +345,7 @@ struct RunOptions
     bool repeat = false;
     bool quiet = false;
     bool trace = false;
+    bool keepGoing = false;
     uint64_t seed = 1;
     bool noResults = false;
     std::string results;
@@ -368,7 +386,7 @@ int RunProgram(const RunOptions &options)
         if (!error.empty())
             std::fprintf(stderr, "korvel run: no results kept: %s\n", error.c_str());
     }
-    SimulatorAgent agent(runController, options.quiet, results.get());
+    SimulatorAgent agent(runController, options.quiet, options.keepGoing, results.get());
     if (!options.pointsFile.empty())
         agent.KeepPoints();
     if (!options.reportFile.empty())
@@ -428,7 +446,7 @@ int RunOn(const RunOptions &options, VBPartProgram &program, SimulatorAgent &age
     }
     if (options.quiet)
         std::printf("%d commands in %d batches\n", agent.Commands(), agent.Batches());
-    return kSuccess;
+    return agent.ControllerErrors() == 0 ? kSuccess : kRunFailed;
 }
 
 } // namespace
@@ -449,6 +467,8 @@ int RunRun(const std::vector<std::string> &args)
             options.quiet = true;
         else if (arg == "--trace")
             options.trace = true;
+        else if (arg == "--keep-going")
+            options.keepGoing = true;
         else if (arg == "--no-results")
             options.noResults = true;
         else if (arg == "--results") {

@@ -31,6 +31,8 @@ struct ControllerNotice
     Vec3 from, to;
     bool touch = false;
     std::string text;
+    // Error event of "~E": an error the program itself shows, not a failure of the controller.
+    bool shownByProgram = false;
 };
 
 // One touched point as the machine gave it: the feature that used it ("" while none has),
