@@ -2,6 +2,7 @@
 
 #include "automation/GeometryRecord.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -227,13 +228,19 @@ std::string FormatFixed(double value, int decimals)
         decimals = 0;
     if (decimals > 12)
         decimals = 12;
+    // to_chars writes "." whatever the locale, and is exact like printf's "%.*f"
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string text = buffer;
-    // snprintf follows the C locale, which the program never changes; guard anyway.
-    for (char &c : text)
-        if (c == ',')
-            c = '.';
+    const auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text;
+    if (error == std::errc()) {
+        text.assign(buffer, end);
+    } else {
+        // beyond the buffer (or not finite): printf, which follows the unchanged C locale
+        text.resize(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)) + 1);
+        text.resize(
+            static_cast<size_t>(std::snprintf(text.data(), text.size(), "%.*f", decimals, value)));
+    }
     if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-')
         text.erase(0, 1); // no "-0.0000"
     return text;

@@ -52,7 +52,8 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
     Eigen::VectorXd rhs = Eigen::VectorXd::Zero(m);
     rhs(k) = 1;
     Eigen::VectorXd xB = rhs;
-    Eigen::VectorXd col(m), u(m), cB(m), pi(m);
+    Eigen::VectorXd col(m), u(m), cB(m), pi(m), priced(n);
+    Eigen::RowVectorXd pivotRow(m);
     int pivots = 0;
     const int pivotLimit = static_cast<int>(std::min<Eigen::Index>(50 * (n + m), 200000));
 
@@ -72,13 +73,15 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
         while (true) {
             for (Eigen::Index r = 0; r < m; ++r)
                 cB(r) = cost(basis[static_cast<std::size_t>(r)], phaseOne);
-            pi = Binv.transpose() * cB;
+            pi.noalias() = Binv.transpose() * cB;
             // Pricing: the most attractive column (Dantzig), or the first attractive one
             // (Bland) after a run of degenerate pivots, which cannot cycle.
             const bool bland = degenerate > 50;
             Eigen::Index entering = -1;
             double best = tolerance;
             const Eigen::Index columns = phaseOne ? 2 * n + m : 2 * n;
+            // a_i . pi once for both columns of row i
+            priced.noalias() = A * pi.head(k);
             for (Eigen::Index j = 0; j < columns; ++j) {
                 double reduced;
                 if (j >= 2 * n) {
@@ -86,8 +89,7 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
                 } else {
                     const Eigen::Index i = j / 2;
                     const double sign = (j % 2 == 0) ? 1.0 : -1.0;
-                    reduced
-                        = cost(j, phaseOne) - (sign * (A.row(i).dot(pi.head(k))) / scaleA + pi(k));
+                    reduced = cost(j, phaseOne) - (sign * priced(i) / scaleA + pi(k));
                 }
                 if (reduced > best) {
                     best = reduced;
@@ -99,7 +101,7 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
             if (entering < 0)
                 break;
             column(entering, col);
-            u = Binv * col;
+            u.noalias() = Binv * col;
             // Ratio test; an artificial left at zero in phase two leaves at once whenever the
             // entering column touches its row.
             Eigen::Index leaving = -1;
@@ -127,13 +129,13 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
             basis[static_cast<std::size_t>(leaving)] = entering;
             // Product-form update of the inverse, refactored now and then against drift.
             const double p = u(leaving);
-            const Eigen::RowVectorXd pivotRow = Binv.row(leaving) / p;
+            pivotRow = Binv.row(leaving) / p;
             for (Eigen::Index r = 0; r < m; ++r) {
                 if (r != leaving)
                     Binv.row(r) -= u(r) * pivotRow;
             }
             Binv.row(leaving) = pivotRow;
-            xB = Binv * rhs;
+            xB.noalias() = Binv * rhs;
             if (++pivots % 32 == 0)
                 refactor();
             if (pivots > pivotLimit)

@@ -27,10 +27,28 @@ double RobustLength(double v0, double v1)
 
 double GetRoot(double r0, double z0, double z1, double g)
 {
+    // g(s) = (n0 / (s + r0))^2 + (z1 / (s + 1))^2 - 1 falls and is convex on the bracket
+    // [s0, s1]: Newton's steps from the left end stay left of the root and close in on it
+    // quadratically. The bracket's bisection takes over should a step make no headway.
     const double n0 = r0 * z0;
     double s0 = z1 - 1;
     double s1 = g < 0 ? 0 : RobustLength(n0, z1) - 1;
-    double s = 0;
+    double s = s0;
+    for (int i = 0; i < 40; ++i) {
+        const double ratio0 = n0 / (s + r0);
+        const double ratio1 = z1 / (s + 1);
+        const double value = ratio0 * ratio0 + ratio1 * ratio1 - 1;
+        if (value <= 0)
+            return s;
+        const double slope = -2 * (ratio0 * ratio0 / (s + r0) + ratio1 * ratio1 / (s + 1));
+        const double next = s - value / slope;
+        if (next <= s)
+            return s; // no headway left: the root, to the last bit
+        if (!(next < s1))
+            break;
+        s = next;
+    }
+    s0 = s;
     for (int i = 0; i < 1100; ++i) {
         s = (s0 + s1) / 2;
         if (s == s0 || s == s1)
