@@ -71,15 +71,16 @@ void CheckLabel(const QLabel *label, std::vector<std::string> &found)
                                  Qt::TextWordWrap | label->alignment(), shown)
                    .size();
         // A word longer than the line is cut, not wrapped.
-        for (const QString &word : shown.split(QRegularExpression(QStringLiteral("\\s+")),
-                                               Qt::SkipEmptyParts))
+        for (const QString &word :
+             shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             need.setWidth(std::max(need.width(), metrics.horizontalAdvance(word)));
     } else {
         need = metrics.boundingRect(QRect(0, 0, 100000, 100000), label->alignment(), shown).size();
     }
     // The lines' own height: the gap under the last line is no part of its text.
-    const int lines = std::max(1, static_cast<int>(std::lround(
-                                      need.height() / static_cast<double>(metrics.lineSpacing()))));
+    const int lines = std::max(
+        1,
+        static_cast<int>(std::lround(need.height() / static_cast<double>(metrics.lineSpacing()))));
     need.setHeight(lines * metrics.height());
     if (need.width() > room.width() || need.height() > room.height())
         found.push_back(Name(label) + " needs " + Size(need) + " for \"" + shown.toStdString()
@@ -126,7 +127,8 @@ void CheckTabs(const QTabBar *tabs, std::vector<std::string> &found)
         const QRect tab = tabs->tabRect(i);
         const QString shown = Shown(tabs->tabText(i));
         if (!tabs->rect().contains(tab))
-            found.push_back(Name(tabs) + " tab \"" + shown.toStdString() + "\" lies outside the bar");
+            found.push_back(Name(tabs) + " tab \"" + shown.toStdString()
+                            + "\" lies outside the bar");
         const int icon = tabs->tabIcon(i).isNull() ? 0 : tabs->iconSize().width() + 4;
         const int need = metrics.horizontalAdvance(shown) + icon;
         if (need > tab.width())
