@@ -111,8 +111,8 @@ int ErrorPanel::TextHeight(const QLabel *label)
     const QRect room(0, 0, std::max(1, label->width()), 100000);
     const int bounding
         = metrics.boundingRect(room, Qt::TextWordWrap | label->alignment(), label->text()).height();
-    const int lines = std::max(1, static_cast<int>(std::lround(bounding
-                                                                / double(metrics.lineSpacing()))));
+    const int lines
+        = std::max(1, static_cast<int>(std::lround(bounding / double(metrics.lineSpacing()))));
     return lines * metrics.height();
 }
 
@@ -134,7 +134,9 @@ bool ErrorPanel::PlaceInBands()
     const double numberHeight = std::max(h, numberLine);
     const double numberTop = std::max(0.0, std::min(0.5 * h, 2 * h - numberHeight));
     place(m_number, numberTop, numberHeight);
-    place(m_source, 2 * h, 3 * h);
+    // The source's band ends where the description's begins, so that a long source is never
+    // written under the description's first line.
+    place(m_source, 2 * h, 2.5 * h);
     place(m_description, 4.5 * h, 3 * h);
     return fits;
 }

@@ -11,6 +11,7 @@
 #include "teachwin/CustomCommand.h"
 #include "teachwin/ModeSettings.h"
 #include "teachwin/PictureList.h"
+#include "teachwin/RunStart.h"
 #include "teachwin/catalogue/AutoDatumState.h"
 #include "teachwin/catalogue/PartGraphicTabState.h"
 #include "teachwin/catalogue/TeachCatalogue.h"
@@ -342,6 +343,8 @@ private:
     // Runs the program under a new debugger, from its first step; false when it could not be
     // loaded.
     bool StartDebugRun(const std::string &partPif, bool repeat);
+    // What a Run mode start does through the controller and this window.
+    RunStart::Actions RunActions(bool repeat);
     template<typename Action>
     void Guard(const char *source, Action &&action);
     int Px(int twips) const;

@@ -33,6 +33,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -215,8 +216,7 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
         m_helpContext = settings.helpContext;
         m_editHost->hide();
         DropDebugger();
-        RunStart start(m_controller,
-                       [&](const std::string &pif) { return StartDebugRun(pif, repeat); });
+        RunStart start(RunActions(repeat));
         const RunStart::Result result = start.Start(partPif);
         if (!RunStart::KeepsChoice(result.outcome))
             partPif.clear();
@@ -236,6 +236,32 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
                 m_controller->CommandPostOwn(command);
         SetWaitPointer(false);
     });
+}
+
+RunStart::Actions FormMain::RunActions(bool repeat)
+{
+    RunStart::Actions actions;
+    if (FormController *controller = m_controller) {
+        actions.programStart = [controller] {
+            controller->SignalProgramStart();
+        };
+        actions.programEnd = [controller] {
+            controller->SignalProgramEnd();
+        };
+        actions.runUtility = [controller](const std::string &progId) {
+            controller->RunPartUtility(progId);
+        };
+        actions.runAgent = [controller](const std::string &partPif) {
+            controller->RunPartProgram(partPif);
+        };
+    }
+    actions.startExecutable = [](const std::string &executable) {
+        QProcess::startDetached(QString::fromStdString(executable), {});
+    };
+    actions.debugRun = [this, repeat](const std::string &partPif) {
+        return StartDebugRun(partPif, repeat);
+    };
+    return actions;
 }
 
 bool FormMain::StartDebugRun(const std::string &partPif, bool repeat)

@@ -84,9 +84,8 @@ void ProbePanel::mousePressEvent(QMouseEvent *event)
     const QPointF p = event->position();
     m_press = {ButtonCode(event->button()), ShiftCode(event->modifiers()), p.x(), p.y()};
     if (m_handler)
-        Contained("picActiveProbe.MouseDown", [&] {
-            m_handler->MouseDown(m_press.button, m_press.shift, p.x(), p.y());
-        });
+        Contained("picActiveProbe.MouseDown",
+                  [&] { m_handler->MouseDown(m_press.button, m_press.shift, p.x(), p.y()); });
 }
 
 void ProbePanel::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,5 @@
 #include "teachwin/RunStart.h"
 
-#include "server/FormController.h"
 #include "server/ProgramInformation.h"
 #include "services/CommonTexts.h"
 #include "services/FileUtil.h"
@@ -8,13 +7,10 @@
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 
-#include <QProcess>
-
 namespace korvel {
 
-RunStart::RunStart(FormController *controller, DebugRun debugRun)
-    : m_controller(controller)
-    , m_debugRun(std::move(debugRun))
+RunStart::RunStart(Actions actions)
+    : m_actions(std::move(actions))
 {
 }
 
@@ -58,8 +54,8 @@ RunStart::Result RunStart::StartUtility(const std::string &entry)
     const std::string progId
         = bracket == std::string::npos ? entry.substr(1) : entry.substr(1, bracket - 1);
     const std::string name = bracket == std::string::npos ? "Utility" : entry.substr(bracket + 1);
-    if (m_controller)
-        m_controller->RunPartUtility(progId);
+    if (m_actions.runUtility)
+        m_actions.runUtility(progId);
     return {Outcome::Utility, name};
 }
 
@@ -69,16 +65,17 @@ RunStart::Result RunStart::StartProgram(const std::string &partPif)
     const std::string name = ReadPartName(partPif);
     const std::string server = RegEntry().GetServer(name + ".Agent");
     if (!server.empty() && FileExists(server)) {
-        if (m_controller)
-            m_controller->RunPartProgram(partPif);
+        if (m_actions.runAgent)
+            m_actions.runAgent(partPif);
         return {Outcome::Agent, name};
     }
     const std::string executable = InformationFolderWithSeparator(partPif) + name + ".exe";
     if (FileExists(executable)) {
-        QProcess::startDetached(QString::fromStdString(executable), {});
+        if (m_actions.startExecutable)
+            m_actions.startExecutable(executable);
         return {Outcome::Executable, name};
     }
-    if (!m_debugRun || !m_debugRun(partPif)) {
+    if (!m_actions.debugRun || !m_actions.debugRun(partPif)) {
         SignalEnd();
         return {Outcome::NotLoaded, ""};
     }
@@ -87,14 +84,14 @@ RunStart::Result RunStart::StartProgram(const std::string &partPif)
 
 void RunStart::SignalStart()
 {
-    if (m_controller)
-        m_controller->SignalProgramStart();
+    if (m_actions.programStart)
+        m_actions.programStart();
 }
 
 void RunStart::SignalEnd()
 {
-    if (m_controller)
-        m_controller->SignalProgramEnd();
+    if (m_actions.programEnd)
+        m_actions.programEnd();
 }
 
 } // namespace korvel

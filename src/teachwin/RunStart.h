@@ -5,8 +5,6 @@
 
 namespace korvel {
 
-class FormController;
-
 // How Run mode starts what the operator chose: a utility component ("!ProgID[Name" or
 // "!ProgID"), nothing (""), or a program information file, which runs through the program's
 // registered agent, else its own executable beside it, else under the window's debugger.
@@ -14,14 +12,14 @@ class RunStart
 {
 public:
     enum class Outcome {
-        Nothing,    // no program: its end is signalled
-        Utility,    // a utility component runs
-        Declined,   // the operator closed the part information without going on
-        Missing,    // the file is not there; the operator was told
-        Agent,      // the program's registered agent runs it
+        Nothing, // no program: its end is signalled
+        Utility, // a utility component runs
+        Declined, // the operator closed the part information without going on
+        Missing, // the file is not there; the operator was told
+        Agent, // the program's registered agent runs it
         Executable, // the program's own executable was started
-        Debugged,   // the window's debugger runs it
-        NotLoaded,  // the debugger could not load it; the program's end is signalled
+        Debugged, // the window's debugger runs it
+        NotLoaded, // the debugger could not load it; the program's end is signalled
     };
     struct Result
     {
@@ -29,11 +27,21 @@ public:
         // The name the title shows ("" when nothing runs).
         std::string runName;
     };
-    // Runs the program under the window's debugger; false when it could not be loaded.
-    using DebugRun = std::function<bool(const std::string &partPif)>;
+    // What a start does outside: the controller's signals and runs, the executable's start and
+    // the window's debugger. An action left empty does nothing (debugRun: the program is not
+    // loaded).
+    struct Actions
+    {
+        std::function<void()> programStart;
+        std::function<void()> programEnd;
+        std::function<void(const std::string &progId)> runUtility;
+        std::function<void(const std::string &partPif)> runAgent;
+        std::function<void(const std::string &executable)> startExecutable;
+        // Runs the program under the window's debugger; false when it could not be loaded.
+        std::function<bool(const std::string &partPif)> debugRun;
+    };
 
-    // controller: where the program's start and end are signalled (none in a bare window).
-    RunStart(FormController *controller, DebugRun debugRun);
+    explicit RunStart(Actions actions);
 
     Result Start(const std::string &partPif);
     // False when the choice is dropped (declined or missing): the caller's choice is cleared.
@@ -47,8 +55,7 @@ private:
     void SignalStart();
     void SignalEnd();
 
-    FormController *m_controller;
-    DebugRun m_debugRun;
+    Actions m_actions;
 };
 
 } // namespace korvel

@@ -100,6 +100,9 @@ protected:
             Report(where + QStringLiteral(" tab"), tabs->tabText(i), text,
                    tabs->tabRect(i).width());
             EXPECT_LE(text, tabs->tabRect(i).width()) << tabs->tabText(i).toStdString();
+            // A header scrolled off the bar's edge is cut however wide it is.
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+                << tabs->tabText(i).toStdString() << " at " << tabs->tabRect(i).x();
         }
     }
 

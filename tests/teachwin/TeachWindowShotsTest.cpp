@@ -66,6 +66,14 @@ TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
                             .contains(window->TabButtons().Control(i)->geometry()));
         EXPECT_GT(Child(window, "picActiveProbe")->height(), 0)
             << "room for the panel under the sidebar";
+        // Every tab header whole, whichever tab the operator picks.
+        for (const std::string &key : window->TabKeys()) {
+            window->TabSet(key);
+            Settle();
+            ExpectNothingCutOff(Child(window, "tsMainTabs"),
+                                std::string(modeName) + " tab " + key + " "
+                                    + ShotCaseName(GetParam()));
+        }
     }
     // The report's text grows with the screen, and from 1024 pixels on its 80 columns fit.
     const QWidget *report = Child(window, "picReport");
