@@ -49,9 +49,10 @@ struct Workstation
 
     std::string Expand(std::string text) const
     {
-        for (const auto &[key, value] :
-             {std::pair<std::string, std::string> {"{pif}", pif}, {"{missing}", missing},
-              {"{exe}", exe}, {"{server}", server}})
+        for (const auto &[key, value] : {std::pair<std::string, std::string> {"{pif}", pif},
+                                         {"{missing}", missing},
+                                         {"{exe}", exe},
+                                         {"{server}", server}})
             for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
                 text.replace(at, key.size(), value);
         return text;
@@ -70,10 +71,18 @@ struct Workstation
     RunStart::Actions Recording(bool debuggerLoads)
     {
         RunStart::Actions actions;
-        actions.programStart = [this] { calls.push_back("start"); };
-        actions.programEnd = [this] { calls.push_back("end"); };
-        actions.runUtility = [this](const std::string &id) { calls.push_back("utility " + id); };
-        actions.runAgent = [this](const std::string &file) { calls.push_back("agent " + file); };
+        actions.programStart = [this] {
+            calls.push_back("start");
+        };
+        actions.programEnd = [this] {
+            calls.push_back("end");
+        };
+        actions.runUtility = [this](const std::string &id) {
+            calls.push_back("utility " + id);
+        };
+        actions.runAgent = [this](const std::string &file) {
+            calls.push_back("agent " + file);
+        };
         actions.startExecutable = [this](const std::string &file) {
             calls.push_back("executable " + file);
         };
@@ -98,28 +107,106 @@ TEST(RunStartTest, EachChoiceStartsItsWay)
 {
     using O = RunStart::Outcome;
     const StartRow rows[] = {
-        {"nothing ends the program", "", Installed::Nothing, {}, true, O::Nothing, "", {"end"},
-         true, false},
-        {"a named utility runs under its list text", "!Tools.Calibrate[Calibration",
-         Installed::Nothing, {}, true, O::Utility, "Calibration",
-         {"start", "utility Tools.Calibrate"}, true, true},
-        {"an unnamed utility is a utility", "!Tools.Calibrate", Installed::Nothing, {}, true,
-         O::Utility, "Utility", {"start", "utility Tools.Calibrate"}, true, true},
-        {"a missing file is told and ends", "{missing}", Installed::Nothing, {}, true, O::Missing,
-         "", {"end"}, false, false},
-        {"a declined part information ends", "{pif}", Installed::Agent, false, true,
-         O::Declined, "", {"end"}, false, false},
-        {"a registered agent runs the program", "{pif}", Installed::Agent, true, true, O::Agent,
-         "Bracket", {"start", "agent {pif}"}, true, true},
-        {"an agent without its server file falls to the debugger", "{pif}",
-         Installed::AgentWithoutServerFile, true, true, O::Debugged, "Bracket",
-         {"start", "debug {pif}"}, true, true},
-        {"the program's own executable starts", "{pif}", Installed::Executable, true, true,
-         O::Executable, "Bracket", {"start", "executable {exe}"}, true, true},
-        {"otherwise the debugger runs it", "{pif}", Installed::Nothing, true, true, O::Debugged,
-         "Bracket", {"start", "debug {pif}"}, true, true},
-        {"a program the debugger cannot load ends", "{pif}", Installed::Nothing, true, false,
-         O::NotLoaded, "", {"start", "debug {pif}", "end"}, true, false},
+        {"nothing ends the program",
+         "",
+         Installed::Nothing,
+         {},
+         true,
+         O::Nothing,
+         "",
+         {"end"},
+         true,
+         false},
+        {"a named utility runs under its list text",
+         "!Tools.Calibrate[Calibration",
+         Installed::Nothing,
+         {},
+         true,
+         O::Utility,
+         "Calibration",
+         {"start", "utility Tools.Calibrate"},
+         true,
+         true},
+        {"an unnamed utility is a utility",
+         "!Tools.Calibrate",
+         Installed::Nothing,
+         {},
+         true,
+         O::Utility,
+         "Utility",
+         {"start", "utility Tools.Calibrate"},
+         true,
+         true},
+        {"a missing file is told and ends",
+         "{missing}",
+         Installed::Nothing,
+         {},
+         true,
+         O::Missing,
+         "",
+         {"end"},
+         false,
+         false},
+        {"a declined part information ends",
+         "{pif}",
+         Installed::Agent,
+         false,
+         true,
+         O::Declined,
+         "",
+         {"end"},
+         false,
+         false},
+        {"a registered agent runs the program",
+         "{pif}",
+         Installed::Agent,
+         true,
+         true,
+         O::Agent,
+         "Bracket",
+         {"start", "agent {pif}"},
+         true,
+         true},
+        {"an agent without its server file falls to the debugger",
+         "{pif}",
+         Installed::AgentWithoutServerFile,
+         true,
+         true,
+         O::Debugged,
+         "Bracket",
+         {"start", "debug {pif}"},
+         true,
+         true},
+        {"the program's own executable starts",
+         "{pif}",
+         Installed::Executable,
+         true,
+         true,
+         O::Executable,
+         "Bracket",
+         {"start", "executable {exe}"},
+         true,
+         true},
+        {"otherwise the debugger runs it",
+         "{pif}",
+         Installed::Nothing,
+         true,
+         true,
+         O::Debugged,
+         "Bracket",
+         {"start", "debug {pif}"},
+         true,
+         true},
+        {"a program the debugger cannot load ends",
+         "{pif}",
+         Installed::Nothing,
+         true,
+         false,
+         O::NotLoaded,
+         "",
+         {"start", "debug {pif}", "end"},
+         true,
+         false},
     };
     for (const StartRow &row : rows) {
         SCOPED_TRACE(row.name);

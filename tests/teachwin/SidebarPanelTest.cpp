@@ -1,7 +1,7 @@
 // The panels under the sidebar: a press is a touch, a release over the panel a click, a move a
 // request for the panel's tip; what lands on a panel's label counts for the panel.
-#include "teachwin/ErrorPanel.h"
 #include "teachwin/SidebarPanel.h"
+#include "teachwin/ErrorPanel.h"
 
 #include "support/qt/Child.h"
 #include "support/qt/CutOff.h"
@@ -25,16 +25,22 @@ struct Seen
 
     void Watch(SidebarPanel &panel)
     {
-        panel.touched = [this] { ++touches; };
-        panel.clicked = [this] { ++clicks; };
-        panel.hovered = [this](int32_t tip) { tips.push_back(tip); };
+        panel.touched = [this] {
+            ++touches;
+        };
+        panel.clicked = [this] {
+            ++clicks;
+        };
+        panel.hovered = [this](int32_t tip) {
+            tips.push_back(tip);
+        };
     }
 };
 
 void Move(QWidget *widget, QPoint at)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -85,8 +91,8 @@ struct PanelSize
 // shows, no band lies over another or below the panel.
 TEST(ErrorPanelTest, LongTextsStayWholeOnShortPanels)
 {
-    for (const PanelSize size : {PanelSize {222, 153}, PanelSize {280, 205}, PanelSize {511, 70},
-                                 PanelSize {511, 300}}) {
+    for (const PanelSize size :
+         {PanelSize {222, 153}, PanelSize {280, 205}, PanelSize {511, 70}, PanelSize {511, 300}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         ErrorPanel panel(nullptr);
         QFont font = panel.font();
@@ -99,9 +105,9 @@ TEST(ErrorPanelTest, LongTextsStayWholeOnShortPanels)
                    "into three lines]");
         panel.show();
         test::ExpectNothingCutOff(&panel, "error panel");
-        const QLabel *labels[] = {Child<QLabel>(&panel, "lblErrorNum"),
-                                  Child<QLabel>(&panel, "lblErrorSource"),
-                                  Child<QLabel>(&panel, "lblErrorDescr")};
+        const QLabel *labels[]
+            = {Child<QLabel>(&panel, "lblErrorNum"), Child<QLabel>(&panel, "lblErrorSource"),
+               Child<QLabel>(&panel, "lblErrorDescr")};
         for (int i = 0; i < 2; ++i)
             EXPECT_LE(labels[i]->geometry().bottom(), labels[i + 1]->geometry().top())
                 << labels[i]->objectName().toStdString() << " over the next";

@@ -1,7 +1,7 @@
 // The tab strip's headers: the mode's tabs after the two that stay, a tap on the selected
 // header handled again, and the tip of the header under the pointer.
-#include "teachwin/PictureList.h"
 #include "teachwin/TabStrip.h"
+#include "teachwin/PictureList.h"
 
 #include "support/qt/Child.h"
 
@@ -22,9 +22,15 @@ protected:
     void SetUp() override
     {
         strip.resize(600, 200);
-        strip.tabClicked = [this](int index) { clicks.push_back(index); };
-        strip.hovered = [this](int32_t tip) { tips.push_back(tip); };
-        strip.touched = [this] { ++touches; };
+        strip.tabClicked = [this](int index) {
+            clicks.push_back(index);
+        };
+        strip.hovered = [this](int32_t tip) {
+            tips.push_back(tip);
+        };
+        strip.touched = [this] {
+            ++touches;
+        };
         strip.SetTabs({"report", "part"}, pictures);
         strip.PlaceHeaders(600, 30, 120);
         strip.show();
