@@ -82,9 +82,6 @@ class FormMain : public QWidget,
     Q_OBJECT
 
 public:
-    // Which panel shows under the sidebar.
-    enum class Panel { Probe, Position, Errors };
-
     // screenRes: the metrics the window is laid out with (the process-wide one when null).
     explicit FormMain(ScreenRes *screenRes = nullptr, QWidget *parent = nullptr);
     ~FormMain() override;
@@ -128,7 +125,6 @@ public:
     Variant MachineProperty(const std::string &name) override;
     std::string GetEngrUnits();
     bool RunOn() const { return m_runOn; }
-    void SetRunOn(bool runOn) { m_runOn = runOn; }
 
     // ---- Program, report and editor commands
     void StopDebugging() override;
@@ -202,10 +198,6 @@ public:
     void ControllerPost(const std::string &command) override;
     // The state the catalogue builds the bars from.
     CatalogueState CurrentCatalogueState() const;
-    bool DccAvailable() const { return m_dccAvailable; }
-    bool ProbeHeadAvailable() const { return m_probeHeadAvailable; }
-    // Shows the window: full screen, or at the size set with SetScreenSize.
-    void ShowWindow();
     // A fixed screen size for the window instead of the full screen (small-screen trials,
     // tests); an empty size returns to full screen.
     void SetScreenSize(QSize size) { m_screenSize = size; }
@@ -230,8 +222,6 @@ public:
                       const std::string &command, int16_t column, const std::string &helpTip);
     void ClearSidebar();
     void ClearTabButtons();
-    // Gives the button just added for entry its own accessible name where its caption repeats.
-    void NameLastButton(CommandBar &bar, const CatalogueEntry &entry);
     void LayoutSidebar();
     void LayoutTabButtons();
     CustomCommand *FindTabButton(const std::string &caption) const;
@@ -250,12 +240,9 @@ public:
     void ShowErrors();
     void ShowProbe();
     void ShowXYZ() override;
-    Panel VisiblePanel() const;
     void SetHelpTips(const std::string &message) override;
     void SetAlignmentStatus(const std::string &text) override;
-    const std::string &AlignmentStatus() const { return m_alignmentStatus; }
     void SetTipName(const Variant &name) override;
-    const std::string &TipName() const { return m_tipName; }
     void SetNoValidTips(const std::string &text) override;
     void SetPanelText(int16_t index, const std::string &text) override;
     // The beep of ClearError (five times); tests count it.
@@ -278,9 +265,6 @@ public:
     // The report view's lines, as the report handler writes them.
     ReportWriter *Report() const { return m_reportWriter.get(); }
 
-    // Lays out every control for the window's size (what a resize does).
-    void LayoutWindow();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -288,6 +272,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Which panel shows under the sidebar.
+    enum class Panel { Probe, Position, Errors };
+
+    // Shows the window: full screen, or at the size set with SetScreenSize.
+    void ShowWindow();
+    // Gives the button just added for entry its own accessible name where its caption repeats.
+    void NameLastButton(CommandBar &bar, const CatalogueEntry &entry);
+    // Lays out every control for the window's size (what a resize does).
+    void LayoutWindow();
     // Runs a step of a mode switch or a command; an error is shown in the error report box, with
     // the normal pointer back.
     void Reported(const char *source, const std::function<void()> &body);
@@ -373,8 +366,6 @@ private:
     AutoDatumState m_autoDatumState;
     PartGraphicTabState m_partTab;
     QSize m_screenSize;
-    std::string m_alignmentStatus;
-    std::string m_tipName;
     int m_modePictureIndex = -1;
     int32_t m_helpContext = 30001;
     bool m_unloaded = false;

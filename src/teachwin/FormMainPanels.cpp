@@ -58,15 +58,6 @@ void FormMain::ShowXYZ()
     ShowPanel(Panel::Position);
 }
 
-FormMain::Panel FormMain::VisiblePanel() const
-{
-    if (m_errorPanel->isVisibleTo(this))
-        return Panel::Errors;
-    if (m_xyz->isVisibleTo(this))
-        return Panel::Position;
-    return Panel::Probe;
-}
-
 void FormMain::DisplayError(int32_t number, const std::string &source,
                             const std::string &description)
 {
@@ -101,14 +92,12 @@ void FormMain::SetHelpTips(const std::string &message)
 
 void FormMain::SetAlignmentStatus(const std::string &text)
 {
-    m_alignmentStatus = text;
     m_statusBar->SetPanelText(4, QString::fromStdString(text));
 }
 
 void FormMain::SetTipName(const Variant &name)
 {
-    m_tipName = name.ToString();
-    m_statusBar->SetPanelText(5, QString::fromStdString(m_tipName));
+    m_statusBar->SetPanelText(5, QString::fromStdString(name.ToString()));
 }
 
 void FormMain::SetNoValidTips(const std::string &text)

@@ -28,6 +28,15 @@ using namespace korvel::test;
 
 namespace {
 
+// The object name of the panel shown under the sidebar.
+std::string ShownPanel(const QWidget *window)
+{
+    for (const char *panel : {"picActiveProbe", "picXYZ", "picErrors"})
+        if (Child(window, panel)->isVisibleTo(window))
+            return panel;
+    return "";
+}
+
 std::string Text(int32_t id)
 {
     return GetResString(id);
@@ -418,24 +427,24 @@ TEST_F(FormMainTest, ErrorDisplayClearingAndPanelSwitching)
     window->CommandSetMeasure();
     window->ShowXYZ();
     window->DisplayError(9999, "the source", "the description");
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
+    EXPECT_EQ(ShownPanel(window), "picErrors");
     EXPECT_EQ(Child<QLabel>(window, "lblErrorNum")->text(), "9999");
     EXPECT_EQ(Child<QLabel>(window, "lblErrorSource")->text(), "the source");
     EXPECT_EQ(Child<QLabel>(window, "lblErrorDescr")->text(), "the description");
 
     // A click cycles: errors -> probe -> position -> errors.
     TapControl(Child(window, "picErrors"));
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
+    EXPECT_EQ(ShownPanel(window), "picActiveProbe");
     TapControl(Child(window, "picActiveProbe"));
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Position);
+    EXPECT_EQ(ShownPanel(window), "picXYZ");
     TapControl(Child(window, "picXYZ"));
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
+    EXPECT_EQ(ShownPanel(window), "picErrors");
 
     int beeps = 0;
     window->SetBeeper([&] { ++beeps; });
     controller->Commands().Clear();
     window->ClearError(false);
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
+    EXPECT_EQ(ShownPanel(window), "picActiveProbe");
     EXPECT_EQ(Child<QLabel>(window, "lblErrorNum")->text(), "");
     EXPECT_EQ(Child<QLabel>(window, "lblErrorSource")->text().toStdString(), Text(44023));
     EXPECT_EQ(beeps, 0);
@@ -489,8 +498,6 @@ TEST_F(FormMainTest, StatusTextsAndUnits)
     window->SetAlignmentStatus("Part");
     window->SetTipName(Variant(int16_t(3)));
     window->SetNoValidTips("no valid tips");
-    EXPECT_EQ(window->AlignmentStatus(), "Part");
-    EXPECT_EQ(window->TipName(), "3");
     EXPECT_EQ(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(4), "Part");
     EXPECT_EQ(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(5), "3");
     EXPECT_EQ(Child<QLabel>(window, "lblNoValidTips")->text(), "no valid tips");

@@ -30,6 +30,15 @@ using namespace korvel::test;
 
 namespace {
 
+// The object name of the panel shown under the sidebar.
+std::string ShownPanel(const QWidget *window)
+{
+    for (const char *panel : {"picActiveProbe", "picXYZ", "picErrors"})
+        if (Child(window, panel)->isVisibleTo(window))
+            return panel;
+    return "";
+}
+
 class TeachWindowOperatorTest : public TeachWindowFixture
 {
 protected:
@@ -45,27 +54,27 @@ TEST_F(TeachWindowOperatorTest, AnErrorShownBeforeAModeSwitchStaysInSight)
     StartTeacher();
     window->CommandSetMeasure();
     window->DisplayError(1234, "the machine", "the probe touched too early");
-    ASSERT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
+    ASSERT_EQ(ShownPanel(window), "picErrors");
     EnterProgramMode();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "entering Program mode";
+    EXPECT_EQ(ShownPanel(window), "picErrors") << "entering Program mode";
     window->CommandSetMeasure();
     Settle();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "falling back to Measure";
+    EXPECT_EQ(ShownPanel(window), "picErrors") << "falling back to Measure";
     std::string nothing;
     window->CommandSetRun(nothing, false);
     Settle();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "entering Run mode";
+    EXPECT_EQ(ShownPanel(window), "picErrors") << "entering Run mode";
 
     // The operator's own choice of panel survives a mode switch too.
     window->ShowXYZ();
     window->CommandSetMeasure();
     Settle();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Position);
+    EXPECT_EQ(ShownPanel(window), "picXYZ");
 
     // Only a resize brings the probe picture back.
     window->resize(window->width() - 10, window->height());
     Settle();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
+    EXPECT_EQ(ShownPanel(window), "picActiveProbe");
 }
 
 TEST_F(TeachWindowOperatorTest, TheErrorNumberShowsWholeOnEveryScreen)
