@@ -1,5 +1,6 @@
 #include "monitors/ui/FormExportCAD.h"
 #include "support/qt/Child.h"
+#include "support/qt/CutOff.h"
 #include "support/qt/ModalHelpers.h"
 
 #include "services/StringRes.h"
@@ -171,4 +172,19 @@ TEST_F(FormExportCADTest, LayoutStacksTheControls)
     EXPECT_LE(Child<QPushButton>(&form, "cmdCancel")->geometry().right(), form.width());
     EXPECT_GT(form.height(), frame.bottom());
     korvel::test::SaveShot(&form, QStringLiteral("export-cad"));
+}
+
+TEST_F(FormExportCADTest, NothingIsCutOffInEitherLanguage)
+{
+    test::TempDir dir;
+    for (const int32_t language : {1033, 1031}) {
+        SetResLanguage(language);
+        FormExportCAD form;
+        form.Prepare(QString::fromStdString(dir.Path()));
+        form.show();
+        QCoreApplication::processEvents();
+        korvel::test::ExpectNothingCutOff(&form, "export dialog " + std::to_string(language));
+        korvel::test::SaveShot(&form, QStringLiteral("export-cad-%1").arg(language));
+    }
+    SetResLanguage(1033);
 }
