@@ -100,6 +100,7 @@ void TabStrip::SetPictures(const PictureList &pictures)
 std::vector<std::string> TabStrip::Keys() const
 {
     std::vector<std::string> keys;
+    keys.reserve(static_cast<size_t>(m_headers->count()));
     for (int i = 0; i < m_headers->count(); ++i)
         keys.push_back(KeyAt(i));
     return keys;
@@ -141,11 +142,6 @@ void TabStrip::PlaceHeaders(int width, int height, int tabWidth)
 void TabStrip::SetHeaderFont(const QFont &font)
 {
     m_headers->setFont(font);
-}
-
-int TabStrip::HeaderHeight() const
-{
-    return m_headers->height();
 }
 
 bool TabStrip::eventFilter(QObject *watched, QEvent *event)

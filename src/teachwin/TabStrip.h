@@ -38,8 +38,6 @@ public:
     // Places the header row: that height, every header that wide.
     void PlaceHeaders(int width, int height, int tabWidth);
     void SetHeaderFont(const QFont &font);
-    // The headers' bottom edge, where the pages begin.
-    int HeaderHeight() const;
 
     // A tab click on the header at that index.
     std::function<void(int index)> tabClicked;
