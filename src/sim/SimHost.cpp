@@ -82,7 +82,7 @@ void SimHost::MonitorEventPost(int16_t id, const Variant &data)
 
 void SimHost::MonitorEventPostEmpty()
 {
-    ++m_emptyEventPosts;
+    // A post without an event carries nothing to deliver.
 }
 
 void SimHost::FlushEvents()

@@ -126,12 +126,10 @@ public:
     // Shows the workstation window (the host's SignalShellShow handling).
     void RequestShow() { emit ShowRequested(); }
 
-    // --- observations for tests and the window
-    int EmptyEventPosts() const { return m_emptyEventPosts; }
+    // --- the workstation's state
     // Nothing queued, executing, waiting for the operator or running as a task.
     bool Idle() const;
-    size_t PendingInstructions() const { return m_instructions.size(); }
-    std::string RunningTaskLine() const;
+    // A run is open: "AG /START" seen, its "AG /STOP" not yet.
     bool RunOpen() const { return m_runOpen; }
 
 signals:
@@ -214,7 +212,6 @@ private:
     std::deque<std::pair<int16_t, Variant>> m_events;
     bool m_flushScheduled = false;
     bool m_flushing = false;
-    int m_emptyEventPosts = 0;
 
     // agents and commands
     std::vector<Agent> m_agents;

@@ -50,15 +50,6 @@ int32_t SimHost::PrimaryAgent() const
     return 0;
 }
 
-std::string SimHost::RunningTaskLine() const
-{
-    for (auto it = m_agents.rbegin(); it != m_agents.rend(); ++it) {
-        if (auto task = std::dynamic_pointer_cast<SimTask>(it->agent))
-            return task->CommandLine();
-    }
-    return {};
-}
-
 void SimHost::AgentStart(const std::string &progId)
 {
     ComponentRegistry &registry = ComponentRegistry::Instance();

@@ -28,13 +28,15 @@
 #include "services/ui/FormHelpers.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
+#include "teachwin/ErrorPanel.h"
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/PaintBox.h"
+#include "teachwin/ProbePanel.h"
 #include "teachwin/ReportFont.h"
 #include "teachwin/StatusBar.h"
+#include "teachwin/TabStrip.h"
 #include "teachwin/TeachImages.h"
-#include "teachwin/TeachTabBar.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -144,16 +146,20 @@ FormMain::~FormMain()
     Unload();
 }
 
-int FormMain::Px(int twips) const
+double FormMain::TwipsPerPixel() const
 {
     const double tpp = m_screenRes ? m_screenRes->TwipsPerPixel() : 15;
-    return static_cast<int>(std::lround(twips / (tpp > 0 ? tpp : 15)));
+    return tpp > 0 ? tpp : 15;
+}
+
+int FormMain::Px(int twips) const
+{
+    return static_cast<int>(std::lround(twips / TwipsPerPixel()));
 }
 
 int FormMain::Twips(int pixels) const
 {
-    const double tpp = m_screenRes ? m_screenRes->TwipsPerPixel() : 15;
-    return static_cast<int>(std::lround(pixels * (tpp > 0 ? tpp : 15)));
+    return static_cast<int>(std::lround(pixels * TwipsPerPixel()));
 }
 
 BarLayout FormMain::Bars() const
@@ -182,23 +188,16 @@ void FormMain::BuildControls()
     m_title->installEventFilter(this);
 
     // The tab strip with its four hosts and the tab command strip.
-    m_tabStrip = new QWidget(this);
-    m_tabStrip->setObjectName(QStringLiteral("tsMain"));
-    m_tabStrip->setMouseTracking(true);
-    m_tabStrip->installEventFilter(this);
-    auto *tabBar = new TeachTabBar(m_tabStrip);
-    tabBar->setObjectName(QStringLiteral("tsMainTabs"));
-    tabBar->installEventFilter(this);
-    m_tabBar_ = tabBar;
-    connect(tabBar, &QTabBar::tabBarClicked, this, [this](int index) {
-        // A click on the selected tab runs its handling again, as a click does.
-        if (index >= 0 && index == m_tabBar_->currentIndex())
-            TabClicked(index);
-    });
-    connect(tabBar, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0)
-            TabClicked(index);
-    });
+    m_tabStrip = new TabStrip(this);
+    m_tabStrip->tabClicked = [this](int index) {
+        TabClicked(index);
+    };
+    m_tabStrip->hovered = [this](int32_t tip) {
+        HoverTip(tip);
+    };
+    m_tabStrip->touched = [this] {
+        CheckUserTouch();
+    };
 
     m_reportHost = new QWidget(m_tabStrip);
     m_reportHost->setObjectName(QStringLiteral("picReportHost"));
@@ -277,7 +276,7 @@ void FormMain::BuildControls()
     m_tabCommands->setObjectName(QStringLiteral("picTabCommands"));
     m_tabCommands->setMouseTracking(true);
     m_tabCommands->installEventFilter(this);
-    m_tabBar = std::make_unique<CommandBar>(m_tabCommands, this, &m_editBarImages);
+    m_tabButtons = std::make_unique<CommandBar>(m_tabCommands, this, &m_editBarImages);
 
     auto *sidebar = new QFrame(this);
     sidebar->setObjectName(QStringLiteral("fraSidebar"));
@@ -297,6 +296,7 @@ void FormMain::BuildControls()
     m_journalTimer->setInterval(kJournalDelayMs);
     connect(m_journalTimer, &QTimer::timeout, this, [this] { WriteJournal(); });
     m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("tmrClock"));
     m_clock->setInterval(2000);
     connect(m_clock, &QTimer::timeout, this, [this] {
         m_statusBar->RefreshClock();
@@ -307,68 +307,56 @@ void FormMain::BuildControls()
             m_statusBar->SetPanelText(1, QString::fromStdString(text));
         },
         this);
+    m_helpTimer->setObjectName(QStringLiteral("tmrHelpTips"));
 }
 
 void FormMain::BuildPanels()
 {
-    auto *probe = new PaintBox(this);
-    probe->setObjectName(QStringLiteral("picActiveProbe"));
-    probe->paint = [this](QPainter &painter) {
-        PaintProbe(painter);
+    m_probePanel = new ProbePanel(this);
+    m_probePanel->touched = [this] {
+        CheckUserTouch();
     };
-    probe->installEventFilter(this);
-    m_activeProbe = probe;
-    m_noValidTips = new QLabel(m_activeProbe);
-    m_noValidTips->setObjectName(QStringLiteral("lblNoValidTips"));
-    m_noValidTips->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_noValidTips->setWordWrap(true);
-    QPalette red = m_noValidTips->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    m_noValidTips->setPalette(red);
-    QFont bold = m_noValidTips->font();
-    bold.setBold(true);
-    m_noValidTips->setFont(bold);
-    m_noValidTips->setMouseTracking(true);
-    m_noValidTips->installEventFilter(this);
+    m_probePanel->clicked = [this] {
+        ShowXYZ();
+    };
+    m_probePanel->hovered = [this](int32_t tip) {
+        HoverTip(tip);
+    };
 
-    auto *xyz = new PaintBox(this);
-    xyz->setObjectName(QStringLiteral("picXYZ"));
-    xyz->paint = [this](QPainter &painter) {
+    m_xyz = new SidebarPanel(QStringLiteral("picXYZ"), 44208, this);
+    m_xyz->paint = [this](QPainter &painter) {
         PaintPosition(painter);
     };
-    xyz->resized = [this] {
+    m_xyz->resized = [this] {
         if (m_xyzHandler)
             Contained("picXYZ.Resize", [&] { m_xyzHandler->Resize(); });
     };
-    xyz->installEventFilter(this);
-    m_xyz = xyz;
-
-    auto *errors = new PaintBox(this);
-    errors->setObjectName(QStringLiteral("picErrors"));
-    errors->installEventFilter(this);
-    m_errors = errors;
-    auto makeLabel = [this](const char *name, bool isBold, double scale) {
-        auto *label = new QLabel(m_errors);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setWordWrap(true);
-        label->setAttribute(Qt::WA_TranslucentBackground);
-        QFont font = label->font();
-        font.setBold(isBold);
-        font.setPointSizeF(font.pointSizeF() * scale);
-        label->setFont(font);
-        label->setMouseTracking(true);
-        label->installEventFilter(this);
-        return label;
+    m_xyz->touched = [this] {
+        CheckUserTouch();
     };
-    m_errorNum = makeLabel("lblErrorNum", true, 1.5);
-    m_errorSource = makeLabel("lblErrorSource", true, 1.0);
-    m_errorDescr = makeLabel("lblErrorDescr", false, 1.0);
+    m_xyz->clicked = [this] {
+        ShowErrors();
+    };
+    m_xyz->hovered = [this](int32_t tip) {
+        HoverTip(tip);
+    };
+
+    m_errorPanel = new ErrorPanel(this);
+    m_errorPanel->touched = [this] {
+        CheckUserTouch();
+    };
+    m_errorPanel->clicked = [this] {
+        ShowProbe();
+    };
+    m_errorPanel->hovered = [this](int32_t tip) {
+        HoverTip(tip);
+    };
+
     m_xyz->hide();
-    m_errors->hide();
-    m_activeProbe->setAccessibleName(Text(44278));
+    m_errorPanel->hide();
+    m_probePanel->setAccessibleName(Text(44278));
     m_xyz->setAccessibleName(Text(44208));
-    m_errors->setAccessibleName(Text(44205));
+    m_errorPanel->setAccessibleName(Text(44205));
 }
 
 void FormMain::LoadForm()
@@ -384,26 +372,14 @@ void FormMain::LoadForm()
         m_title->setFont(TitleBaseFont());
         QFont labels = font();
         labels.setPointSize(std::max<int>(8, m_screenRes->LabelFontSize()));
-        m_tabBar_->setFont(labels);
+        m_tabStrip->SetHeaderFont(labels);
         m_features->setFont(labels);
         m_statusBar->setFont(labels);
         m_statusBar->FitPanels();
-        QFont errorFont = labels;
-        m_errorSource->setFont([&] {
-            QFont f = errorFont;
-            f.setBold(true);
-            return f;
-        }());
-        m_errorDescr->setFont(errorFont);
-        m_errorNum->setFont([&] {
-            QFont f = errorFont;
-            f.setBold(true);
-            f.setPointSizeF(errorFont.pointSizeF() * 1.5);
-            return f;
-        }());
+        m_errorPanel->SetLabelFont(labels);
         QFont noTips = labels;
         noTips.setBold(true);
-        m_noValidTips->setFont(noTips);
+        m_probePanel->SetNoticeFont(noTips);
     }
     // The "report" and "part" tabs.
     SetTabs({"report", "part"});
@@ -418,11 +394,6 @@ void FormMain::LoadForm()
     Contained("gxPartDisplay", [&] { m_partDisplay->SetEditMode(false); });
     m_partDisplay->SetVisible(false);
     LayoutWindow();
-}
-
-std::string FormMain::MainButtonCaption(int index) const
-{
-    return index >= 0 && index < 9 ? m_mainCaptions[static_cast<size_t>(index)] : std::string();
 }
 
 void FormMain::RefreshMainButtonTexts()
@@ -530,9 +501,10 @@ bool FormMain::CreateDisplayObjects()
         return false;
     if (!step("FormMain.ActiveTipHandler", [&] {
             auto handler = std::make_shared<ActiveTipHandler>();
-            if (!handler->Initialize(m_tipController.get(), this, m_activeProbe))
+            if (!handler->Initialize(m_tipController.get(), this, m_probePanel))
                 return false;
             m_tipHandler = handler;
+            m_probePanel->SetHandler(handler);
             return true;
         }))
         return false;
@@ -806,12 +778,8 @@ void FormMain::SetImageLists(PictureList sideBar, PictureList toolBar, PictureLi
     m_editBarImages = std::move(editBar);
     m_tabListImages = std::move(tabList);
     m_sidebarBar->SetImages(&m_sideBarImages);
-    m_tabBar->SetImages(&m_editBarImages);
-    for (int i = 0; i < m_tabBar_->count(); ++i) {
-        const std::string key = m_tabBar_->tabData(i).toString().toStdString();
-        const int image = key == "edit" ? 2 : key == "feature" ? 4 : key == "part" ? 1 : 0;
-        m_tabBar_->setTabIcon(i, QPixmap::fromImage(m_tabListImages.Picture(image + 1)));
-    }
+    m_tabButtons->SetImages(&m_editBarImages);
+    m_tabStrip->SetPictures(m_tabListImages);
     update();
     for (QWidget *child : findChildren<OwnerDrawnButton *>())
         child->update();

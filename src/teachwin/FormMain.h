@@ -11,6 +11,7 @@
 #include "teachwin/CustomCommand.h"
 #include "teachwin/ModeSettings.h"
 #include "teachwin/PictureList.h"
+#include "teachwin/RunStart.h"
 #include "teachwin/catalogue/AutoDatumState.h"
 #include "teachwin/catalogue/PartGraphicTabState.h"
 #include "teachwin/catalogue/TeachCatalogue.h"
@@ -28,7 +29,6 @@
 class QLabel;
 class QPushButton;
 class QScrollBar;
-class QTabBar;
 class QTimer;
 
 namespace korvel {
@@ -43,14 +43,18 @@ class ActiveRefFrameHandler;
 class CommandBar;
 class EditorView;
 class ErrorHandler;
+class ErrorPanel;
 class HelpTipTimer;
 class Monitor;
 class OwnerDrawnButton;
 class PartDisplayGraphics;
+class ProbePanel;
 class ReportHandler;
 class ReportWriter;
 class ScreenRes;
+class SidebarPanel;
 class StatusBar;
+class TabStrip;
 class VBDebug;
 
 // The operator's teach window: nine main buttons choosing a sidebar of commands, the mode
@@ -58,7 +62,9 @@ class VBDebug;
 // feature list above a strip of tab commands, the panel under the sidebar (active probe,
 // position readout or last error) and the status bar. Every button turns into a text command
 // for the controller; the controller calls back through MainWindow. The window owns the
-// monitor and the handlers that feed its displays.
+// monitor and the handlers that feed its displays. Its controls carry stable object names
+// ("fraSidebar", "tsMainTabs", "picActiveProbe", "lblErrorNum", ...) by which a caller finds
+// them.
 class FormMain : public QWidget,
                  public MainWindow,
                  public CommandWindow,
@@ -76,9 +82,6 @@ class FormMain : public QWidget,
     Q_OBJECT
 
 public:
-    // Which panel shows under the sidebar.
-    enum class Panel { Probe, Position, Errors };
-
     // screenRes: the metrics the window is laid out with (the process-wide one when null).
     explicit FormMain(ScreenRes *screenRes = nullptr, QWidget *parent = nullptr);
     ~FormMain() override;
@@ -122,7 +125,6 @@ public:
     Variant MachineProperty(const std::string &name) override;
     std::string GetEngrUnits();
     bool RunOn() const { return m_runOn; }
-    void SetRunOn(bool runOn) { m_runOn = runOn; }
 
     // ---- Program, report and editor commands
     void StopDebugging() override;
@@ -152,6 +154,8 @@ public:
     // Breakpoints, run to here, undo, redo, find, the check list and the editor strip's page.
     void CommandEditor(const std::string &word, const std::string &argument) override;
     int EditPage() const { return m_editPage; }
+    // The editor view of the "edit" tab, over the debugger's lines.
+    EditorView *Editor() const { return m_editor.get(); }
 
     // ---- Teach command catalogue
     void GetMeasureWizard();
@@ -194,10 +198,6 @@ public:
     void ControllerPost(const std::string &command) override;
     // The state the catalogue builds the bars from.
     CatalogueState CurrentCatalogueState() const;
-    bool DccAvailable() const { return m_dccAvailable; }
-    bool ProbeHeadAvailable() const { return m_probeHeadAvailable; }
-    // Shows the window: full screen, or at the size set with SetScreenSize.
-    void ShowWindow();
     // A fixed screen size for the window instead of the full screen (small-screen trials,
     // tests); an empty size returns to full screen.
     void SetScreenSize(QSize size) { m_screenSize = size; }
@@ -222,14 +222,16 @@ public:
                       const std::string &command, int16_t column, const std::string &helpTip);
     void ClearSidebar();
     void ClearTabButtons();
-    // Gives the button just added for entry its own accessible name where its caption repeats.
-    void NameLastButton(CommandBar &bar, const CatalogueEntry &entry);
     void LayoutSidebar();
     void LayoutTabButtons();
     CustomCommand *FindTabButton(const std::string &caption) const;
     void ResetTabButton(const std::string &command);
     CommandBar &Sidebar() const { return *m_sidebarBar; }
-    CommandBar &TabButtons() const { return *m_tabBar; }
+    CommandBar &TabButtons() const { return *m_tabButtons; }
+    // The help context of the mode (what the help key opens) and its picture in the sidebar
+    // list (-1 when none).
+    int32_t HelpContextId() const { return m_helpContext; }
+    int ModePicture() const { return m_modePictureIndex; }
 
     // ---- Status, error and probe panels
     void ClearError(bool beep) override;
@@ -238,13 +240,9 @@ public:
     void ShowErrors();
     void ShowProbe();
     void ShowXYZ() override;
-    Panel VisiblePanel() const;
-    void SetErrorLabels(int left, int top, int width, int height);
     void SetHelpTips(const std::string &message) override;
     void SetAlignmentStatus(const std::string &text) override;
-    const std::string &AlignmentStatus() const { return m_alignmentStatus; }
     void SetTipName(const Variant &name) override;
-    const std::string &TipName() const { return m_tipName; }
     void SetNoValidTips(const std::string &text) override;
     void SetPanelText(int16_t index, const std::string &text) override;
     // The beep of ClearError (five times); tests count it.
@@ -264,40 +262,8 @@ public:
     QSize SidebarImageSize() const;
     QSize ToolbarImageSize() const;
 
-    // ---- Controls, for the program, tests and screenshots
-    OwnerDrawnButton *MainButton(int index) const
-    {
-        return m_mainButtons[static_cast<size_t>(index)];
-    }
-    QWidget *SidebarFrame() const { return m_sidebar; }
-    QWidget *TabCommandStrip() const { return m_tabCommands; }
-    QTabBar *Tabs() const { return m_tabBar_; }
-    QLabel *Title() const { return m_title; }
-    QWidget *ModePictureBox() const { return m_modePicture; }
-    int ModePicture() const { return m_modePictureIndex; }
-    QWidget *ReportHost() const { return m_reportHost; }
-    QWidget *ReportPicture() const { return m_report; }
-    QWidget *EditHost() const { return m_editHost; }
-    QWidget *PartDisplayHost() const { return m_partHost; }
-    QWidget *FeatureHost() const { return m_featureHost; }
-    QWidget *ProbePanel() const { return m_activeProbe; }
-    QLabel *NoValidTipsLabel() const { return m_noValidTips; }
-    QWidget *PositionPanel() const { return m_xyz; }
-    QWidget *ErrorPanel() const { return m_errors; }
-    QLabel *ErrorNumberLabel() const { return m_errorNum; }
-    QLabel *ErrorSourceLabel() const { return m_errorSource; }
-    QLabel *ErrorDescriptionLabel() const { return m_errorDescr; }
-    QPushButton *ReportInterruptButton() const { return m_reportInterrupt; }
-    StatusBar *StatusBarPanels() const { return m_statusBar; }
-    EditorView *Editor() const { return m_editor.get(); }
-    HelpTipTimer *HelpTimer() const { return m_helpTimer; }
-    QTimer *ClockTimer() const { return m_clock; }
+    // The report view's lines, as the report handler writes them.
     ReportWriter *Report() const { return m_reportWriter.get(); }
-    int32_t HelpContextId() const { return m_helpContext; }
-    std::string MainButtonCaption(int index) const;
-
-    // Lays out every control for the window's size (what a resize does).
-    void LayoutWindow();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -306,6 +272,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Which panel shows under the sidebar.
+    enum class Panel { Probe, Position, Errors };
+
+    // Shows the window: full screen, or at the size set with SetScreenSize.
+    void ShowWindow();
+    // Gives the button just added for entry its own accessible name where its caption repeats.
+    void NameLastButton(CommandBar &bar, const CatalogueEntry &entry);
+    // Lays out every control for the window's size (what a resize does).
+    void LayoutWindow();
     // Runs a step of a mode switch or a command; an error is shown in the error report box, with
     // the normal pointer back.
     void Reported(const char *source, const std::function<void()> &body);
@@ -328,10 +303,9 @@ private:
     void ShowPanel(Panel panel);
     void SetModePicture(int index);
     void PaintModePicture(QPainter &painter);
-    void PaintProbe(QPainter &painter);
     void PaintPosition(QPainter &painter);
-    void ProbeClicked();
-    void ProbeMouse(QEvent *event);
+    // The help tip of an area of the window, by its text id (none for 0).
+    void HoverTip(int32_t tip);
     void BuildSidebar(int index);
     void FillTabStrip(TabPage page, QWidget *host);
     // Shows the title (and names the mode picture after it), in a size that fits its place.
@@ -359,10 +333,16 @@ private:
     void WriteJournal();
     // A new debugger for the program in hand, on the editor's list.
     void NewDebugger();
+    // Runs the program under a new debugger, from its first step; false when it could not be
+    // loaded.
+    bool StartDebugRun(const std::string &partPif, bool repeat);
+    // What a Run mode start does through the controller and this window.
+    RunStart::Actions RunActions(bool repeat);
     template<typename Action>
     void Guard(const char *source, Action &&action);
     int Px(int twips) const;
     int Twips(int pixels) const;
+    double TwipsPerPixel() const;
     BarLayout Bars() const;
 
     ScreenRes *m_screenRes;
@@ -386,8 +366,6 @@ private:
     AutoDatumState m_autoDatumState;
     PartGraphicTabState m_partTab;
     QSize m_screenSize;
-    std::string m_alignmentStatus;
-    std::string m_tipName;
     int m_modePictureIndex = -1;
     int32_t m_helpContext = 30001;
     bool m_unloaded = false;
@@ -407,8 +385,7 @@ private:
     std::array<OwnerDrawnButton *, 9> m_mainButtons {};
     QWidget *m_modePicture = nullptr;
     QLabel *m_title = nullptr;
-    QWidget *m_tabStrip = nullptr;
-    QTabBar *m_tabBar_ = nullptr;
+    TabStrip *m_tabStrip = nullptr;
     QWidget *m_reportHost = nullptr;
     QWidget *m_report = nullptr;
     QScrollBar *m_reportScroll = nullptr;
@@ -420,13 +397,9 @@ private:
     QTreeWidget *m_features = nullptr;
     QWidget *m_tabCommands = nullptr;
     QWidget *m_sidebar = nullptr;
-    QWidget *m_activeProbe = nullptr;
-    QLabel *m_noValidTips = nullptr;
-    QWidget *m_xyz = nullptr;
-    QWidget *m_errors = nullptr;
-    QLabel *m_errorNum = nullptr;
-    QLabel *m_errorSource = nullptr;
-    QLabel *m_errorDescr = nullptr;
+    ProbePanel *m_probePanel = nullptr;
+    SidebarPanel *m_xyz = nullptr;
+    ErrorPanel *m_errorPanel = nullptr;
     StatusBar *m_statusBar = nullptr;
     QTimer *m_clock = nullptr;
     QTimer *m_journalTimer = nullptr;
@@ -434,7 +407,7 @@ private:
     bool m_journalFailed = false;
     HelpTipTimer *m_helpTimer = nullptr;
     std::unique_ptr<CommandBar> m_sidebarBar;
-    std::unique_ptr<CommandBar> m_tabBar;
+    std::unique_ptr<CommandBar> m_tabButtons;
     std::unique_ptr<EditorView> m_editor;
     std::array<std::string, 9> m_mainCaptions;
 
@@ -452,14 +425,6 @@ private:
     std::shared_ptr<PartDisplayGraphics> m_partDisplay;
     std::unique_ptr<class QtReportSurface> m_reportSurface;
     std::unique_ptr<class QtReportScrollBar> m_reportScrollBar;
-    // The probe picture's last press, replayed on a double click.
-    struct ProbePress
-    {
-        int button = 0;
-        int shift = 0;
-        double x = 0;
-        double y = 0;
-    } m_probePress;
 };
 
 // Installs the teach window as the controller's window factory.

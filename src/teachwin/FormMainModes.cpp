@@ -27,7 +27,8 @@
 #include "teachwin/StatusBar.h"
 
 #include "teachwin/OwnerDrawnButton.h"
-#include "teachwin/TeachTabBar.h"
+#include "teachwin/RunStart.h"
+#include "teachwin/TabStrip.h"
 #include <QTimer>
 
 #include <QGuiApplication>
@@ -43,30 +44,6 @@ namespace {
 QString Text(int32_t id)
 {
     return QString::fromStdString(GetResString(id));
-}
-
-struct TabInfo
-{
-    const char *key;
-    int32_t caption;
-    int32_t tip;
-    int image;
-};
-
-constexpr TabInfo kTabs[] = {
-    {"report", 44309, 44310, TabListImage::Report},
-    {"part", 44327, 44328, TabListImage::Part},
-    {"edit", 44192, 44193, TabListImage::Edit},
-    {"feature", 44412, 44413, TabListImage::Feature},
-    {"trends", 49001, 49002, TabListImage::Feature},
-};
-
-const TabInfo *FindTab(const std::string &key)
-{
-    for (const TabInfo &tab : kTabs)
-        if (key == tab.key)
-            return &tab;
-    return nullptr;
 }
 
 } // namespace
@@ -239,70 +216,14 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
         m_helpContext = settings.helpContext;
         m_editHost->hide();
         DropDebugger();
-        m_runName.clear();
-        if (!partPif.empty() && partPif[0] == '!') {
-            // A utility component: "!ProgID[Name" or "!ProgID".
-            if (m_controller)
-                m_controller->SignalProgramStart();
-            const size_t bracket = partPif.find('[');
-            std::string progId;
-            if (bracket != std::string::npos) {
-                progId = partPif.substr(1, bracket - 1);
-                m_runName = partPif.substr(bracket + 1);
-            } else {
-                progId = partPif.substr(1);
-                m_runName = "Utility";
-            }
-            if (m_controller)
-                m_controller->RunPartUtility(progId);
-        } else if (partPif.empty()) {
-            if (m_controller)
-                m_controller->SignalProgramEnd();
-        } else if (FileExists(partPif)) {
-            if (!Dialogs().PartInformation(InformationFolder(partPif), partPif)) {
-                if (m_controller)
-                    m_controller->SignalProgramEnd();
-                partPif.clear();
-            } else {
-                if (m_controller)
-                    m_controller->SignalProgramStart();
-                m_runName = ReadPartName(partPif);
-                RegEntry classes;
-                const std::string server = classes.GetServer(m_runName + ".Agent");
-                const std::string executable
-                    = InformationFolderWithSeparator(partPif) + m_runName + ".exe";
-                if (!server.empty() && FileExists(server)) {
-                    if (m_controller)
-                        m_controller->RunPartProgram(partPif);
-                } else if (FileExists(executable)) {
-                    QProcess::startDetached(QString::fromStdString(executable), {});
-                } else {
-                    if (m_editor && m_editor->Widget())
-                        m_editor->Widget()->hide();
-                    NewDebugger();
-                    if (!m_debug->DebugStart(partPif, m_controller)) {
-                        SetWaitPointer(false);
-                        DropDebugger();
-                        std::string nothing;
-                        CommandSetRun(nothing, false);
-                        return;
-                    }
-                    if (repeat)
-                        m_debug->SetSkipBlock("REPEAT");
-                    m_runOn = true;
-                    PostCommand("DEBUGSTEPNEXT");
-                }
-            }
-        } else {
-            Dialogs().MessageBox(GetResString(44263), kOkOnly | kInformation,
-                                 GetResString(kTextNoticeTitle));
-            if (m_controller)
-                m_controller->SignalProgramEnd();
+        RunStart start(RunActions(repeat));
+        const RunStart::Result result = start.Start(partPif);
+        if (!RunStart::KeepsChoice(result.outcome))
             partPif.clear();
-        }
-        m_partInformationFile = partPif;
-        if (!partPif.empty()) {
-            m_lastRunFile = partPif;
+        m_runName = result.runName;
+        m_partInformationFile = RunStart::ProgramInHand(result.outcome) ? partPif : std::string();
+        if (!m_partInformationFile.empty()) {
+            m_lastRunFile = m_partInformationFile;
             m_lastRunName = m_runName;
         }
         SetPartChanged(false);
@@ -315,6 +236,48 @@ void FormMain::CommandSetRun(std::string &partPif, bool repeat)
                 m_controller->CommandPostOwn(command);
         SetWaitPointer(false);
     });
+}
+
+RunStart::Actions FormMain::RunActions(bool repeat)
+{
+    RunStart::Actions actions;
+    if (FormController *controller = m_controller) {
+        actions.programStart = [controller] {
+            controller->SignalProgramStart();
+        };
+        actions.programEnd = [controller] {
+            controller->SignalProgramEnd();
+        };
+        actions.runUtility = [controller](const std::string &progId) {
+            controller->RunPartUtility(progId);
+        };
+        actions.runAgent = [controller](const std::string &partPif) {
+            controller->RunPartProgram(partPif);
+        };
+    }
+    actions.startExecutable = [](const std::string &executable) {
+        QProcess::startDetached(QString::fromStdString(executable), {});
+    };
+    actions.debugRun = [this, repeat](const std::string &partPif) {
+        return StartDebugRun(partPif, repeat);
+    };
+    return actions;
+}
+
+bool FormMain::StartDebugRun(const std::string &partPif, bool repeat)
+{
+    if (m_editor && m_editor->Widget())
+        m_editor->Widget()->hide();
+    NewDebugger();
+    if (!m_debug->DebugStart(partPif, m_controller)) {
+        DropDebugger();
+        return false;
+    }
+    if (repeat)
+        m_debug->SetSkipBlock("REPEAT");
+    m_runOn = true;
+    PostCommand("DEBUGSTEPNEXT");
+    return true;
 }
 
 void FormMain::CommandReset()
@@ -551,7 +514,7 @@ void FormMain::FillTabStrip(TabPage page, QWidget *host)
         AddTabButton(entry.kind == CommandKind::Toggle ? ButtonKind::Toggle : ButtonKind::Push,
                      entry.initialState, entry.image, GetResString(entry.caption), entry.command,
                      entry.column, GetResString(entry.tip));
-        NameLastButton(*m_tabBar, entry);
+        NameLastButton(*m_tabButtons, entry);
     }
     LayoutTabButtons();
     ShowHost(host);
@@ -580,7 +543,7 @@ void FormMain::AddSidebarButton(int16_t image, const std::string &caption,
 void FormMain::AddTabButton(ButtonKind kind, bool state, int16_t image, const std::string &caption,
                             const std::string &command, int16_t column, const std::string &helpTip)
 {
-    m_tabBar->Add(image, caption, command, 0, column, helpTip, kind, state);
+    m_tabButtons->Add(image, caption, command, 0, column, helpTip, kind, state);
 }
 
 void FormMain::ClearSidebar()
@@ -590,7 +553,7 @@ void FormMain::ClearSidebar()
 
 void FormMain::ClearTabButtons()
 {
-    m_tabBar->Clear();
+    m_tabButtons->Clear();
 }
 
 void FormMain::LayoutSidebar()
@@ -612,16 +575,16 @@ void FormMain::LayoutTabButtons()
     const BarLayout bars = Bars();
     const int hostWidth = Twips(m_reportHost->width());
     int slotCount = 9;
-    for (int i = 0; i < m_tabBar->Count(); ++i)
-        slotCount = std::max(slotCount, m_tabBar->Button(i)->nLeft + 1);
+    for (int i = 0; i < m_tabButtons->Count(); ++i)
+        slotCount = std::max(slotCount, m_tabButtons->Button(i)->nLeft + 1);
     std::vector<CaptionFace> faces;
-    for (int i = 0; i < m_tabBar->Count(); ++i) {
-        const CustomCommand *button = m_tabBar->Button(i);
+    for (int i = 0; i < m_tabButtons->Count(); ++i) {
+        const CustomCommand *button = m_tabButtons->Button(i);
         const TwipRect r = bars.TabButton(button->nLeft, hostWidth, slotCount);
-        m_tabBar->Control(i)->setGeometry(Px(r.left), Px(r.top), Px(r.width),
-                                          std::min(Px(r.height), m_tabCommands->height()));
-        m_tabBar->Control(i)->show();
-        faces.push_back({DrawnCaption(button->sCaption), m_tabBar->Control(i)->size()});
+        m_tabButtons->Control(i)->setGeometry(Px(r.left), Px(r.top), Px(r.width),
+                                              std::min(Px(r.height), m_tabCommands->height()));
+        m_tabButtons->Control(i)->show();
+        faces.push_back({DrawnCaption(button->sCaption), m_tabButtons->Control(i)->size()});
     }
     m_tabCommands->setFont(StripCaptionFont(CaptionBaseFont(), faces));
 }
@@ -672,12 +635,12 @@ void FormMain::FitMainButtonCaptions()
 
 CustomCommand *FormMain::FindTabButton(const std::string &caption) const
 {
-    return m_tabBar->FindByCaption(caption);
+    return m_tabButtons->FindByCaption(caption);
 }
 
 void FormMain::ResetTabButton(const std::string &command)
 {
-    if (CustomCommand *button = m_tabBar->FindByCommand(command))
+    if (CustomCommand *button = m_tabButtons->FindByCommand(command))
         button->SetButtonState(false);
     if (m_partDisplay)
         m_partDisplay->CancelMode();
@@ -699,7 +662,7 @@ void FormMain::UnlatchTabButton(int32_t caption)
 
 void FormMain::UnlatchTabButtonWithCommand(const std::string &command)
 {
-    if (CustomCommand *button = m_tabBar->FindByCommand(command))
+    if (CustomCommand *button = m_tabButtons->FindByCommand(command))
         button->SetButtonState(false);
 }
 
@@ -707,61 +670,35 @@ void FormMain::UnlatchTabButtonWithCommand(const std::string &command)
 
 void FormMain::SetTabs(const std::vector<std::string> &keys)
 {
-    const QSignalBlocker blocker(m_tabBar_);
-    auto *tabs = static_cast<TeachTabBar *>(m_tabBar_);
-    // Every tab after the second goes; the mode's own tabs follow.
-    while (tabs->count() > std::min<int>(2, static_cast<int>(keys.size())))
-        tabs->removeTab(tabs->count() - 1);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const TabInfo *info = FindTab(keys[i]);
-        if (!info)
-            continue;
-        const int index = static_cast<int>(i);
-        if (index < tabs->count() && tabs->tabData(index).toString().toStdString() == keys[i])
-            continue;
-        while (tabs->count() > index)
-            tabs->removeTab(tabs->count() - 1);
-        const int added = tabs->addTab(Text(info->caption));
-        tabs->setTabData(added, QString::fromLatin1(info->key));
-        tabs->setTabToolTip(added, Text(info->tip));
-        tabs->setTabIcon(added, QPixmap::fromImage(m_tabListImages.Picture(info->image + 1)));
-        tabs->setAccessibleTabName(added, Text(info->caption));
-    }
+    m_tabStrip->SetTabs(keys, m_tabListImages);
 }
 
 std::vector<std::string> FormMain::TabKeys() const
 {
-    std::vector<std::string> keys;
-    for (int i = 0; i < m_tabBar_->count(); ++i)
-        keys.push_back(m_tabBar_->tabData(i).toString().toStdString());
-    return keys;
+    return m_tabStrip->Keys();
 }
 
 std::string FormMain::SelectedTab() const
 {
-    const int index = m_tabBar_->currentIndex();
-    return index < 0 ? std::string() : m_tabBar_->tabData(index).toString().toStdString();
+    return m_tabStrip->SelectedKey();
 }
 
 void FormMain::TabSet(const std::string &key)
 {
-    TabSet(static_cast<TeachTabBar *>(m_tabBar_)->IndexOfKey(QString::fromStdString(key)) + 1);
+    TabSet(m_tabStrip->IndexOfKey(key) + 1);
 }
 
 void FormMain::TabSet(int index)
 {
-    if (index < 1 || index > m_tabBar_->count())
+    if (index < 1 || index > m_tabStrip->Count())
         return;
-    {
-        const QSignalBlocker blocker(m_tabBar_);
-        m_tabBar_->setCurrentIndex(index - 1);
-    }
+    m_tabStrip->Select(index - 1);
     TabClicked(index - 1);
 }
 
 void FormMain::TabClicked(int index)
 {
-    const std::string key = m_tabBar_->tabData(index).toString().toStdString();
+    const std::string key = m_tabStrip->KeyAt(index);
     Reported("FormMain.TabClick", [&] {
         if (key == "report") {
             TabCommandSetReport();

@@ -11,11 +11,13 @@
 #include "services/StringRes.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorView.h"
+#include "teachwin/ErrorPanel.h"
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/ProbePanel.h"
 #include "teachwin/ReportFont.h"
 #include "teachwin/StatusBar.h"
-#include "teachwin/TeachTabBar.h"
+#include "teachwin/TabStrip.h"
 #include "teachwin/TransparentDraw.h"
 
 #include <QAbstractScrollArea>
@@ -32,28 +34,13 @@
 
 namespace korvel {
 
-namespace {
-
-int ButtonCode(Qt::MouseButton button)
-{
-    return button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 4;
-}
-
-int ShiftCode(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-        | (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
-} // namespace
-
 // ---- Panels
 
 void FormMain::ShowPanel(Panel panel)
 {
-    m_activeProbe->setVisible(panel == Panel::Probe);
+    m_probePanel->setVisible(panel == Panel::Probe);
     m_xyz->setVisible(panel == Panel::Position);
-    m_errors->setVisible(panel == Panel::Errors);
+    m_errorPanel->setVisible(panel == Panel::Errors);
 }
 
 void FormMain::ShowErrors()
@@ -71,23 +58,10 @@ void FormMain::ShowXYZ()
     ShowPanel(Panel::Position);
 }
 
-FormMain::Panel FormMain::VisiblePanel() const
-{
-    if (m_errors->isVisibleTo(this))
-        return Panel::Errors;
-    if (m_xyz->isVisibleTo(this))
-        return Panel::Position;
-    return Panel::Probe;
-}
-
 void FormMain::DisplayError(int32_t number, const std::string &source,
                             const std::string &description)
 {
-    m_errorNum->setText(QString::number(number));
-    m_errorSource->setText(QString::fromStdString(source));
-    m_errorDescr->setText(QString::fromStdString(description));
-    m_errors->setAccessibleDescription(m_errorNum->text() + QLatin1Char(' ') + m_errorSource->text()
-                                       + QLatin1Char(' ') + m_errorDescr->text());
+    m_errorPanel->Show(number, source, description);
     ShowErrors();
 }
 
@@ -98,10 +72,7 @@ void FormMain::ClearError(bool beep)
             if (std::shared_ptr<HostContext> context = m_controller->Context())
                 context->CommandPostPriority("%&C");
     });
-    m_errorNum->clear();
-    m_errorDescr->clear();
-    m_errorSource->setText(QString::fromStdString(GetResString(44023)));
-    m_errors->setAccessibleDescription(m_errorSource->text());
+    m_errorPanel->Clear(GetResString(44023));
     ShowProbe();
     if (!beep)
         return;
@@ -114,25 +85,6 @@ void FormMain::ClearError(bool beep)
     PostCommand("TQB BZ 1,3");
 }
 
-void FormMain::SetErrorLabels(int left, int top, int width, int height)
-{
-    (void)left;
-    (void)top;
-    const double h = height / 7.0;
-    auto place = [&](QLabel *label, double labelTop, double labelHeight) {
-        label->setGeometry(Px(100), Px(static_cast<int>(labelTop)), Px(std::max(0, width - 200)),
-                           Px(static_cast<int>(labelHeight)));
-    };
-    // The number's line is never lower than its bold, larger font: on a short panel it moves
-    // up rather than losing its top.
-    const double numberHeight
-        = std::max(h, static_cast<double>(Twips(QFontMetrics(m_errorNum->font()).height() + 2)));
-    const double numberTop = std::max(0.0, std::min(0.5 * h, 2 * h - numberHeight));
-    place(m_errorNum, numberTop, numberHeight);
-    place(m_errorSource, 2 * h, 3 * h);
-    place(m_errorDescr, 4.5 * h, 3 * h);
-}
-
 void FormMain::SetHelpTips(const std::string &message)
 {
     m_helpTimer->Schedule(message);
@@ -140,20 +92,17 @@ void FormMain::SetHelpTips(const std::string &message)
 
 void FormMain::SetAlignmentStatus(const std::string &text)
 {
-    m_alignmentStatus = text;
     m_statusBar->SetPanelText(4, QString::fromStdString(text));
 }
 
 void FormMain::SetTipName(const Variant &name)
 {
-    m_tipName = name.ToString();
-    m_statusBar->SetPanelText(5, QString::fromStdString(m_tipName));
+    m_statusBar->SetPanelText(5, QString::fromStdString(name.ToString()));
 }
 
 void FormMain::SetNoValidTips(const std::string &text)
 {
-    m_noValidTips->setText(QString::fromStdString(text));
-    m_activeProbe->setAccessibleDescription(m_noValidTips->text());
+    m_probePanel->SetNoValidTips(QString::fromStdString(text));
 }
 
 void FormMain::SetPanelText(int16_t index, const std::string &text)
@@ -183,25 +132,10 @@ void FormMain::PaintModePicture(QPainter &painter)
     DrawTransparent(painter, picture, Px(120), y);
 }
 
-void FormMain::PaintProbe(QPainter &painter)
-{
-    if (m_tipHandler)
-        Contained("picActiveProbe.Paint", [&] { m_tipHandler->Paint(painter); });
-}
-
 void FormMain::PaintPosition(QPainter &painter)
 {
     if (m_xyzHandler)
         Contained("picXYZ.Paint", [&] { m_xyzHandler->Paint(painter); });
-}
-
-void FormMain::ProbeClicked()
-{
-    if (m_tipHandler && m_tipHandler->ViewChanged()) {
-        Contained("picActiveProbe.Click", [&] { m_tipHandler->UpdateView(); });
-        return;
-    }
-    ShowXYZ();
 }
 
 // ---- Pointer over the window's areas
@@ -222,7 +156,7 @@ std::string FormMain::RegionTip(QObject *watched, QPoint position) const
     auto text = [](int32_t id) {
         return id ? GetResString(id) : std::string();
     };
-    if (watched == this || watched == m_tabCommands || watched == m_tabStrip)
+    if (watched == this || watched == m_tabCommands)
         return "";
     if (watched == m_sidebar)
         return " ";
@@ -230,19 +164,6 @@ std::string FormMain::RegionTip(QObject *watched, QPoint position) const
         return text(44207);
     if (watched == m_editHost || IsEditorArea(watched))
         return text(44204);
-    if (watched == m_errors || watched == m_errorNum || watched == m_errorSource
-        || watched == m_errorDescr)
-        return text(44205);
-    if (watched == m_xyz)
-        return text(44208);
-    if (watched == m_activeProbe || watched == m_noValidTips)
-        return text(44278);
-    if (watched == m_tabBar_) {
-        const int index = m_tabBar_->tabAt(position);
-        if (index < 0)
-            return "";
-        return text(TabHeaderTip(m_tabBar_->tabData(index).toString().toStdString()));
-    }
     if (watched == m_statusBar)
         return text(StatusPanelTip(m_statusBar->PanelAt(position.x())));
     return "";
@@ -251,6 +172,11 @@ std::string FormMain::RegionTip(QObject *watched, QPoint position) const
 void FormMain::ScheduleRegionTip(QObject *watched, QPoint position)
 {
     SetHelpTips(RegionTip(watched, position));
+}
+
+void FormMain::HoverTip(int32_t tip)
+{
+    SetHelpTips(tip ? GetResString(tip) : std::string());
 }
 
 bool FormMain::eventFilter(QObject *watched, QEvent *event)
@@ -267,74 +193,15 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
             m_tipEventTime = mouse->timestamp();
             ScheduleRegionTip(watched, mouse->position().toPoint());
         }
-        if ((watched == m_activeProbe || watched == m_noValidTips) && m_tipHandler) {
-            const QPointF p = watched == m_noValidTips
-                ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
-                : mouse->position();
-            Contained("picActiveProbe.MouseMove", [&] {
-                m_tipHandler->MouseMove(static_cast<int>(mouse->buttons()),
-                                        ShiftCode(mouse->modifiers()), p.x(), p.y());
-            });
-        }
         break;
     }
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+    case QEvent::MouseButtonPress:
         if (watched == m_title) {
             if (m_controller && m_controller->AgentBusy())
                 m_controller->CommandPost("SHOWTOP");
-            break;
-        }
-        if (watched == m_modePicture) {
+        } else if (watched != m_reportScroll) {
+            // Every other area: the operator's touch.
             CheckUserTouch();
-            break;
-        }
-        if (watched == m_activeProbe || watched == m_noValidTips) {
-            CheckUserTouch();
-            const QPointF p = watched == m_noValidTips
-                ? m_noValidTips->mapTo(m_activeProbe, mouse->position())
-                : mouse->position();
-            m_probePress
-                = {ButtonCode(mouse->button()), ShiftCode(mouse->modifiers()), p.x(), p.y()};
-            if (m_tipHandler)
-                Contained("picActiveProbe.MouseDown", [&] {
-                    m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift, p.x(), p.y());
-                });
-            break;
-        }
-        if (watched == this || watched == m_sidebar || watched == m_tabStrip || watched == m_tabBar_
-            || watched == m_reportHost || watched == m_report || watched == m_editHost
-            || IsEditorArea(watched) || watched == m_tabCommands || watched == m_statusBar
-            || watched == m_errors || watched == m_errorNum || watched == m_errorSource
-            || watched == m_errorDescr || watched == m_xyz)
-            CheckUserTouch();
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        QWidget *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !widget->rect().contains(mouse->position().toPoint()))
-            break;
-        if (watched == m_activeProbe || watched == m_noValidTips)
-            ProbeClicked();
-        else if (watched == m_xyz)
-            ShowErrors();
-        else if (watched == m_errors || watched == m_errorNum || watched == m_errorSource
-                 || watched == m_errorDescr)
-            ShowProbe();
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        if ((watched == m_activeProbe || watched == m_noValidTips) && m_tipHandler) {
-            // The remembered press twice, each followed by its view update.
-            Contained("picActiveProbe.DblClick", [&] {
-                for (int i = 0; i < 2; ++i) {
-                    m_tipHandler->MouseDown(m_probePress.button, m_probePress.shift, m_probePress.x,
-                                            m_probePress.y);
-                    m_tipHandler->UpdateView();
-                }
-            });
-            return true;
         }
         break;
     case QEvent::FocusIn:
@@ -419,10 +286,11 @@ void FormMain::LayoutWindow()
     // The panel under the sidebar fills the space down to the status bar.
     const int panelTop = sidebarTop + sidebarShown;
     const int panelHeight = std::max(0, statusTop - panelTop);
-    for (QWidget *panel : {m_activeProbe, m_xyz, m_errors})
+    for (QWidget *panel : {static_cast<QWidget *>(m_probePanel), static_cast<QWidget *>(m_xyz),
+                           static_cast<QWidget *>(m_errorPanel)})
         panel->setGeometry(Px(sidebarLeft), Px(panelTop), Px(sidebarWidth), Px(panelHeight));
-    m_noValidTips->setGeometry(0, 0, Px(sidebarWidth), m_noValidTips->sizeHint().height() * 2);
-    SetErrorLabels(sidebarLeft, panelTop, sidebarWidth, panelHeight);
+    m_probePanel->PlaceNotice(Px(sidebarWidth));
+    m_errorPanel->PlaceLabels(sidebarWidth, panelHeight, TwipsPerPixel());
 
     // The tab strip: headers, the four hosts, the tab command strip.
     const int stripTop = cmdH + titleHeight;
@@ -430,9 +298,7 @@ void FormMain::LayoutWindow()
     const int stripHeight = std::max(0, statusTop - stripTop - 60);
     m_tabStrip->setGeometry(0, Px(stripTop), Px(stripWidth), Px(stripHeight));
     const int tabHeight = cmdH / 2;
-    static_cast<TeachTabBar *>(m_tabBar_)->SetTabSize(
-        QSize(Px(stripWidth * 9 / 10 / 4), Px(tabHeight)));
-    m_tabBar_->setGeometry(0, 0, Px(stripWidth), Px(tabHeight));
+    m_tabStrip->PlaceHeaders(Px(stripWidth), Px(tabHeight), Px(stripWidth * 9 / 10 / 4));
     const int hostTop = tabHeight;
     const int hostHeight = std::max(0, stripHeight - tabHeight - cmdH);
     for (QWidget *host :

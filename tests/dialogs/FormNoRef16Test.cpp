@@ -3,6 +3,7 @@
 #include "dialogs/DialogScreen.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "services/StringRes.h"
+#include "support/qt/CutOff.h"
 #include "support/qt/ModalHelpers.h"
 
 #include <QLabel>
@@ -78,6 +79,9 @@ TEST_F(FormNoRef16Test, ButtonsSitInOneRowWithEqualGaps)
                 EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()),
                           button->width());
             EXPECT_LE(form.width(), width);
+            form.show();
+            test::ExpectNothingCutOff(
+                &form, "noref16 " + std::to_string(language) + " " + std::to_string(width));
             SaveShot(&form, QStringLiteral("noref16-%1-%2").arg(language).arg(width));
         }
     }

@@ -7,6 +7,7 @@
 #include "dialogs/modMessageBox.h"
 #include "services/StringRes.h"
 #include "services/ui/FingerScrollBars.h"
+#include "support/qt/CutOff.h"
 #include "support/qt/ModalHelpers.h"
 
 #include <QAccessible>
@@ -333,9 +334,14 @@ TEST_F(MessageBoxTest, ShotsInBothLanguages)
                 const QFontMetrics metrics(button->font());
                 EXPECT_LE(metrics.horizontalAdvance(button->text()), button->width());
             }
+            const std::string where = std::to_string(language) + " " + std::to_string(width);
+            box.show();
+            test::ExpectNothingCutOff(&box, "message box " + where);
             SaveShot(&box, QStringLiteral("messagebox-%1-%2").arg(language).arg(width));
             frmInBox input;
             input.Prepare("Part 4711 / fixture B", 1, "KorvelTeacher", true);
+            input.show();
+            test::ExpectNothingCutOff(&input, "input box " + where);
             SaveShot(&input, QStringLiteral("inputbox-%1-%2").arg(language).arg(width));
         }
     }

@@ -25,6 +25,7 @@
 #include "sim/SimTeacherCallback.h"
 #include "sim/ui/SimWorkstation.h"
 #include "support/TempDir.h"
+#include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/CustomCommand.h"
@@ -290,7 +291,7 @@ protected:
     void TapSidebar(int mainButton, int32_t caption)
     {
         if (window->LatchedMainButton() != mainButton)
-            TapControl(window->MainButton(mainButton));
+            TapControl(MainButtonOf(window, mainButton));
         ASSERT_EQ(window->LatchedMainButton(), mainButton);
         CustomCommand *button = window->Sidebar().FindByCaption(GetResString(caption));
         ASSERT_NE(button, nullptr) << GetResString(caption);
@@ -312,7 +313,7 @@ protected:
         const std::vector<std::string> keys = window->TabKeys();
         const auto found = std::find(keys.begin(), keys.end(), key);
         ASSERT_NE(found, keys.end()) << key;
-        QTabBar *tabs = window->Tabs();
+        QTabBar *tabs = Child<QTabBar>(window, "tsMainTabs");
         const QRect rect = tabs->tabRect(static_cast<int>(found - keys.begin()));
         QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, rect.center());
         ASSERT_EQ(window->SelectedTab(), key);

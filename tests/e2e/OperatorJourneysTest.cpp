@@ -311,7 +311,7 @@ TEST_F(OperatorJourney, FirstStartShowsMeasureModeWithTheVirtualCmmOnLine)
     EXPECT_TRUE(Machine().FrameExists(16)) << "the machine's alignment as reference frame 16";
 
     EXPECT_EQ(window->Mode(), OperatingMode::Measure);
-    EXPECT_EQ(window->Title()->text().toStdString(), GetResString(44196));
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(), GetResString(44196));
     EXPECT_EQ(window->LatchedMainButton(), kMeasureButton);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(Host().Name(), "Virtual CMM");
@@ -343,7 +343,7 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
     ASSERT_TRUE(Idle());
     ASSERT_EQ(window->Mode(), OperatingMode::Program);
     EXPECT_TRUE(Contains(window->CurrentPif(), "/QuickTeach/"));
-    EXPECT_EQ(window->Title()->text().toStdString(),
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(),
               GetResStringFormat(44191, std::string("QuickTeach")));
     TapTab("edit");
     std::vector<std::string> lines = Trimmed(EditorLines());
@@ -409,7 +409,7 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
     SaveAsBracketA("guide-save-as");
     EXPECT_FALSE(window->PartChanged());
     EXPECT_EQ(window->CurrentPif(), BracketA());
-    EXPECT_EQ(window->Title()->text().toStdString(),
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(),
               GetResStringFormat(44191, std::string("bracket-a")));
 
     // The files on disk are a program of their own: korvel check loads it without a word.
@@ -498,7 +498,7 @@ TEST_F(OperatorJourney, RunModeReportsPrintsWritesItsFilesAndSkipsTheAlignmentOn
     ASSERT_TRUE(Idle());
     // The run has ended: Run mode with nothing loaded, ready for the next.
     EXPECT_EQ(window->Mode(), OperatingMode::Run);
-    EXPECT_EQ(window->Title()->text().toStdString(), GetResString(44197));
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(), GetResString(44197));
     // The window sent what the command line sends for the saved program.
     const ProgramResult cli = RunKorvel({"run", BracketA()});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
@@ -683,11 +683,11 @@ TEST_F(OperatorJourney, PartGraphicExportedAsDxfAfterARunReadsCleanly)
     WhenModal([this](QWidget *dialog) {
         auto *form = dynamic_cast<FormExportCAD *>(dialog);
         ASSERT_NE(form, nullptr) << dialog->metaObject()->className();
-        Tap(form->FormatOption(FormExportCAD::kDxf));
-        form->FileNameBox()->clear();
-        QTest::keyClicks(form->FileNameBox(), "bracket-a");
+        Tap(Child<QRadioButton>(form, QStringLiteral("optFormat%1").arg(FormExportCAD::kDxf)));
+        Child<QLineEdit>(form, "txtFileName")->clear();
+        QTest::keyClicks(Child<QLineEdit>(form, "txtFileName"), "bracket-a");
         ShotOverWindow(form, "guide-cad-export");
-        Tap(form->OkButton());
+        Tap(Child<QPushButton>(form, "cmdOK"));
     });
     TapStrip("part", 44324); // CAD Export
     ASSERT_TRUE(Idle());

@@ -1,4 +1,6 @@
 #include "monitors/ui/FormExportCAD.h"
+#include "support/qt/Child.h"
+#include "support/qt/CutOff.h"
 #include "support/qt/ModalHelpers.h"
 
 #include "services/StringRes.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace korvel;
+using korvel::test::Child;
 
 namespace {
 
@@ -63,23 +66,26 @@ TEST_F(FormExportCADTest, StartsWithSmdAndOkDisabled)
     FormExportCAD form;
     EXPECT_EQ(form.windowTitle(), QString::fromStdString(GetResString(44324)));
     EXPECT_EQ(form.ExportType(), FormExportCAD::kSmd);
-    EXPECT_TRUE(form.FormatOption(FormExportCAD::kSmd)->isChecked());
-    EXPECT_EQ(form.FormatOption(FormExportCAD::kIges)->text(), "IGES");
-    EXPECT_FALSE(form.OkButton()->isEnabled());
-    EXPECT_TRUE(form.CancelButton()->isDefault());
+    EXPECT_TRUE(Child<QRadioButton>(&form, QStringLiteral("optFormat%1").arg(FormExportCAD::kSmd))
+                    ->isChecked());
+    EXPECT_EQ(
+        Child<QRadioButton>(&form, QStringLiteral("optFormat%1").arg(FormExportCAD::kIges))->text(),
+        "IGES");
+    EXPECT_FALSE(Child<QPushButton>(&form, "cmdOK")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(&form, "cmdCancel")->isDefault());
     EXPECT_FALSE(form.ExportSelected());
 }
 
 TEST_F(FormExportCADTest, FileNameEnablesOkAndMakesItTheDefault)
 {
     FormExportCAD form;
-    form.FileNameBox()->setText("b");
-    EXPECT_TRUE(form.OkButton()->isEnabled());
-    EXPECT_TRUE(form.OkButton()->isDefault());
-    EXPECT_FALSE(form.CancelButton()->isDefault());
-    form.FileNameBox()->clear();
-    EXPECT_FALSE(form.OkButton()->isEnabled());
-    EXPECT_TRUE(form.CancelButton()->isDefault());
+    Child<QLineEdit>(&form, "txtFileName")->setText("b");
+    EXPECT_TRUE(Child<QPushButton>(&form, "cmdOK")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(&form, "cmdOK")->isDefault());
+    EXPECT_FALSE(Child<QPushButton>(&form, "cmdCancel")->isDefault());
+    Child<QLineEdit>(&form, "txtFileName")->clear();
+    EXPECT_FALSE(Child<QPushButton>(&form, "cmdOK")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(&form, "cmdCancel")->isDefault());
 }
 
 TEST_F(FormExportCADTest, OkChoosesTheFileInTheFolder)
@@ -90,18 +96,18 @@ TEST_F(FormExportCADTest, OkChoosesTheFileInTheFolder)
     FormExportCAD form;
     form.Prepare(folder);
     EXPECT_EQ(form.Folder(), QDir::cleanPath(folder));
-    ASSERT_NE(form.FolderBox()->currentItem(), nullptr);
-    EXPECT_EQ(form.FolderBox()->currentItem()->text(0), "My Designs");
+    ASSERT_NE(Child<QTreeWidget>(&form, "dirFolder")->currentItem(), nullptr);
+    EXPECT_EQ(Child<QTreeWidget>(&form, "dirFolder")->currentItem()->text(0), "My Designs");
     // The subfolder is listed below the folder.
-    ASSERT_EQ(form.FolderBox()->currentItem()->childCount(), 1);
-    EXPECT_EQ(form.FolderBox()->currentItem()->child(0)->text(0), "old");
+    ASSERT_EQ(Child<QTreeWidget>(&form, "dirFolder")->currentItem()->childCount(), 1);
+    EXPECT_EQ(Child<QTreeWidget>(&form, "dirFolder")->currentItem()->child(0)->text(0), "old");
     // Its ancestors up to the root.
-    EXPECT_EQ(form.FolderBox()->topLevelItem(0)->text(0), "/");
+    EXPECT_EQ(Child<QTreeWidget>(&form, "dirFolder")->topLevelItem(0)->text(0), "/");
 
-    form.FormatOption(FormExportCAD::kDxf)->click();
+    Child<QRadioButton>(&form, QStringLiteral("optFormat%1").arg(FormExportCAD::kDxf))->click();
     EXPECT_EQ(form.ExportType(), FormExportCAD::kDxf);
-    form.FileNameBox()->setText("bracket");
-    form.OkButton()->click();
+    Child<QLineEdit>(&form, "txtFileName")->setText("bracket");
+    Child<QPushButton>(&form, "cmdOK")->click();
     EXPECT_TRUE(form.ExportSelected());
     EXPECT_EQ(form.ExportFile(), QDir::cleanPath(folder) + "/bracket.dxf");
     EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -113,10 +119,10 @@ TEST_F(FormExportCADTest, ChoosingAFolderInTheFolderBox)
     QDir(QString::fromStdString(dir.Path())).mkpath("a/b");
     FormExportCAD form;
     form.Prepare(QString::fromStdString(dir.Path()) + "/a");
-    ASSERT_EQ(form.FolderBox()->currentItem()->childCount(), 1);
-    QTreeWidgetItem *child = form.FolderBox()->currentItem()->child(0);
+    ASSERT_EQ(Child<QTreeWidget>(&form, "dirFolder")->currentItem()->childCount(), 1);
+    QTreeWidgetItem *child = Child<QTreeWidget>(&form, "dirFolder")->currentItem()->child(0);
     ASSERT_EQ(child->text(0), "b");
-    emit form.FolderBox()->itemClicked(child, 0);
+    emit Child<QTreeWidget>(&form, "dirFolder")->itemClicked(child, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(form.Folder(), QString::fromStdString(dir.Path()) + "/a/b");
 }
@@ -125,8 +131,8 @@ TEST_F(FormExportCADTest, CancelChoosesNothing)
 {
     FormExportCAD form;
     form.Prepare(QDir::tempPath());
-    form.FileNameBox()->setText("x");
-    form.CancelButton()->click();
+    Child<QLineEdit>(&form, "txtFileName")->setText("x");
+    Child<QPushButton>(&form, "cmdCancel")->click();
     EXPECT_FALSE(form.ExportSelected());
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
@@ -140,7 +146,7 @@ TEST_F(FormExportCADTest, DriveThatCannotBeOpenedIsReportedAndTheRootReturns)
     form.ChangeDrive("/no/such/volume");
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     EXPECT_EQ(dialogs.Questions()[0].title, "Error at: FormExportCAD");
-    EXPECT_EQ(form.DriveBox()->currentText(), "/");
+    EXPECT_EQ(Child<QComboBox>(&form, "drvDrive")->currentText(), "/");
     EXPECT_EQ(form.Folder(), "/");
 }
 
@@ -149,18 +155,36 @@ TEST_F(FormExportCADTest, LayoutStacksTheControls)
     FormExportCAD form;
     test::TempDir dir;
     form.Prepare(QString::fromStdString(dir.Path()));
-    form.FileNameBox()->setText("bracket");
-    const QRect drive = form.DriveBox()->geometry();
-    const QRect folder = form.FolderBox()->geometry();
-    const QRect name = form.FileNameBox()->geometry();
-    const QRect frame = form.FormatOption(1)->parentWidget()->geometry();
+    Child<QLineEdit>(&form, "txtFileName")->setText("bracket");
+    const QRect drive = Child<QComboBox>(&form, "drvDrive")->geometry();
+    const QRect folder = Child<QTreeWidget>(&form, "dirFolder")->geometry();
+    const QRect name = Child<QLineEdit>(&form, "txtFileName")->geometry();
+    const QRect frame = Child<QRadioButton>(&form, QStringLiteral("optFormat%1").arg(1))
+                            ->parentWidget()
+                            ->geometry();
     EXPECT_GT(folder.top(), drive.bottom());
     EXPECT_GT(name.top(), folder.bottom());
     EXPECT_GT(frame.top(), name.bottom());
     // The buttons end with the frame's row, Cancel right of OK.
-    EXPECT_EQ(form.CancelButton()->geometry().bottom(), frame.bottom());
-    EXPECT_GT(form.CancelButton()->x(), form.OkButton()->geometry().right());
-    EXPECT_LE(form.CancelButton()->geometry().right(), form.width());
+    EXPECT_EQ(Child<QPushButton>(&form, "cmdCancel")->geometry().bottom(), frame.bottom());
+    EXPECT_GT(Child<QPushButton>(&form, "cmdCancel")->x(),
+              Child<QPushButton>(&form, "cmdOK")->geometry().right());
+    EXPECT_LE(Child<QPushButton>(&form, "cmdCancel")->geometry().right(), form.width());
     EXPECT_GT(form.height(), frame.bottom());
     korvel::test::SaveShot(&form, QStringLiteral("export-cad"));
+}
+
+TEST_F(FormExportCADTest, NothingIsCutOffInEitherLanguage)
+{
+    test::TempDir dir;
+    for (const int32_t language : {1033, 1031}) {
+        SetResLanguage(language);
+        FormExportCAD form;
+        form.Prepare(QString::fromStdString(dir.Path()));
+        form.show();
+        QCoreApplication::processEvents();
+        korvel::test::ExpectNothingCutOff(&form, "export dialog " + std::to_string(language));
+        korvel::test::SaveShot(&form, QStringLiteral("export-cad-%1").arg(language));
+    }
+    SetResLanguage(1033);
 }

@@ -3,6 +3,7 @@
 #include "repository/FormLaunchers.h"
 #include "repository/FormPartInfo.h"
 #include "repository/FormSelectDrive.h"
+#include "support/qt/CutOff.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,17 @@ namespace korvel {
 namespace {
 
 using test::SaveShot;
+
+// Shows the dialog as the operator gets it, checks that nothing of it is cut off and saves its
+// picture.
+void Judge(QWidget *dialog, const QString &name)
+{
+    if (!dialog->isVisible())
+        dialog->show();
+    QCoreApplication::processEvents();
+    test::ExpectNothingCutOff(dialog, name.toStdString());
+    SaveShot(dialog, name);
+}
 
 // Pictures of every repository dialog at the three screen widths in English and German, on a
 // repository as a shop keeps it (KORVEL_SHOTS names the folder). The checks are what an
@@ -89,7 +101,7 @@ TEST_F(ScreenshotTest, EveryDialogAtEverySizeInEnglishAndGerman)
             emit select.lvParts()->itemClicked(select.lvParts()->item(1));
             EXPECT_LE(select.width(), width);
             EXPECT_LE(select.height(), height);
-            SaveShot(&select, "select-part" + suffix);
+            Judge(&select, "select-part" + suffix);
             select.hide();
 
             FormSelectDrive drive(repository);
@@ -103,29 +115,29 @@ TEST_F(ScreenshotTest, EveryDialogAtEverySizeInEnglishAndGerman)
             drive.optDrive()->setChecked(true);
             drive.lstDrives()->setCurrentRow(2);
             EXPECT_LE(drive.width(), width);
-            SaveShot(&drive, "select-drive" + suffix);
+            Judge(&drive, "select-drive" + suffix);
 
             FormPartInfo partInfo;
             partInfo.Load(repository + "/Serie", info);
             EXPECT_LE(partInfo.width(), width);
             EXPECT_LE(partInfo.height(), height);
-            SaveShot(&partInfo, "part-info-general" + suffix);
+            Judge(&partInfo, "part-info-general" + suffix);
             for (int page = 1; page < 4; ++page) {
                 partInfo.tsMain()->setCurrentIndex(page);
-                SaveShot(&partInfo, QStringLiteral("part-info-page%1").arg(page) + suffix);
+                Judge(&partInfo, QStringLiteral("part-info-page%1").arg(page) + suffix);
             }
 
             FormCMMUtilities utilities;
             utilities.lstEntries()->setCurrentRow(1);
             EXPECT_LE(utilities.width(), width);
-            SaveShot(&utilities, "utilities" + suffix);
+            Judge(&utilities, "utilities" + suffix);
             FormRunApplications applications;
             applications.lstEntries()->setCurrentRow(0);
             EXPECT_LE(applications.width(), width);
-            SaveShot(&applications, "applications" + suffix);
+            Judge(&applications, "applications" + suffix);
             FormAbout about;
             EXPECT_LE(about.width(), width);
-            SaveShot(&about, "about" + suffix);
+            Judge(&about, "about" + suffix);
         }
     }
 }

@@ -164,12 +164,12 @@ TEST_F(SimHostTest, FailingMonitorDoesNotStopTheBroadcast)
     EXPECT_EQ(monitor->events.size(), 1u);
 }
 
-TEST_F(SimHostTest, ArgumentlessPostIsCountedAndDeliversNothing)
+TEST_F(SimHostTest, ArgumentlessPostDeliversNothing)
 {
     context->MonitorEventPost();
     Pump();
-    EXPECT_EQ(host->EmptyEventPosts(), 1);
     EXPECT_TRUE(monitor->events.empty());
+    EXPECT_TRUE(host->Idle()) << "nothing is left queued";
 }
 
 TEST_F(SimHostTest, MessagePostReachesTheMonitorOfThatKey)

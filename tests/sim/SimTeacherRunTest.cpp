@@ -83,20 +83,19 @@ TEST_F(SimTeacherRunTest, AbortDuringTeachTaskRestartsWithoutRecords)
     StartTeacher();
     std::shared_ptr<TeacherAgent> first = controller->AgentTeacher();
     Send("TEACH MeasureTasks.Measure Circle");
-    ASSERT_TRUE(Pump([&] { return !host.RunningTaskLine().empty(); }));
+    ASSERT_TRUE(Pump([&] { return host.AgentCount() == 2; })); // the teacher and its task
     EXPECT_EQ(controller->Commands().BusyCount(), 1); // the task has disabled posting
 
     dialogs.AnswerMessageBox(kResultYes); // "Abort the running part program?"
     Send("ABORTPROGRAM");
     ASSERT_TRUE(Pump([&] { return host.Idle(); }));
     controller->Tick();
-    EXPECT_TRUE(host.RunningTaskLine().empty());
-    EXPECT_EQ(host.AgentCount(), 1);
+    EXPECT_EQ(host.AgentCount(), 1) << "the task has ended";
     ASSERT_TRUE(controller->AgentTeacher());
     EXPECT_NE(controller->AgentTeacher(), first);
     EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_TRUE(Procedures().empty());
-    EXPECT_EQ(host.PendingInstructions(), 0u);
+    EXPECT_TRUE(host.InstructionAccumulator().IsNull()) << "no record of the task is left";
 
     // teaching goes on with the new agent
     ASSERT_TRUE(Teach("MeasureTasks.Measure Circle"));
@@ -172,7 +171,7 @@ TEST_F(SimTeacherRunTest, AbortFromTheTeachWindowWhileATaskMeasuresLeavesNoRecor
 
     EXPECT_EQ(host.Controller().FindFeature("CIRCLE1"), nullptr); // never measured
     EXPECT_TRUE(Procedures().empty());
-    EXPECT_EQ(host.PendingInstructions(), 0u); // nothing left for the next collection
+    EXPECT_TRUE(host.InstructionAccumulator().IsNull()); // nothing left for the next collection
     EXPECT_EQ(host.AgentCount(), 1);
     EXPECT_EQ(controller->Commands().BusyCount(), 0);
 
@@ -185,13 +184,12 @@ TEST_F(SimTeacherRunTest, TeacherEndedDuringTeachTaskEndsTheTask)
 {
     StartTeacher();
     Send("TEACH MeasureTasks.Measure Circle");
-    ASSERT_TRUE(Pump([&] { return !host.RunningTaskLine().empty(); }));
+    ASSERT_TRUE(Pump([&] { return host.AgentCount() == 2; })); // the teacher and its task
     teacher->Terminate();
     ASSERT_TRUE(Pump([&] { return host.Idle(); }));
     EXPECT_EQ(callback->teacherCompletes, 1);
     EXPECT_EQ(host.AgentCount(), 0);
-    EXPECT_TRUE(host.RunningTaskLine().empty());
-    EXPECT_EQ(host.PendingInstructions(), 0u); // an ended task leaves no records
+    EXPECT_TRUE(host.InstructionAccumulator().IsNull()); // an ended task leaves no records
     EXPECT_TRUE(Procedures().empty());
     teacher.reset();
 }

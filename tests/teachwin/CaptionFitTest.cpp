@@ -4,6 +4,7 @@
 // one strip share one size. With KORVEL_CAPTION_WIDTHS set the measured widths are printed.
 #include "TeachWindowFixture.h"
 
+#include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
 #include "teachwin/CaptionFit.h"
 #include "teachwin/CustomCommand.h"
@@ -82,7 +83,7 @@ protected:
 
     void CheckTitleAndTabs(const QString &where)
     {
-        QLabel *title = window->Title();
+        QLabel *title = Child<QLabel>(window, "lblTitle");
         const QFontMetrics metrics(title->font());
         const QRect room = title->contentsRect();
         const QRect needed = title->wordWrap()
@@ -93,20 +94,26 @@ protected:
         EXPECT_LE(needed.width(), room.width()) << title->text().toStdString();
         EXPECT_LE(needed.height(), room.height()) << title->text().toStdString();
 
-        QTabBar *tabs = window->Tabs();
+        QTabBar *tabs = Child<QTabBar>(window, "tsMainTabs");
         for (int i = 0; i < tabs->count(); ++i) {
             const int text = QFontMetrics(tabs->font()).horizontalAdvance(tabs->tabText(i));
             Report(where + QStringLiteral(" tab"), tabs->tabText(i), text,
                    tabs->tabRect(i).width());
             EXPECT_LE(text, tabs->tabRect(i).width()) << tabs->tabText(i).toStdString();
+            // A header scrolled off the bar's edge is cut however wide it is.
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+                << tabs->tabText(i).toStdString() << " at " << tabs->tabRect(i).x();
         }
     }
 
     void CheckMainButtons(const QString &where)
     {
+        // The texts of main buttons 0 to 8, soft hyphens and all.
+        constexpr int32_t captions[9]
+            = {42063, 44016, 44017, 44018, 44019, 44020, 44021, 44022, 40008};
         std::vector<std::pair<QWidget *, QString>> buttons;
         for (int i = 0; i < 9; ++i)
-            buttons.push_back({window->MainButton(i), DrawnCaption(window->MainButtonCaption(i))});
+            buttons.push_back({MainButtonOf(window, i), DrawnCaption(GetResString(captions[i]))});
         CheckStrip(where + QStringLiteral(" main"), buttons);
     }
 

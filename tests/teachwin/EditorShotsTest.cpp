@@ -5,6 +5,8 @@
 
 #include "dialogs/DialogScreen.h"
 #include "language/VBDebug.h"
+#include "support/qt/Child.h"
+#include "support/qt/CutOff.h"
 #include "support/qt/ModalHelpers.h"
 #include "support/qt/ShotCase.h"
 #include "teachwin/EditorDialogs.h"
@@ -37,13 +39,11 @@ protected:
             .arg(GetParam().width)
             .arg(GetParam().language == 1031 ? "de" : "en", what);
     }
-    static void ExpectInside(QWidget *dialog)
+    // Every control of the dialog inside it and every text inside its control.
+    void ExpectInside(QWidget *dialog) const
     {
-        for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible()) {
-                EXPECT_TRUE(dialog->rect().contains(child->geometry()))
-                    << child->metaObject()->className() << " " << child->objectName().toStdString();
-            }
+        ExpectNothingCutOff(dialog,
+                            dialog->objectName().toStdString() + " " + ShotCaseName(GetParam()));
     }
 };
 
@@ -67,8 +67,9 @@ TEST_P(EditorShotsTest, EditTabAndDialogs)
     window->TabSet("edit");
     Settle();
     for (int i = 0; i < window->TabButtons().Count(); ++i)
-        EXPECT_TRUE(window->TabCommandStrip()->rect().contains(
-            window->TabButtons().Control(i)->geometry()));
+        EXPECT_TRUE(Child(window, "picTabCommands")
+                        ->rect()
+                        .contains(window->TabButtons().Control(i)->geometry()));
     SaveShot(window, Name("tab"));
     window->CommandEditor("DEBUGMORE", "");
     Settle();

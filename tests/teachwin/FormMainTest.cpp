@@ -5,9 +5,12 @@
 #include "language/EditorList.h"
 #include "services/CommonTexts.h"
 #include "services/StringRes.h"
+#include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
+#include "teachwin/CustomCommand.h"
 #include "teachwin/EditorView.h"
 #include "teachwin/HelpTipTimer.h"
+#include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/StatusBar.h"
 
 #include "monitors/ui/FormExportCAD.h"
@@ -25,6 +28,15 @@ using namespace korvel::test;
 
 namespace {
 
+// The object name of the panel shown under the sidebar.
+std::string ShownPanel(const QWidget *window)
+{
+    for (const char *panel : {"picActiveProbe", "picXYZ", "picErrors"})
+        if (Child(window, panel)->isVisibleTo(window))
+            return panel;
+    return "";
+}
+
 std::string Text(int32_t id)
 {
     return GetResString(id);
@@ -39,13 +51,15 @@ TEST_F(FormMainTest, AfterInitialisationNoModeNoSidebarCaptionSet)
     StartTeacher();
     EXPECT_EQ(window->Mode(), OperatingMode::None);
     EXPECT_EQ(window->LatchedMainButton(), -1);
-    EXPECT_FALSE(window->SidebarFrame()->isVisibleTo(window));
+    EXPECT_FALSE(Child(window, "fraSidebar")->isVisibleTo(window));
     EXPECT_EQ(window->windowTitle().toStdString(), Text(44014));
-    EXPECT_EQ(window->MainButtonCaption(0), Text(42063));
-    EXPECT_EQ(window->MainButtonCaption(8), Text(40008));
+    EXPECT_EQ(MainButtonOf(window, 0)->accessibleName(),
+              DrawnCaption(Text(42063)).remove(QChar(0x00AD)));
+    EXPECT_EQ(MainButtonOf(window, 8)->accessibleName(),
+              DrawnCaption(Text(40008)).remove(QChar(0x00AD)));
     EXPECT_EQ(window->TabKeys(), (std::vector<std::string> {"report", "part"}));
-    EXPECT_FALSE(window->ReportInterruptButton()->isVisible());
-    EXPECT_TRUE(window->ReportInterruptButton()->isEnabled())
+    EXPECT_FALSE(Child<QPushButton>(window, "cmdReportInterrupt")->isVisible());
+    EXPECT_TRUE(Child<QPushButton>(window, "cmdReportInterrupt")->isEnabled())
         << "a disabled interrupt button would drop the report handler's queued clicks";
 }
 
@@ -136,9 +150,9 @@ TEST_F(FormMainTest, ModeSwitchingTable)
         EXPECT_EQ(window->TabKeys(), row.tabs);
         EXPECT_EQ(window->SelectedTab(), row.selectedTab);
         if (row.mode != OperatingMode::Program) { // the scratch program's name is the project's
-            EXPECT_EQ(window->Title()->text().toStdString(), title);
+            EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(), title);
         } else {
-            EXPECT_FALSE(window->Title()->text().isEmpty());
+            EXPECT_FALSE(Child<QLabel>(window, "lblTitle")->text().isEmpty());
         }
         RegEntry settings;
         settings.OpenKey("Korvel\\Settings");
@@ -150,10 +164,10 @@ TEST_F(FormMainTest, ModeSwitchingTable)
         EXPECT_TRUE(window->isVisible());
         if (row.mode == OperatingMode::Run) {
             // Buttons 4 and 6 take the places of 1 and 2.
-            EXPECT_EQ(window->MainButton(4)->x(), window->MainButton(1)->x());
-            EXPECT_EQ(window->MainButton(6)->x(), window->MainButton(2)->x());
+            EXPECT_EQ(MainButtonOf(window, 4)->x(), MainButtonOf(window, 1)->x());
+            EXPECT_EQ(MainButtonOf(window, 6)->x(), MainButtonOf(window, 2)->x());
         } else {
-            EXPECT_LT(window->MainButton(3)->x(), window->MainButton(4)->x());
+            EXPECT_LT(MainButtonOf(window, 3)->x(), MainButtonOf(window, 4)->x());
         }
         controller->Commands().Clear();
     }
@@ -179,7 +193,7 @@ TEST_F(FormMainTest, RunWithAMissingFileShowsTheNoteAndClearsTheFile)
     EXPECT_EQ(dialogs.Questions().back().text, Text(44263));
     EXPECT_EQ(pif, "");
     EXPECT_EQ(window->CurrentPif(), "");
-    EXPECT_EQ(window->Title()->text().toStdString(), Text(44197));
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(), Text(44197));
 }
 
 TEST_F(FormMainTest, RunOfAUtilityRemembersItsName)
@@ -187,11 +201,11 @@ TEST_F(FormMainTest, RunOfAUtilityRemembersItsName)
     StartTeacher();
     std::string named = "!Fixture.Tasks[Clamp";
     window->CommandSetRun(named, false);
-    EXPECT_EQ(window->Title()->text().toStdString(),
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(),
               GetResStringFormat(44198, std::string("Clamp")));
     std::string plain = "!Fixture.Tasks";
     window->CommandSetRun(plain, false);
-    EXPECT_EQ(window->Title()->text().toStdString(),
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(),
               GetResStringFormat(44198, std::string("Utility")));
 }
 
@@ -223,18 +237,18 @@ TEST_F(FormMainTest, MainButtonsLatchUnlatchAndIgnoreADragOff)
 {
     StartTeacher();
     window->CommandSetMeasure();
-    TapControl(window->MainButton(4));
+    TapControl(MainButtonOf(window, 4));
     EXPECT_EQ(window->LatchedMainButton(), 4);
-    EXPECT_TRUE(window->SidebarFrame()->isVisible());
+    EXPECT_TRUE(Child(window, "fraSidebar")->isVisible());
     // Dragging off before releasing changes nothing.
-    OwnerDrawnButton *button = window->MainButton(2);
+    auto *button = Child<OwnerDrawnButton>(window, "picButtons2");
     QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
     EXPECT_EQ(window->LatchedMainButton(), 4);
     // The latched button again closes the sidebar.
-    TapControl(window->MainButton(4));
+    TapControl(MainButtonOf(window, 4));
     EXPECT_EQ(window->LatchedMainButton(), -1);
-    EXPECT_FALSE(window->SidebarFrame()->isVisible());
+    EXPECT_FALSE(Child(window, "fraSidebar")->isVisible());
 }
 
 // The lines of the visible sidebar, each posted by a real tap on its control.
@@ -291,8 +305,8 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
                 if (!window->MainButtonVisible(sidebar))
                     continue;
                 if (window->LatchedMainButton() == sidebar)
-                    TapControl(window->MainButton(sidebar)); // unlatch first
-                TapControl(window->MainButton(sidebar));
+                    TapControl(MainButtonOf(window, sidebar)); // unlatch first
+                TapControl(MainButtonOf(window, sidebar));
                 ASSERT_EQ(window->LatchedMainButton(), sidebar);
                 const std::vector<CatalogueEntry> entries = SidebarEntries(sidebar, state);
                 ASSERT_EQ(window->Sidebar().Count(), static_cast<int>(entries.size()));
@@ -303,7 +317,7 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
                     EXPECT_EQ(button->sHelpTip, Text(entries[k].tip));
                     EXPECT_EQ(button->nImage, entries[k].image);
                     // Placed on the grid of its row and column, inside the frame.
-                    const QRect frame = window->SidebarFrame()->rect();
+                    const QRect frame = Child(window, "fraSidebar")->rect();
                     EXPECT_TRUE(frame.contains(button->pic->geometry())) << entries[k].command;
                     if (!entries[k].command.empty())
                         expected.push_back(entries[k].command);
@@ -363,7 +377,7 @@ TEST_F(FormMainTest, LiteralLinesOfTheDefaultWizard)
                   "TEACHAUTODATUM MeasureTasks.Measure Point /MEASUREONLY /ACTUALSONLY"}));
     std::string nothing;
     window->CommandSetRun(nothing, false);
-    TapControl(window->MainButton(4));
+    TapControl(MainButtonOf(window, 4));
     window->posted.clear();
     TapControl(window->Sidebar().Control(0));
     EXPECT_EQ(window->posted,
@@ -413,26 +427,26 @@ TEST_F(FormMainTest, ErrorDisplayClearingAndPanelSwitching)
     window->CommandSetMeasure();
     window->ShowXYZ();
     window->DisplayError(9999, "the source", "the description");
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
-    EXPECT_EQ(window->ErrorNumberLabel()->text(), "9999");
-    EXPECT_EQ(window->ErrorSourceLabel()->text(), "the source");
-    EXPECT_EQ(window->ErrorDescriptionLabel()->text(), "the description");
+    EXPECT_EQ(ShownPanel(window), "picErrors");
+    EXPECT_EQ(Child<QLabel>(window, "lblErrorNum")->text(), "9999");
+    EXPECT_EQ(Child<QLabel>(window, "lblErrorSource")->text(), "the source");
+    EXPECT_EQ(Child<QLabel>(window, "lblErrorDescr")->text(), "the description");
 
     // A click cycles: errors -> probe -> position -> errors.
-    TapControl(window->ErrorPanel());
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
-    TapControl(window->ProbePanel());
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Position);
-    TapControl(window->PositionPanel());
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
+    TapControl(Child(window, "picErrors"));
+    EXPECT_EQ(ShownPanel(window), "picActiveProbe");
+    TapControl(Child(window, "picActiveProbe"));
+    EXPECT_EQ(ShownPanel(window), "picXYZ");
+    TapControl(Child(window, "picXYZ"));
+    EXPECT_EQ(ShownPanel(window), "picErrors");
 
     int beeps = 0;
     window->SetBeeper([&] { ++beeps; });
     controller->Commands().Clear();
     window->ClearError(false);
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
-    EXPECT_EQ(window->ErrorNumberLabel()->text(), "");
-    EXPECT_EQ(window->ErrorSourceLabel()->text().toStdString(), Text(44023));
+    EXPECT_EQ(ShownPanel(window), "picActiveProbe");
+    EXPECT_EQ(Child<QLabel>(window, "lblErrorNum")->text(), "");
+    EXPECT_EQ(Child<QLabel>(window, "lblErrorSource")->text().toStdString(), Text(44023));
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(controller->Commands().Pending().empty());
 
@@ -452,30 +466,30 @@ TEST_F(FormMainTest, HelpTipsByRegion)
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         move.setTimestamp(++stamp);
         QCoreApplication::sendEvent(widget, &move);
-        window->HelpTimer()->Fire();
-        return window->StatusBarPanels()->PanelText(1).toStdString();
+        Child<HelpTipTimer>(window, "tmrHelpTips")->Fire();
+        return Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(1).toStdString();
     };
-    EXPECT_EQ(tipAfterMove(window->MainButton(1), {10, 10}), Text(44289));
-    EXPECT_EQ(tipAfterMove(window->ReportPicture(), {10, 10}), Text(44207));
-    EXPECT_EQ(tipAfterMove(window->SidebarFrame(), {2, 2}), " ");
+    EXPECT_EQ(tipAfterMove(MainButtonOf(window, 1), {10, 10}), Text(44289));
+    EXPECT_EQ(tipAfterMove(Child(window, "picReport"), {10, 10}), Text(44207));
+    EXPECT_EQ(tipAfterMove(Child(window, "fraSidebar"), {2, 2}), " ");
     EXPECT_EQ(tipAfterMove(window->Sidebar().Control(0), {5, 5}),
               window->Sidebar().Button(0)->sHelpTip);
-    EXPECT_EQ(tipAfterMove(window->ProbePanel(), {5, 5}), Text(44278));
-    QTabBar *tabs = window->Tabs();
+    EXPECT_EQ(tipAfterMove(Child(window, "picActiveProbe"), {5, 5}), Text(44278));
+    QTabBar *tabs = Child<QTabBar>(window, "tsMainTabs");
     // With three tabs the third header is the feature list.
     EXPECT_EQ(tipAfterMove(tabs, tabs->tabRect(2).center()), Text(44413));
     EXPECT_EQ(tipAfterMove(tabs, tabs->tabRect(0).center()), Text(44215));
-    StatusBar *status = window->StatusBarPanels();
+    StatusBar *status = Child<StatusBar>(window, "pnl3dStatusBar");
     EXPECT_EQ(tipAfterMove(status, status->Panel(2)->geometry().center()), Text(44398));
     EXPECT_EQ(tipAfterMove(status, status->Panel(7)->geometry().center()), Text(44214));
     EXPECT_EQ(tipAfterMove(window, {window->width() / 2, window->height() - 80}), "");
 
     // The same element again does not restart the delay.
     window->SetHelpTips("first");
-    EXPECT_TRUE(window->HelpTimer()->Active());
-    window->HelpTimer()->Fire();
+    EXPECT_TRUE(Child<HelpTipTimer>(window, "tmrHelpTips")->Active());
+    Child<HelpTipTimer>(window, "tmrHelpTips")->Fire();
     window->SetHelpTips("first");
-    EXPECT_FALSE(window->HelpTimer()->Active());
+    EXPECT_FALSE(Child<HelpTipTimer>(window, "tmrHelpTips")->Active());
 }
 
 TEST_F(FormMainTest, StatusTextsAndUnits)
@@ -484,16 +498,14 @@ TEST_F(FormMainTest, StatusTextsAndUnits)
     window->SetAlignmentStatus("Part");
     window->SetTipName(Variant(int16_t(3)));
     window->SetNoValidTips("no valid tips");
-    EXPECT_EQ(window->AlignmentStatus(), "Part");
-    EXPECT_EQ(window->TipName(), "3");
-    EXPECT_EQ(window->StatusBarPanels()->PanelText(4), "Part");
-    EXPECT_EQ(window->StatusBarPanels()->PanelText(5), "3");
-    EXPECT_EQ(window->NoValidTipsLabel()->text(), "no valid tips");
+    EXPECT_EQ(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(4), "Part");
+    EXPECT_EQ(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(5), "3");
+    EXPECT_EQ(Child<QLabel>(window, "lblNoValidTips")->text(), "no valid tips");
     EXPECT_EQ(window->GetEngrUnits(), "MM");
-    window->ClockTimer()->setInterval(1);
+    Child<QTimer>(window, "tmrClock")->setInterval(1);
     QTest::qWait(30);
-    EXPECT_EQ(window->StatusBarPanels()->PanelText(2), "MM");
-    EXPECT_FALSE(window->StatusBarPanels()->PanelText(6).isEmpty());
+    EXPECT_EQ(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(2), "MM");
+    EXPECT_FALSE(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(6).isEmpty());
 }
 
 TEST_F(FormMainTest, PartPageToolsAndMoreButton)
@@ -502,7 +514,7 @@ TEST_F(FormMainTest, PartPageToolsAndMoreButton)
     window->CommandSetMeasure();
     window->TabSet("part");
     EXPECT_EQ(window->PartTab().PartPage(), 1);
-    EXPECT_TRUE(window->PartDisplayHost()->isVisible());
+    EXPECT_TRUE(Child(window, "gxPartDisplayHost")->isVisible());
     window->TogglePartButtons();
     EXPECT_EQ(window->PartTab().PartPage(), 2);
     window->TogglePartButtons();
@@ -550,12 +562,14 @@ TEST_F(ExportDialogSizingTest, ExportDialogRowsAndOptionsAreTouchSized)
     const int touchRow
         = TwipsToPixels(korvel::ScreenRes::Shared()->CmdButtonHeight() * 2 / 3, 15.0);
     for (int16_t type = 1; type <= 3; ++type)
-        EXPECT_GE(dialog.FormatOption(type)->height(), touchRow) << type;
-    EXPECT_GE(dialog.FileNameBox()->height(), touchRow);
-    EXPECT_GE(dialog.OkButton()->height(),
+        EXPECT_GE(Child<QRadioButton>(&dialog, QStringLiteral("optFormat%1").arg(type))->height(),
+                  touchRow)
+            << type;
+    EXPECT_GE(Child<QLineEdit>(&dialog, "txtFileName")->height(), touchRow);
+    EXPECT_GE(Child<QPushButton>(&dialog, "cmdOK")->height(),
               TwipsToPixels(korvel::ScreenRes::Shared()->CmdButtonHeight(), 15.0));
     dialog.Prepare(QString::fromStdString(dir.Path()));
-    QTreeWidgetItem *row = dialog.FolderBox()->topLevelItem(0);
+    QTreeWidgetItem *row = Child<QTreeWidget>(&dialog, "dirFolder")->topLevelItem(0);
     ASSERT_NE(row, nullptr);
     EXPECT_GE(row->sizeHint(0).height(), touchRow);
 }

@@ -6,6 +6,7 @@
 #include "language/EditorList.h"
 #include "server/TeacherAgent.h"
 #include "services/StringRes.h"
+#include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorListView.h"
@@ -29,6 +30,15 @@ using namespace korvel::test;
 
 namespace {
 
+// The object name of the panel shown under the sidebar.
+std::string ShownPanel(const QWidget *window)
+{
+    for (const char *panel : {"picActiveProbe", "picXYZ", "picErrors"})
+        if (Child(window, panel)->isVisibleTo(window))
+            return panel;
+    return "";
+}
+
 class TeachWindowOperatorTest : public TeachWindowFixture
 {
 protected:
@@ -44,27 +54,27 @@ TEST_F(TeachWindowOperatorTest, AnErrorShownBeforeAModeSwitchStaysInSight)
     StartTeacher();
     window->CommandSetMeasure();
     window->DisplayError(1234, "the machine", "the probe touched too early");
-    ASSERT_EQ(window->VisiblePanel(), FormMain::Panel::Errors);
+    ASSERT_EQ(ShownPanel(window), "picErrors");
     EnterProgramMode();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "entering Program mode";
+    EXPECT_EQ(ShownPanel(window), "picErrors") << "entering Program mode";
     window->CommandSetMeasure();
     Settle();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "falling back to Measure";
+    EXPECT_EQ(ShownPanel(window), "picErrors") << "falling back to Measure";
     std::string nothing;
     window->CommandSetRun(nothing, false);
     Settle();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Errors) << "entering Run mode";
+    EXPECT_EQ(ShownPanel(window), "picErrors") << "entering Run mode";
 
     // The operator's own choice of panel survives a mode switch too.
     window->ShowXYZ();
     window->CommandSetMeasure();
     Settle();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Position);
+    EXPECT_EQ(ShownPanel(window), "picXYZ");
 
     // Only a resize brings the probe picture back.
     window->resize(window->width() - 10, window->height());
     Settle();
-    EXPECT_EQ(window->VisiblePanel(), FormMain::Panel::Probe);
+    EXPECT_EQ(ShownPanel(window), "picActiveProbe");
 }
 
 TEST_F(TeachWindowOperatorTest, TheErrorNumberShowsWholeOnEveryScreen)
@@ -76,12 +86,12 @@ TEST_F(TeachWindowOperatorTest, TheErrorNumberShowsWholeOnEveryScreen)
         window->resize(size);
         Settle();
         window->ShowErrors();
-        QLabel *number = window->ErrorNumberLabel();
+        QLabel *number = Child<QLabel>(window, "lblErrorNum");
         const QFontMetrics metrics(number->font());
         SCOPED_TRACE(size.width());
         EXPECT_GE(number->height(), metrics.height());
         EXPECT_GE(number->y(), 0);
-        EXPECT_LE(number->geometry().bottom(), window->ErrorPanel()->height());
+        EXPECT_LE(number->geometry().bottom(), Child(window, "picErrors")->height());
         SaveShot(window, QStringLiteral("error-panel-%1").arg(size.width()));
     }
 }
@@ -115,8 +125,9 @@ TEST_F(TeachWindowOperatorTest, ThePointerOverTheProgramListShowsItsHelpTip)
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     move.setTimestamp(4711);
     QCoreApplication::sendEvent(viewport, &move);
-    window->HelpTimer()->Fire();
-    EXPECT_EQ(window->StatusBarPanels()->PanelText(1).toStdString(), GetResString(44204));
+    Child<HelpTipTimer>(window, "tmrHelpTips")->Fire();
+    EXPECT_EQ(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(1).toStdString(),
+              GetResString(44204));
 }
 
 TEST_F(TeachWindowOperatorTest, TheReportViewDrawsInAFixedPitchFontSoItsColumnsLineUp)
@@ -126,7 +137,7 @@ TEST_F(TeachWindowOperatorTest, TheReportViewDrawsInAFixedPitchFontSoItsColumnsL
     for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
         window->resize(size);
         Settle();
-        const QFont font = window->ReportPicture()->font();
+        const QFont font = Child(window, "picReport")->font();
         const QFontMetricsF metrics(font);
         SCOPED_TRACE(font.family().toStdString() + " at " + std::to_string(size.width()));
         // The face really drawn: a run of narrow letters as wide as one of wide letters.
@@ -196,7 +207,7 @@ TEST_F(TeachWindowOperatorTest, TheReportScrollBarHandsItsFocusToTheReport)
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(scroll, &focusIn);
     Settle();
-    EXPECT_EQ(window->focusWidget(), window->ReportPicture());
+    EXPECT_EQ(window->focusWidget(), Child(window, "picReport"));
 }
 
 TEST_F(TeachWindowOperatorTest, AssistiveToolsReadTheWindowTheTitleAndTheProgramByTheirNames)
@@ -211,14 +222,15 @@ TEST_F(TeachWindowOperatorTest, AssistiveToolsReadTheWindowTheTitleAndTheProgram
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->ListView()->accessibleName().toStdString(), GetResString(44193));
     // The mode picture and the title name the mode the window is in now, not the one before.
-    const QString programTitle = window->Title()->text();
+    const QString programTitle = Child<QLabel>(window, "lblTitle")->text();
     QWidget *picture = window->findChild<QWidget *>(QStringLiteral("picModePicture"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->accessibleName(), programTitle);
     window->CommandSetMeasure();
     Settle();
-    EXPECT_EQ(window->Title()->accessibleName(), window->Title()->text());
-    EXPECT_EQ(picture->accessibleName(), window->Title()->text());
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->accessibleName(),
+              Child<QLabel>(window, "lblTitle")->text());
+    EXPECT_EQ(picture->accessibleName(), Child<QLabel>(window, "lblTitle")->text());
     EXPECT_NE(picture->accessibleName(), programTitle);
 }
 
@@ -230,16 +242,16 @@ TEST_F(TeachWindowOperatorTest, PartProgramSavedLeavesTheStatusLineWhenItIsNoLon
     const QString saved = QString::fromStdString(GetResString(44013));
     auto showSaved = [&] {
         window->SetHelpTips(saved.toStdString());
-        window->HelpTimer()->Fire();
-        ASSERT_EQ(window->StatusBarPanels()->PanelText(1), saved);
+        Child<HelpTipTimer>(window, "tmrHelpTips")->Fire();
+        ASSERT_EQ(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(1), saved);
     };
     showSaved();
     window->SignalPartChanged(); // the operator teaches on
-    EXPECT_NE(window->StatusBarPanels()->PanelText(1), saved);
+    EXPECT_NE(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(1), saved);
     showSaved();
     window->CommandSetMeasure();
     Settle();
-    EXPECT_NE(window->StatusBarPanels()->PanelText(1), saved);
+    EXPECT_NE(Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(1), saved);
 }
 
 // Every visible button an assistive tool lists in Program mode has its own name, whatever
@@ -277,15 +289,16 @@ TEST_F(TeachWindowOperatorTest, SaveAsPutsTheNewNameIntoTheTitle)
 {
     StartTeacher();
     EnterProgramMode();
-    const QString before = window->Title()->text();
+    const QString before = Child<QLabel>(window, "lblTitle")->text();
     dialogs.AnswerPartSelection(dir.Path() + "/parts", "Bracket");
     controller->CommandPost("SAVEAS");
     Drain();
     Settle(50);
-    EXPECT_NE(window->Title()->text(), before);
-    EXPECT_TRUE(window->Title()->text().contains(QStringLiteral("Bracket")))
-        << window->Title()->text().toStdString();
-    EXPECT_EQ(window->Title()->accessibleName(), window->Title()->text());
+    EXPECT_NE(Child<QLabel>(window, "lblTitle")->text(), before);
+    EXPECT_TRUE(Child<QLabel>(window, "lblTitle")->text().contains(QStringLiteral("Bracket")))
+        << Child<QLabel>(window, "lblTitle")->text().toStdString();
+    EXPECT_EQ(Child<QLabel>(window, "lblTitle")->accessibleName(),
+              Child<QLabel>(window, "lblTitle")->text());
 }
 
 // The editor strip keeps nine slots of a ninth of its width on every page, at every screen
@@ -307,7 +320,7 @@ protected:
             for (int page = 1; page <= 3; ++page) {
                 ASSERT_EQ(window->EditPage(), page);
                 CommandBar &strip = window->TabButtons();
-                const double slot = window->TabCommandStrip()->width() / 9.0;
+                const double slot = Child(window, "picTabCommands")->width() / 9.0;
                 OwnerDrawnButton *more = nullptr;
                 std::map<std::string, int> slotOf;
                 for (int i = 0; i < strip.Count(); ++i) {
@@ -372,8 +385,8 @@ TEST_F(GermanTeachWindowTest, TheStatusBarWritesTheDateAndTimeInTheSessionsLangu
 {
     StartTeacher();
     window->CommandSetMeasure();
-    window->StatusBarPanels()->RefreshClock();
-    const QString date = window->StatusBarPanels()->PanelText(7);
+    Child<StatusBar>(window, "pnl3dStatusBar")->RefreshClock();
+    const QString date = Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(7);
     const QDate today = QDate::currentDate();
     // German short dates: day, month, year with dots ("13.12.26").
     EXPECT_EQ(date,
@@ -382,8 +395,10 @@ TEST_F(GermanTeachWindowTest, TheStatusBarWritesTheDateAndTimeInTheSessionsLangu
                   .arg(today.month(), 2, 10, QLatin1Char('0'))
                   .arg(today.year() % 100, 2, 10, QLatin1Char('0')))
         << date.toStdString();
-    EXPECT_FALSE(window->StatusBarPanels()->PanelText(6).contains(QStringLiteral("PM")));
-    EXPECT_FALSE(window->StatusBarPanels()->PanelText(6).contains(QStringLiteral("AM")));
+    EXPECT_FALSE(
+        Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(6).contains(QStringLiteral("PM")));
+    EXPECT_FALSE(
+        Child<StatusBar>(window, "pnl3dStatusBar")->PanelText(6).contains(QStringLiteral("AM")));
 }
 
 TEST_F(GermanTeachWindowTest, ButtonNamesCarryNoSoftHyphens)

@@ -2,6 +2,8 @@
 // fits its frame and the window, and with KORVEL_SHOTS set each is saved for a person to look at.
 #include "TeachWindowFixture.h"
 
+#include "support/qt/Child.h"
+#include "support/qt/CutOff.h"
 #include "support/qt/ModalHelpers.h"
 #include "support/qt/ShotCase.h"
 
@@ -48,22 +50,33 @@ TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
                 continue;
             if (window->LatchedMainButton() != sidebar)
                 window->SelectMainButton(sidebar);
-            const QRect frame = window->SidebarFrame()->geometry();
+            const QRect frame = Child(window, "fraSidebar")->geometry();
             EXPECT_TRUE(window->rect().contains(frame)) << sidebar;
             for (int i = 0; i < window->Sidebar().Count(); ++i)
-                EXPECT_TRUE(window->SidebarFrame()->rect().contains(
-                    window->Sidebar().Control(i)->geometry()))
+                EXPECT_TRUE(Child(window, "fraSidebar")
+                                ->rect()
+                                .contains(window->Sidebar().Control(i)->geometry()))
                     << "sidebar " << sidebar << " button " << i;
             Settle();
             SaveShot(window, QStringLiteral("%1-%2-sidebar%3").arg(prefix, modeName).arg(sidebar));
         }
         for (int i = 0; i < window->TabButtons().Count(); ++i)
-            EXPECT_TRUE(window->TabCommandStrip()->rect().contains(
-                window->TabButtons().Control(i)->geometry()));
-        EXPECT_GT(window->ProbePanel()->height(), 0) << "room for the panel under the sidebar";
+            EXPECT_TRUE(Child(window, "picTabCommands")
+                            ->rect()
+                            .contains(window->TabButtons().Control(i)->geometry()));
+        EXPECT_GT(Child(window, "picActiveProbe")->height(), 0)
+            << "room for the panel under the sidebar";
+        // Every tab header whole, whichever tab the operator picks.
+        for (const std::string &key : window->TabKeys()) {
+            window->TabSet(key);
+            Settle();
+            ExpectNothingCutOff(Child(window, "tsMainTabs"),
+                                std::string(modeName) + " tab " + key + " "
+                                    + ShotCaseName(GetParam()));
+        }
     }
     // The report's text grows with the screen, and from 1024 pixels on its 80 columns fit.
-    const QWidget *report = window->ReportPicture();
+    const QWidget *report = Child(window, "picReport");
     EXPECT_GE(report->font().pointSizeF(), GetParam().width >= 1920 ? 14.0 : 8.0);
     if (GetParam().width >= 1024) {
         EXPECT_LE(QFontMetrics(report->font()).horizontalAdvance(QString(80, QLatin1Char('='))),
@@ -74,6 +87,8 @@ TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
         "Error Description: Software Generated Error with an Extra Long "
         "Description that will also wrap into three lines]");
     Settle();
+    // The long texts wrap inside their bands; none loses a line or a word's end.
+    ExpectNothingCutOff(Child(window, "picErrors"), "error panel " + ShotCaseName(GetParam()));
     SaveShot(window, prefix + QStringLiteral("-error-panel"));
 }
 

@@ -56,19 +56,23 @@ void FormExportCAD::BuildControls()
     m_prompt = new QLabel(Text(44325), this);
     m_prompt->setWordWrap(true);
     m_driveBox = new QComboBox(this);
+    m_driveBox->setObjectName(QStringLiteral("drvDrive"));
     m_folderBox = new QTreeWidget(this);
+    m_folderBox->setObjectName(QStringLiteral("dirFolder"));
     m_folderBox->setHeaderHidden(true);
     m_folderBox->setColumnCount(1);
     m_folderBox->setRootIsDecorated(false);
     m_folderBox->setIndentation(20);
     m_fileNameLabel = new QLabel(Text(44255), this);
     m_fileName = new QLineEdit(this);
+    m_fileName->setObjectName(QStringLiteral("txtFileName"));
     m_fileNameLabel->setBuddy(m_fileName);
     m_formatFrame = new QGroupBox(Text(44367), this);
     const int32_t optionTexts[3] = {44368, 44369, 44370};
     for (int i = 0; i < 3; ++i) {
         m_options[i] = new QRadioButton(Text(optionTexts[i]), m_formatFrame);
         const int16_t type = static_cast<int16_t>(i + 1);
+        m_options[i]->setObjectName(QStringLiteral("optFormat%1").arg(type));
         connect(m_options[i], &QRadioButton::toggled, this, [this, type](bool on) {
             if (on)
                 m_exportType = type;
@@ -77,7 +81,9 @@ void FormExportCAD::BuildControls()
     m_options[kSmd - 1]->setChecked(true);
     m_exportType = kSmd;
     m_ok = new QPushButton(Text(40004), this);
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_cancel = new QPushButton(Text(40005), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
 
     FillDriveBox();
     connect(m_driveBox, &QComboBox::currentTextChanged, this, [this](const QString &drive) {
@@ -262,11 +268,6 @@ void FormExportCAD::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     QTimer::singleShot(0, m_fileName,
                        [this] { m_fileName->setFocus(Qt::ActiveWindowFocusReason); });
-}
-
-QRadioButton *FormExportCAD::FormatOption(int16_t type) const
-{
-    return type >= kIges && type <= kSmd ? m_options[type - 1] : nullptr;
 }
 
 void FormExportCAD::FileNameChanged(const QString &text)

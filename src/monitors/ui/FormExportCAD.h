@@ -19,6 +19,8 @@ namespace korvel {
 // The CAD export dialog: the operator chooses a folder, a file name and one of three formats
 // into which the part display writes its content. The window calls Invoke with a default
 // folder and, when ExportSelected is true afterwards, exports to ExportFile as ExportType.
+// Controls: "drvDrive", "dirFolder", "txtFileName", "optFormat1" to "optFormat3" (by type),
+// "cmdOK", "cmdCancel".
 class FormExportCAD : public QDialog
 {
     Q_OBJECT
@@ -49,14 +51,6 @@ public:
     // when the file name has no ".".
     static QString ExportPath(const QString &folder, const QString &fileName, int16_t type);
     static QString Extension(int16_t type);
-
-    // The controls, for the window's layout code and tests.
-    QComboBox *DriveBox() const { return m_driveBox; }
-    QTreeWidget *FolderBox() const { return m_folderBox; }
-    QLineEdit *FileNameBox() const { return m_fileName; }
-    QRadioButton *FormatOption(int16_t type) const;
-    QPushButton *OkButton() const { return m_ok; }
-    QPushButton *CancelButton() const { return m_cancel; }
 
 protected:
     void showEvent(QShowEvent *event) override;
