@@ -23,7 +23,8 @@ namespace korvel::sim {
 
 SimHost::SimHost(Options options)
     : m_options(std::move(options))
-    , m_controller(std::make_shared<ControllerSim>(m_options.machineStateFile))
+    , m_controller(std::make_shared<ControllerSim>(
+          ipp::CreateMachine(m_options.machine, m_options.machineStateFile, m_options.seed)))
     , m_commonData(std::make_shared<SimCommonData>(m_controller))
     , m_alive(std::make_shared<bool>(true))
 {

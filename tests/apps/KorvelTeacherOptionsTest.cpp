@@ -56,6 +56,9 @@ TEST(KorvelTeacherOptions, WrongValuesAreRefusedBeforeAnythingStarts)
         {{"--screen", "300x200"}, "--screen takes WxH"},
         {{"--screen", "wide"}, "--screen takes WxH"},
         {{"--language", "german"}, "--language takes a language id"},
+        {{"--machine", "tcp://127.0.0.1:1294"}, "names no machine"},
+        {{"--machine", "ipp://127.0.0.1:99999"}, "names no machine"},
+        {{"--machine", ""}, "names no machine"},
     };
     for (const Case &c : cases) {
         const ProgramResult result = RunTeacher(c.args);
