@@ -22,8 +22,7 @@ std::string ConfiguredMachineInterface(const std::string &machineKey)
 }
 
 std::optional<ipp::MachineChoice> ChooseMachine(const std::optional<std::string> &option,
-                                                std::string &error,
-                                                const std::string &machineKey)
+                                                std::string &error, const std::string &machineKey)
 {
     const std::string text = option ? *option : ConfiguredMachineInterface(machineKey);
     std::optional<ipp::MachineChoice> choice = ipp::ParseMachineChoice(text);
@@ -31,9 +30,8 @@ std::optional<ipp::MachineChoice> ChooseMachine(const std::optional<std::string>
         choice.reset(); // an option given empty is a mistake, not the default
     if (choice)
         return choice;
-    const std::string where = option
-        ? std::string("--machine")
-        : "the setting " + machineKey + "\\" + kMachineInterfaceValue;
+    const std::string where = option ? std::string("--machine")
+                                     : "the setting " + machineKey + "\\" + kMachineInterfaceValue;
     error = where + " holds \"" + text
         + "\", which names no machine: give virtual or ipp://HOST:PORT";
     return std::nullopt;

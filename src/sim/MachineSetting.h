@@ -21,10 +21,9 @@ std::string ConfiguredMachineInterface(const std::string &machineKey = kMachineI
 
 // The machine a program drives: option (when given) names it, else the setting, else the
 // virtual machine. Nothing, and in error why, when the text names no machine.
-std::optional<ipp::MachineChoice> ChooseMachine(const std::optional<std::string> &option,
-                                                std::string &error,
-                                                const std::string &machineKey
-                                                = kMachineInterfaceKey);
+std::optional<ipp::MachineChoice>
+ChooseMachine(const std::optional<std::string> &option, std::string &error,
+              const std::string &machineKey = kMachineInterfaceKey);
 
 // How the workstation is connected to its machine, for the operator.
 struct MachineLink

@@ -112,8 +112,8 @@ protected:
         const std::string points = m_dir.File("points" + std::to_string(m_runs) + ".csv");
         const std::string report = m_dir.File("report" + std::to_string(m_runs) + ".txt");
         ++m_runs;
-        std::vector<std::string> args {"run", "--no-results", "--points", points, "--report",
-                                       report};
+        std::vector<std::string> args {"run",  "--no-results", "--points",
+                                       points, "--report",     report};
         args.insert(args.end(), more.begin(), more.end());
         args.push_back(program);
         RunOutcome run;
@@ -137,8 +137,9 @@ TEST_F(KorvelRunOverIpp, SameCommandsPointsAndReportAsTheVirtualMachineInProcess
         for (const std::string &program : {touching, kSample}) {
             IppServerProcess server({"--seed", seed});
             ASSERT_TRUE(server.Started()) << server.Output();
-            const RunOutcome overLink = RunOf(program, {"--seed", seed, "--controller-init", calibrate,
-                                                 "--machine", server.Url()});
+            const RunOutcome overLink = RunOf(
+                program,
+                {"--seed", seed, "--controller-init", calibrate, "--machine", server.Url()});
             ASSERT_EQ(overLink.result.exitCode, 0) << overLink.result.err;
             const RunOutcome inProcess
                 = RunOf(program, {"--seed", seed, "--controller-init", calibrate});
@@ -153,8 +154,7 @@ TEST_F(KorvelRunOverIpp, SameCommandsPointsAndReportAsTheVirtualMachineInProcess
                 EXPECT_EQ(std::count(inProcess.points.begin(), inProcess.points.end(), '\n'),
                           1 + 12)
                     << inProcess.points;
-                EXPECT_NE(inProcess.report.find("CIRCLE1"), std::string::npos)
-                    << inProcess.report;
+                EXPECT_NE(inProcess.report.find("CIRCLE1"), std::string::npos) << inProcess.report;
             }
         }
     }

@@ -14,18 +14,15 @@
 #include "support/RunProgram.h"
 #include "support/qt/PartSelection.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <map>
 
 namespace korvel::test {
 namespace {
-
-bool Contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // The commands `korvel run` prints: "batch<TAB>command" lines, commands only.
 std::vector<std::string> KorvelRunCommands(const std::string &output)
@@ -63,6 +60,28 @@ std::vector<std::string> Lines(const std::string &text)
     while (std::getline(in, line))
         lines.push_back(line);
     return lines;
+}
+
+// The lines of each named feature's block in a report: from "Feature: NAME" to the next blank,
+// feature or rule line.
+std::map<std::string, std::vector<std::string>> FeatureBlocks(const std::vector<std::string> &lines,
+                                                              const std::vector<std::string> &names)
+{
+    std::map<std::string, std::vector<std::string>> blocks;
+    std::vector<std::string> *block = nullptr;
+    for (const std::string &line : lines) {
+        if (line.rfind("Feature: ", 0) == 0) {
+            block = nullptr;
+            for (const std::string &name : names)
+                if (line.rfind("Feature: " + name + " ", 0) == 0)
+                    block = &blocks[name];
+        } else if (line.empty() || line[0] == '-' || line[0] == '=') {
+            block = nullptr;
+        }
+        if (block)
+            block->push_back(line);
+    }
+    return blocks;
 }
 
 class JourneyOverIpp : public JourneyFixture
@@ -202,19 +221,17 @@ TEST_F(JourneyOverIpp, TaughtSavedAndRunAsOnTheVirtualMachineInProcess)
                                          calibrations, "--report", reportFile, BracketA()});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     EXPECT_EQ(ProgramCommands(Machine().Transcript()), KorvelRunCommands(cli.out));
-    // Every result line of the in-process report, with its measured values, is in the report
-    // view, in the same order.
-    std::vector<std::string> expected;
-    for (const std::string &line : Lines(ReadFile(reportFile)))
-        if (Contains(line, "DISTANCE7") || Contains(line, "CIRCLE5") || Contains(line, "PLANE4")
-            || Contains(line, "POINT6") || (line.size() > 2 && line[0] == ' ' && line[2] != ' '))
-            expected.push_back(line);
-    ASSERT_GT(expected.size(), 8u) << ReadFile(reportFile);
-    std::vector<std::string> shown;
-    for (const std::string &line : report)
-        if (std::find(expected.begin(), expected.end(), line) != expected.end())
-            shown.push_back(line);
-    EXPECT_EQ(shown, expected);
+    // Each taught feature's block of the report, every result with its measured value, is in
+    // the report view as in the in-process report.
+    const std::vector<std::string> names {"PLANE4", "CIRCLE5", "POINT6", "DISTANCE7"};
+    const auto shown = FeatureBlocks(report, names);
+    const auto expected = FeatureBlocks(Lines(ReadFile(reportFile)), names);
+    for (const std::string &name : names) {
+        ASSERT_TRUE(expected.count(name)) << name << " in\n" << ReadFile(reportFile);
+        EXPECT_GE(expected.at(name).size(), 3u) << name;
+        ASSERT_TRUE(shown.count(name)) << name;
+        EXPECT_EQ(shown.at(name), expected.at(name)) << name;
+    }
 }
 
 } // namespace

@@ -76,8 +76,8 @@ protected:
         served = std::make_unique<ServedMachine>();
         SimHost::Options options;
         options.pacing = SimHost::Pacing::Interactive;
-        options.machine = *ipp::ParseMachineChoice("ipp://127.0.0.1:"
-                                                   + std::to_string(served->Port()));
+        options.machine
+            = *ipp::ParseMachineChoice("ipp://127.0.0.1:" + std::to_string(served->Port()));
         host = std::make_unique<SimHost>(options);
         window = std::make_unique<SimWindow>(*host);
     }
@@ -116,8 +116,7 @@ TEST_P(SimWindowLinkTest, SaysOnLineOverIppWithTheMachineClassAndVersionAndWhenO
                   "on line over I++ DME to 127.0.0.1");
     }
     window->resize(560, 720);
-    korvel::test::SaveShot(window.get(),
-                           QStringLiteral("sim-window-over-ipp-%1").arg(GetParam()));
+    korvel::test::SaveShot(window.get(), QStringLiteral("sim-window-over-ipp-%1").arg(GetParam()));
 
     // The machine controller goes away: the window says so without a motion to trigger it.
     served.reset();

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sys/wait.h>
 #include <thread>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace korvel::test {
