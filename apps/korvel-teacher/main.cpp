@@ -179,8 +179,7 @@ int main(int argc, char *argv[])
         const QString path = QFileInfo(parser.value(settingsStore)).absoluteFilePath();
         qputenv("KORVEL_REGISTRY", QFile::encodeName(path));
     }
-    SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
-    ImportDefaults();
+    // A machine that is named wrongly stops the start before anything is written.
     std::optional<ipp::MachineChoice> machineChoice;
     if (!parser.isSet(hostName)) {
         std::string error;
@@ -193,6 +192,8 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+    ImportDefaults();
 
     // The process start-up: dialog sizing, the language, the shared screen metrics.
     QScreen *primary = QGuiApplication::primaryScreen();
