@@ -234,5 +234,47 @@ TEST_F(JourneyOverIpp, TaughtSavedAndRunAsOnTheVirtualMachineInProcess)
     }
 }
 
+// The operator aborts a run over the link half way: the run ends as aborted with what was
+// measured before, the machine's session survives, and the next run goes to its end.
+TEST_F(JourneyOverIpp, RunAbortedHalfWayThenRunAgainToItsEnd)
+{
+    StartInMeasureMode();
+    TeachAndSaveTheBracket();
+    bool tapped = false;
+    QObject::connect(&Host(), &sim::SimHost::TranscriptLine, window, [&](const QString &line) {
+        if (tapped || !line.startsWith("MF PLANE4"))
+            return;
+        tapped = true;
+        QTimer::singleShot(0, window, [this] {
+            WhenMessageBox("Yes"); // Abort the running part program?
+            TapStrip("report", 44172); // Abort Program
+        });
+    });
+    Machine().ClearTranscript();
+    RunBracketA();
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(tapped);
+    for (const std::string &command : Machine().Transcript())
+        EXPECT_EQ(command.find("DISTANCE7"), std::string::npos) << "after the abort: " << command;
+    std::string all;
+    for (const std::string &line : ReportLines())
+        all += line + "\n";
+    EXPECT_NE(all.find(GetResString(105018)), std::string::npos) << all;
+    EXPECT_NE(all.find("PLANE4"), std::string::npos) << "measured before the abort: " << all;
+    EXPECT_EQ(controller->GetState(), FormController::State::Ready);
+
+    Machine().ClearTranscript();
+    RunBracketA();
+    ASSERT_TRUE(Idle());
+    const std::vector<std::string> sent = ProgramCommands(Machine().Transcript());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent.back().find("DISTANCE7"), std::string::npos) << sent.back();
+    all.clear();
+    for (const std::string &line : ReportLines())
+        all += line + "\n";
+    EXPECT_NE(all.find("Feature: DISTANCE7"), std::string::npos) << all;
+    EXPECT_TRUE(sim::LinkOf(Machine().Machine()).online);
+}
+
 } // namespace
 } // namespace korvel::test
