@@ -17,6 +17,7 @@ enum class MachineErrorKind : int32_t {
     Collision = 5, // the probe was deflected where no touch was expected
     Link = 6, // the machine does not answer, or answered what is not understood
     Refused = 7, // the machine refused the request (an unknown tip, a bad value)
+    EmergencyStop = 8, // the machine's emergency stop: it stopped, and stays stopped until cleared
 };
 
 struct MachineError

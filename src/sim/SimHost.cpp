@@ -4,6 +4,7 @@
 
 #include "automation/ComponentRegistry.h"
 #include "automation/TextUtil.h"
+#include "machine/ipp/IppMachine.h"
 #include "services/Contain.h"
 #include "services/IniFile.h"
 #include "services/StringRes.h"
@@ -29,6 +30,19 @@ SimHost::SimHost(Options options)
     , m_alive(std::make_shared<bool>(true))
 {
     m_controller->SetZerosSet(!m_options.zerosUnset);
+    if (auto *link = dynamic_cast<ipp::IppMachine *>(&m_controller->Machine())) {
+        // What the machine reports by itself (an emergency stop) is shown at once, running or
+        // not; it comes on the link's thread and is posted on the host's.
+        link->SetAlarmHandler([this](const machine::MachineError &error) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, error] {
+                    PostError(controller::MachineErrorNumber(error.kind),
+                              controller::MachineErrorDescription(error));
+                },
+                Qt::QueuedConnection);
+        });
+    }
     m_context = std::make_shared<SimHostContext>(*this, m_alive);
     // The documented default machine: DCC, a motorised probe head, no rotary table.
     m_properties["dccavailable"] = Variant(true);
@@ -44,6 +58,8 @@ SimHost::SimHost(Options options)
 
 SimHost::~SimHost()
 {
+    if (auto *link = dynamic_cast<ipp::IppMachine *>(&m_controller->Machine()))
+        link->SetAlarmHandler(nullptr);
     *m_alive = false;
     for (Agent &agent : m_agents)
         if (agent.context)

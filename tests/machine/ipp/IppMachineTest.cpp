@@ -325,6 +325,12 @@ TEST(IppMachineTest, AnEmergencyStopReachesTheListenerAtOnce)
     IppMachine machine(At(server.Port()));
     Recorder recorder;
     machine.SetListener(&recorder);
+    std::mutex alarmMutex;
+    std::vector<MachineError> alarms;
+    machine.SetAlarmHandler([&](const MachineError &error) {
+        std::lock_guard lock(alarmMutex);
+        alarms.push_back(error);
+    });
     ASSERT_TRUE(machine.Connect());
     server.Send("E0000 ! Error(3, 0500, \"Panel\", \"Emergency stop\")");
     bool seen = false;
@@ -334,8 +340,14 @@ TEST(IppMachineTest, AnEmergencyStopReachesTheListenerAtOnce)
         seen = !recorder.errors.empty();
     }
     ASSERT_TRUE(seen);
-    std::lock_guard lock(recorder.mutex);
-    EXPECT_NE(recorder.errors.back().text.find("Emergency stop"), std::string::npos);
+    {
+        std::lock_guard lock(recorder.mutex);
+        EXPECT_NE(recorder.errors.back().text.find("Emergency stop"), std::string::npos);
+        EXPECT_EQ(recorder.errors.back().kind, MachineErrorKind::EmergencyStop);
+    }
+    std::lock_guard lock(alarmMutex);
+    ASSERT_EQ(alarms.size(), 1u) << "the alarm handler hears it while no call runs";
+    EXPECT_EQ(alarms[0].kind, MachineErrorKind::EmergencyStop);
 }
 
 TEST(IppMachineTest, ASecondClientIsRefusedAndTheFirstGoesOn)

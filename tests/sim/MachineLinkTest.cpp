@@ -1,5 +1,6 @@
-// The Virtual CMM window of a workstation whose machine is behind the machine link: it says
-// where the machine is and what it is, and when the link is down.
+// The workstation over the machine link: the Virtual CMM window says where the machine is and
+// what it is, and when the link is down; what the machine reports by itself reaches the operator.
+#include "SimTestSupport.h"
 #include "machine/VirtualMachine.h"
 #include "machine/ipp/IppMachine.h"
 #include "machine/ipp/IppTcpServer.h"
@@ -22,6 +23,16 @@ using namespace korvel::sim;
 
 namespace {
 
+// A virtual machine whose emergency stop can be pressed.
+class StoppableMachine : public machine::VirtualMachine
+{
+public:
+    void PressEmergencyStop()
+    {
+        ReportError({machine::MachineErrorKind::EmergencyStop, "Emergency stop"});
+    }
+};
+
 // A virtual machine served over the link in this process, on a free loopback port.
 class ServedMachine
 {
@@ -42,6 +53,7 @@ public:
             m_thread.join();
     }
     uint16_t Port() const { return m_server.Port(); }
+    StoppableMachine &Machine() { return m_machine; }
 
 private:
     static ipp::IppServerOptions Options()
@@ -50,7 +62,7 @@ private:
         options.tools.push_back({"0", "0", "0"});
         return options;
     }
-    machine::VirtualMachine m_machine;
+    StoppableMachine m_machine;
     ipp::IppTcpServer m_server;
     std::thread m_thread;
 };
@@ -123,6 +135,28 @@ TEST_P(SimWindowLinkTest, SaysOnLineOverIppWithTheMachineClassAndVersionAndWhenO
     ASSERT_TRUE(PumpUntil([&] { return !window->LinkText().contains(QStringLiteral("\n")); }))
         << window->LinkText().toStdString();
     EXPECT_EQ(window->LinkText().toStdString(), GetResStringFormat(46054, "127.0.0.1"));
+}
+
+// The emergency stop pressed while the machine stands: the operator hears of it at once, as an
+// emergency stop (error event 1018 with its own text), not at the next command.
+TEST_P(SimWindowLinkTest, AnEmergencyStopWhileIdleReachesTheOperatorAtOnce)
+{
+    auto monitor = std::make_shared<korvel::sim::test::RecordingMonitor>();
+    VariantArray ids {Variant(int16_t(9))};
+    ids.resize(22);
+    host->Context()->MonitorAttach(monitor, Variant(ids));
+    ASSERT_TRUE(Link().Connect());
+
+    served->Machine().PressEmergencyStop();
+    ASSERT_TRUE(PumpUntil([&] { return !monitor->Of(9).empty(); }));
+    const auto errors = monitor->Of(9);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].data.At(0).ToLong(), 1018);
+    const std::string text = errors[0].data.At(2).ToString();
+    EXPECT_EQ(text, GetResStringFormat(46055, "The machine reports by itself: Emergency stop"));
+    if (GetParam() == 1033) {
+        EXPECT_EQ(text.rfind("Emergency stop on the machine", 0), 0u) << text;
+    }
 }
 
 TEST(SimWindowVirtualMachine, SaysNothingOfALink)
