@@ -56,8 +56,7 @@ TEST(MachineErrorEvent, EachKindHasItsNumberAndText)
         controller.Execute("AM 10,10,-10");
         std::vector<std::pair<int32_t, std::string>> errors;
         for (const ControllerNotice &notice : controller.TakeNotices())
-            if (notice.kind == ControllerNotice::Kind::Event
-                && notice.event == MonitorEvent::Error)
+            if (notice.kind == ControllerNotice::Kind::Event && notice.event == MonitorEvent::Error)
                 errors.emplace_back(notice.data.At(0).ToLong(), notice.data.At(2).ToString());
         ASSERT_EQ(errors.size(), 1u) << c.number;
         EXPECT_EQ(errors[0].first, c.number);
