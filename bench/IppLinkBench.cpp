@@ -121,7 +121,9 @@ void HundredTouches(benchmark::State &state, korvel::machine::Machine &machine)
 {
     for (auto _ : state)
         for (int i = 0; i < 100; ++i) {
-            const Vec3 target {260 + (i % 10) * 5.0, 230 + (i / 10) * 5.0, -400};
+            // a grid of 45 x 45 mm on the top face, clear of its openings (part X 60..105,
+            // Y 5..50)
+            const Vec3 target {310 + (i % 10) * 5.0, 205 + (i / 10) * 5.0, -400};
             if (!machine.Touch(target, {0, 0, -1}).touched) {
                 state.SkipWithError("a touch missed");
                 return;

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ constexpr int kLoadFailed = 1;
 constexpr int kRunFailed = 2;
 
 const char *const kRunUsage
-    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace]\n"
+    = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace] "
+      "[--keep-going]\n"
       "                  [--points FILE] [--report FILE] [--seed N] [--machine MACHINE]\n"
       "                  [--results DATABASE | --no-results] PROGRAM\n"
       "\n"
@@ -68,6 +70,8 @@ const char *const kRunUsage
       "                           else virtual. A machine that cannot be reached is a\n"
       "                           run-time error\n"
       "  --quiet                  print only the number of commands and batches\n"
+      "  --keep-going             go on after a controller error: each is reported on standard\n"
+      "                           error as it happens, and the exit status is 2 at the end\n"
       "  --trace                  print each executed source line on standard error\n"
       "  --results DATABASE       keep the results in DATABASE (an SQLite file or a\n"
       "                           postgresql:// address; see korvel results --help); by\n"
@@ -75,9 +79,11 @@ const char *const kRunUsage
       "  --no-results             keep no results\n"
       "\n"
       "Exit status: 0 the program ran to its end, 1 it could not be loaded (the reason on\n"
-      "standard error), 2 a run-time error or a usage error. A run-time error is reported on\n"
-      "standard error as \"error NUMBER (SOURCE): DESCRIPTION\" and, on the next line, where\n"
-      "it happened: \"FILE:LINE: in PROCEDURE: STATEMENT (failing name: NAME)\".\n";
+      "standard error), 2 a run-time error or a usage error. A run-time error, of the program\n"
+      "or of the controller (a feature that cannot be measured, a touch that finds nothing),\n"
+      "ends the run and is reported on standard error as \"error NUMBER (SOURCE): DESCRIPTION\"\n"
+      "and, on the next line, where it happened: \"FILE:LINE: in PROCEDURE: STATEMENT\n"
+      "(failing name: NAME)\".\n";
 
 const char *const kCheckUsage
     = "usage: korvel check [--disassemble] [--werror] PROGRAM\n"
@@ -202,11 +208,12 @@ std::vector<std::string> SplitCommands(const std::string &text)
 class SimulatorAgent : public MachineAgent
 {
 public:
-    SimulatorAgent(std::shared_ptr<controller::Controller> controller, bool quiet,
+    SimulatorAgent(std::shared_ptr<controller::Controller> controller, bool quiet, bool keepGoing,
                    RunResults *results)
         : m_controller(std::move(controller))
         , m_data(std::make_shared<sim::SimCommonData>(m_controller))
         , m_quiet(quiet)
+        , m_keepGoing(keepGoing)
         , m_results(results)
     {
     }
@@ -241,9 +248,27 @@ public:
         // Nobody animates or prompts in a headless run, and nobody reads the controller's
         // transcript: a long run keeps no memory of what it sent. Its report lines are kept
         // as results.
+        std::optional<NumberedError> failed;
         for (const controller::ControllerNotice &notice : m_controller->TakeNotices()) {
-            if (notice.kind != controller::ControllerNotice::Kind::Event
-                || notice.event != MonitorEvent::ReportLine)
+            if (notice.kind != controller::ControllerNotice::Kind::Event)
+                continue;
+            // The first controller error of the batch ends the run once the batch's results
+            // are kept: what follows would be measured in a frame or with a feature that
+            // failed. The errors a program shows itself ("~E") are no failures.
+            if (notice.event == MonitorEvent::Error && !notice.shownByProgram
+                && notice.data.ArraySize() >= 3) {
+                NumberedError error(notice.data.At(0).ToLong(), notice.data.At(1).ToString(),
+                                    notice.data.At(2).ToString());
+                ++m_controllerErrors;
+                if (m_keepGoing) {
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "error %d (%s): %s\n", error.Number(),
+                                 error.Source().c_str(), error.Description().c_str());
+                } else if (!failed) {
+                    failed = std::move(error);
+                }
+            }
+            if (notice.event != MonitorEvent::ReportLine)
                 continue;
             if (m_engine)
                 Report(notice.data.At(0).ToString());
@@ -255,10 +280,13 @@ public:
         m_controller->ClearTranscript();
         if (m_keepPoints)
             AddPoints(m_controller->TakeTouchedPoints());
+        if (failed)
+            throw *failed;
     }
     std::shared_ptr<korvel::CommonData> CommonData() override { return m_data; }
 
     int Batches() const { return m_batches; }
+    int ControllerErrors() const { return m_controllerErrors; }
     int Commands() const { return m_commands; }
 
     // The points file's text, the points of no feature last.
@@ -307,7 +335,9 @@ private:
     std::shared_ptr<controller::Controller> m_controller;
     std::shared_ptr<sim::SimCommonData> m_data;
     bool m_quiet;
+    bool m_keepGoing;
     RunResults *m_results;
+    int m_controllerErrors = 0;
     int m_batches = 0;
     int m_commands = 0;
     bool m_keepPoints = false;
@@ -321,6 +351,7 @@ struct RunOptions
     bool repeat = false;
     bool quiet = false;
     bool trace = false;
+    bool keepGoing = false;
     uint64_t seed = 1;
     bool noResults = false;
     std::string results;
@@ -350,6 +381,9 @@ int RunProgram(const RunOptions &options)
     }
     auto runController = std::make_shared<controller::Controller>(*theMachine);
     runController->SetCalibrationSphere(sim::SimPart::Sphere().position);
+    // As a workstation session that goes on with the machine alignment: frame 16 is the
+    // machine's frame, which taught alignments recall before they touch.
+    runController->Execute("SR 16,@Machine Alignment@");
     for (const auto &command : SplitCommands(options.controllerInit))
         runController->Execute(command);
     runController->TakeNotices();
@@ -367,7 +401,7 @@ int RunProgram(const RunOptions &options)
         if (!error.empty())
             std::fprintf(stderr, "korvel run: no results kept: %s\n", error.c_str());
     }
-    SimulatorAgent agent(runController, options.quiet, results.get());
+    SimulatorAgent agent(runController, options.quiet, options.keepGoing, results.get());
     if (!options.pointsFile.empty())
         agent.KeepPoints();
     if (!options.reportFile.empty())
@@ -427,7 +461,7 @@ int RunOn(const RunOptions &options, VBPartProgram &program, SimulatorAgent &age
     }
     if (options.quiet)
         std::printf("%d commands in %d batches\n", agent.Commands(), agent.Batches());
-    return kSuccess;
+    return agent.ControllerErrors() == 0 ? kSuccess : kRunFailed;
 }
 
 } // namespace
@@ -453,6 +487,8 @@ int RunRun(const std::vector<std::string> &args)
             options.quiet = true;
         else if (arg == "--trace")
             options.trace = true;
+        else if (arg == "--keep-going")
+            options.keepGoing = true;
         else if (arg == "--no-results")
             options.noResults = true;
         else if (arg == "--results") {

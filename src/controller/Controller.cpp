@@ -668,6 +668,7 @@ const std::unordered_map<std::string, Controller::Handler> &Controller::Handlers
              if (comma != std::string_view::npos)
                  failed = std::string(text.substr(comma + 1));
              s.PostError(static_cast<int32_t>(number), GetResStringFormat(46003, failed));
+             s.m_notices.back().shownByProgram = true;
          }},
         {"IT",
          [](S &s, const Call &c) {

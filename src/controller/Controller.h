@@ -31,6 +31,8 @@ struct ControllerNotice
     Vec3 from, to;
     bool touch = false;
     std::string text;
+    // Error event of "~E": an error the program itself shows, not a failure of the controller.
+    bool shownByProgram = false;
 };
 
 // The number and the operator's text of the error event of a machine error (1010 + its kind).

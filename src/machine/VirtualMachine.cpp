@@ -175,10 +175,31 @@ bool VirtualMachine::FirstContact(Vec3 start, Vec3 direction, double length, dou
             > surface.boundRadius + radius + 1e-3)
             continue;
         double t = 0;
+        if (surface.kind == VirtualSurface::Kind::Plane) {
+            // A plane is met no sooner than where the probe comes within its radius and form
+            // of the unbounded plane: the march starts there (or the plane is never met).
+            const double height = Dot(start - surface.point, surface.axis);
+            const double closing = -Dot(direction, surface.axis);
+            const double clear = height - radius - std::fabs(surface.form);
+            // never out of reach on the free side: it cannot be touched from there
+            if (std::max(height, height - closing * best) <= radius - std::fabs(surface.form))
+                continue;
+            if (clear > 0) {
+                if (closing <= 0 || clear / closing > best)
+                    continue;
+                t = clear / closing;
+            }
+        }
         double previous = 0;
-        bool valid = surface.Distance(start, previous);
-        if (valid && previous <= radius)
-            continue; // the probe starts in the material's side of this surface
+        bool valid = surface.Distance(start + direction * t, previous);
+        if (valid && previous <= radius) {
+            if (t > 0) {
+                // already within reach where the march would start: the contact is here
+                found = true;
+                best = t;
+            }
+            continue; // at the start: the probe starts in the material's side of this surface
+        }
         // March along the path: the step is the gap to the surface (it cannot be crossed in
         // less), or a short step where the surface does not reach.
         for (int i = 0; i < 4000 && t <= best; ++i) {

@@ -254,7 +254,12 @@ void TaskPlanner::AddCommands(TaskPlan &plan, std::vector<std::string> batch, bo
 
 std::string TaskPlanner::Measure(const std::string &word, Flags flags, TaskPlan &plan)
 {
-    Feature machine = SimPart::Pick(word, CountOf(TypeWord(SimPart::Pick(word, 0).type)));
+    return MeasureFeature(SimPart::Pick(word, CountOf(TypeWord(SimPart::Pick(word, 0).type))),
+                          flags, plan);
+}
+
+std::string TaskPlanner::MeasureFeature(Feature machine, Flags flags, TaskPlan &plan)
+{
     if (machine.type == 0)
         return {};
     std::string name = NewName(TypeWord(machine.type));
@@ -318,7 +323,17 @@ void TaskPlanner::MeasureTask(const SimTaskLine &line, TaskPlan &plan)
 
 void TaskPlanner::BoltCircleTask(const SimTaskLine &line, TaskPlan &plan)
 {
-    std::string name = Measure("BOLTCIRCLE", OwnFlags(line), plan);
+    // The bolt circle is the circle through the centres of the bores on it: the three bores
+    // are measured, then the circle is constructed through them.
+    const Flags own = OwnFlags(line);
+    const Feature circle = SimPart::Pick("BOLTCIRCLE", 0);
+    std::string command;
+    for (int bore = 0; bore < 3; ++bore)
+        command += "," + MeasureFeature(SimPart::Pick("CIRCLE", bore), own, plan);
+    const std::string name = NewName(TypeWord(circle.type));
+    m_planned.push_back(name);
+    OneCommandFeature(plan, name, "MC " + name + "," + std::to_string(circle.type) + command,
+                      own.code, 46016);
     plan.title = GetResStringFormat(46014, name);
     plan.prompt = GetResStringFormat(46015, name);
 }
@@ -362,6 +377,11 @@ void TaskPlanner::RefFrameTask(const SimTaskLine &line, TaskPlan &plan)
     if (block)
         plan.records.push_back(Variant::ArrayOf({Variant(int16_t(2)), Variant("BB REPEAT")}));
     Flags wizard = WizardFlags(line);
+    // The touches are recorded in the frame that is active now; a run may begin in any frame
+    // (the one the last run or the teaching left), so the program recalls this one first.
+    if (wizard.code)
+        plan.records.push_back(Variant::ArrayOf(
+            {Variant(int16_t(2)), Variant("RR " + std::to_string(m_controller.ActiveFrame()))}));
     std::string plane = Measure("PLANE", wizard, plan);
     std::string edge = Measure("LINE", wizard, plan);
     std::string point = Measure("POINT", wizard, plan);

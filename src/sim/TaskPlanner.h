@@ -54,6 +54,8 @@ private:
 
     // Measures the word's next part feature; returns its name.
     std::string Measure(const std::string &word, Flags flags, TaskPlan &plan);
+    // Measures the part feature (machine coordinates); returns its name.
+    std::string MeasureFeature(Feature machine, Flags flags, TaskPlan &plan);
     // The names of the last two features, measuring circles when fewer exist.
     std::vector<std::string> Sources(size_t count, Flags wizard, TaskPlan &plan);
     std::string NewName(const std::string &word);

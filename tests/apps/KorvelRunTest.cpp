@@ -162,6 +162,30 @@ TEST_F(KorvelRun, RunTimeErrorSaysWhereItHappened)
                     "NOWHERE)\n");
 }
 
+// What the controller cannot do ends the run like a run-time error of the program: a feature
+// with too few touches, and a touch where nothing stands (beside the block, in the air).
+TEST_F(KorvelRun, ControllerErrorEndsTheRunWithTwo)
+{
+    const struct
+    {
+        std::string statement;
+        std::string error;
+    } cases[] = {
+        {"AddCommand \"MF CIR1,4,305,275,-405,0,0,1,12\"", "error 1005 ("},
+        {"AddCommand \"VT 100,100,-300,0,0,1\"", "error 1013 ("},
+    };
+    for (const auto &c : cases) {
+        const std::string folder = Program({"Speed 1", c.statement, "SendCommands", "Speed 2"});
+        const ProgramResult result = RunKorvel({"run", "--no-results", folder});
+        EXPECT_EQ(result.exitCode, 2) << c.statement;
+        EXPECT_EQ(result.err.rfind(c.error, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(folder + "/ModMain.bas:9: in MAIN: SendCommands"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out.find("SD 2"), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(KorvelRun, RunAwayRecursionEndsWithOutOfStackSpace)
 {
     {

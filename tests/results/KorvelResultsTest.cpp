@@ -68,6 +68,19 @@ int Wait(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The statements that touch a bore of 12 mm four times at X, Y (machine millimetres, 5 mm
+// below the block's top) and measure it as the circle NAME.
+std::string Bore(const std::string &name, int x, int y)
+{
+    std::string text;
+    const int offsets[4][2] = {{6, 0}, {0, 6}, {-6, 0}, {0, -6}};
+    for (const auto &o : offsets)
+        text += "    VectorTouch \"" + std::to_string(x + o[0]) + "," + std::to_string(y + o[1])
+            + ",-405," + std::to_string(-o[0] / 6) + "," + std::to_string(-o[1] / 6) + ",0\"\r\n";
+    return text + "    AddCommand \"MF " + name + ",4," + std::to_string(x) + ","
+        + std::to_string(y) + ",-405,0,0,1,12\"\r\n    SendCommands\r\n";
+}
+
 class KorvelResults : public StoreTest
 {
 };
@@ -88,8 +101,9 @@ TEST_P(KorvelResults, ARunOfTheToolIsListedAndShown)
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[2], "Bracket 4711");
     EXPECT_EQ(fields[4], "complete");
-    // Datum: plane, line, point (3 each); four bores (X, Y, Z, D); two distances.
-    EXPECT_EQ(fields[5], std::to_string(3 * 3 + 4 * 4 + 2));
+    // Datum: plane and line (X, Y, Z and their form), point (X, Y, Z); the repeated point
+    // (X, Y, Z); three bores and the boss (X, Y, Z, D and roundness); two distances.
+    EXPECT_EQ(fields[5], std::to_string(2 * 4 + 3 + 3 + 4 * 5 + 2));
 
     const ProgramResult show = RunKorvel({"results", "--database", Location(), "show", fields[0]});
     ASSERT_EQ(show.exitCode, 0) << show.err;
@@ -109,20 +123,21 @@ TEST_P(KorvelResults, ARunOfTheToolIsListedAndShown)
 // kill -9 in the middle of a run: every feature measured before stays, the run is not complete.
 TEST_P(KorvelResults, ARunKilledKeepsWhatItMeasuredAndShowsIncomplete)
 {
-    const std::string program = dir.Write(
-        "slow/ModMain.bas",
-        "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\n"
-        "    AddCommand \"MF CIR1,4,20,20,0,0,0,1,12\"\r\n    SendCommands\r\n"
-        "    AddCommand \"MF CIR2,4,80,20,0,0,0,1,12\"\r\n    SendCommands\r\n"
-        "    Sleep 120\r\n"
-        "    AddCommand \"MF CIR3,4,20,60,0,0,0,1,12\"\r\n    SendCommands\r\nEnd Sub\r\n");
+    // Two bores of the virtual part touched in machine coordinates, then a long wait.
+    const std::string program
+        = dir.Write("slow/ModMain.bas",
+                    "Attribute VB_Name = \"modMain\"\r\nOption Explicit\r\n\r\nSub Main()\r\n"
+                        + Bore("CIR1", 305, 275) + Bore("CIR2", 395, 275) + "    Sleep 120\r\n"
+                        + Bore("CIR3", 350, 320) + "End Sub\r\n");
     dir.Write("slow/ModSupport.bas", "Attribute VB_Name = \"modSupport\"\r\nOption Explicit\r\n");
     dir.Write("slow/partinfo.ini",
               "[Part]\r\nName=Slow part\r\nLanguage=VisualBasic\r\nSerialNumber=SN-9\r\n");
     const pid_t pid = StartKorvel({"run", "--results", Location(), dir.File("slow")});
-    // Wait until both features have arrived, then kill without warning.
+    // Wait until both circles (X, Y, Z, D and roundness each) have arrived, then kill without
+    // warning.
+    const int measured = 2 * 5;
     int characteristics = 0;
-    for (int i = 0; i < 300 && characteristics < 8; ++i) {
+    for (int i = 0; i < 300 && characteristics < measured; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         try {
             auto store = OpenStore();
@@ -134,7 +149,7 @@ TEST_P(KorvelResults, ARunKilledKeepsWhatItMeasuredAndShowsIncomplete)
     }
     kill(pid, SIGKILL);
     Wait(pid);
-    ASSERT_EQ(characteristics, 8);
+    ASSERT_EQ(characteristics, measured);
 
     const ProgramResult list = RunKorvel({"results", "--database", Location(), "list"});
     const auto lines = Lines(list.out);
@@ -143,7 +158,7 @@ TEST_P(KorvelResults, ARunKilledKeepsWhatItMeasuredAndShowsIncomplete)
     EXPECT_EQ(fields[2], "Slow part");
     EXPECT_EQ(fields[3], "SN-9");
     EXPECT_EQ(fields[4], "incomplete");
-    EXPECT_EQ(fields[5], "8");
+    EXPECT_EQ(fields[5], std::to_string(measured));
 }
 
 // Two writers at once, each storing many runs: nothing is lost, nothing doubled.

@@ -201,5 +201,37 @@ TEST_P(MeasuringAccuracy, ActualsAreThoseOfTheVirtualPart)
               0.003);
 }
 
+// The bolt circle is the circle through the centres of its three bores: its centre and
+// diameter are those of the circle through the bores' actual axes.
+TEST(BoltCircleAccuracy, IsTheCircleThroughTheActualBores)
+{
+    ControllerSim controller;
+    controller.Execute("CF FX, 19.05");
+    controller.TakeNotices();
+    TaskPlan plan = TaskPlanner(controller).Plan("BoltCircleTasks.Measure");
+    ASSERT_TRUE(plan.error.empty()) << plan.error;
+    for (const auto &batch : plan.batches)
+        controller.ExecuteBatch(batch);
+    for (const ControllerNotice &notice : controller.TakeNotices())
+        if (notice.kind == ControllerNotice::Kind::Event && notice.event == MonitorEvent::Error)
+            ADD_FAILURE() << notice.data.At(2).ToString();
+    const std::vector<std::string> names = controller.FeatureNames();
+    ASSERT_EQ(names.size(), 4u);
+    const Feature *circle = controller.FindFeature(names.back());
+    ASSERT_NE(circle, nullptr);
+
+    // circumcentre of the three axes (vertical) in the XY plane
+    const VirtualPart &part = controller.VirtualMachine().Part();
+    const Vec3 a = S(part, "HOLE1").point, b = S(part, "HOLE2").point, c = S(part, "HOLE3").point;
+    const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+    const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
+    const double x = (a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d;
+    const double y = (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d;
+    EXPECT_NEAR(circle->position.x, x, kPosition);
+    EXPECT_NEAR(circle->position.y, y, kPosition);
+    EXPECT_NEAR(circle->size1, 2 * std::hypot(a.x - x, a.y - y), 2 * kPosition);
+    EXPECT_NEAR(std::fabs(circle->direction.z), 1, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Words, MeasuringAccuracy, ::testing::ValuesIn(kRows),
                          [](const auto &info) { return std::string(info.param.word); });

@@ -21,10 +21,14 @@ Sub Main()
     RecallRefFrame 1
     EndSkip
     EndBlock
+    ' The same point on the top face three times: how well the probe repeats
     Move "50,30,20"
     For R = 1 To 3
         Touch "50,30,0"
+        Move "50,30,20"
     Next R
+    AddCommand "MA PT2,1,50,30,0"
+    SendCommands
     Holes
     WrtRpt "Bracket 4711 inspected", 0
     Park ""

@@ -188,10 +188,10 @@ TEST(IppMachineTest, TouchesEqualThoseOfTheMachineInProcess)
         const auto expected = local.Touch(target, {0, 0, -1});
         ASSERT_TRUE(remote.touched) << remote.error.text;
         ASSERT_TRUE(expected.touched);
-        // The numbers cross the link exactly.
-        EXPECT_EQ(remote.centre.x, expected.centre.x);
-        EXPECT_EQ(remote.centre.y, expected.centre.y);
-        EXPECT_EQ(remote.centre.z, expected.centre.z);
+        // The numbers cross the link with the protocol's 16 digits: equal but for the last bit.
+        EXPECT_DOUBLE_EQ(remote.centre.x, expected.centre.x);
+        EXPECT_DOUBLE_EQ(remote.centre.y, expected.centre.y);
+        EXPECT_DOUBLE_EQ(remote.centre.z, expected.centre.z);
         EXPECT_EQ(remote.approach.z, -1);
     }
     ASSERT_TRUE(machine.MoveTo({10, 20, 30}));
