@@ -7,9 +7,11 @@
 #include "dbus/BusNames.h"
 #include "dbus/HostBus.h"
 #include "dbus/HostToken.h"
+#include "machine/ipp/IppMachine.h"
 #include "services/Contain.h"
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
+#include "sim/MachineSetting.h"
 #include "sim/SimCommonData.h"
 #include "sim/SimHost.h"
 #include "sim/SimTeacherCallback.h"
@@ -82,7 +84,14 @@ int main(int argc, char *argv[])
     QCommandLineOption noTeacher(
         QStringLiteral("no-teacher"),
         QStringLiteral("Start no teach server; wait for one to attach (korvel-teacher --host)."));
-    parser.addOptions({name, pacing, language, teacherProgram, noTeacher});
+    QCommandLineOption machine(
+        QStringLiteral("machine"),
+        QStringLiteral("The machine: virtual (the virtual machine in this program) or "
+                       "ipp://HOST:PORT (a machine controller that speaks I++ DME; the port "
+                       "defaults to 1294). Default: the setting Korvel\\Machine\\Interface, "
+                       "else virtual."),
+        QStringLiteral("machine"));
+    parser.addOptions({name, pacing, language, teacherProgram, noTeacher, machine});
     parser.addPositionalArgument(QStringLiteral("teacher-arguments"),
                                  QStringLiteral("Passed on to korvel-teacher, e.g. --screen."),
                                  QStringLiteral("[-- arguments...]"));
@@ -116,13 +125,29 @@ int main(int argc, char *argv[])
         }
     }
     SetResLanguage(languageId > 0 ? languageId : 1033);
+    std::string machineError;
+    const std::optional<ipp::MachineChoice> machineChoice = sim::ChooseMachine(
+        parser.isSet(machine) ? std::optional(parser.value(machine).toStdString()) : std::nullopt,
+        machineError);
+    if (!machineChoice) {
+        std::fprintf(stderr, "korvel-simhost: %s\n", machineError.c_str());
+        return 2;
+    }
 
     sim::SimHostOptions options;
     options.pacing = pacingText == QLatin1String("immediate") ? sim::SimPacing::Immediate
                                                               : sim::SimPacing::Interactive;
     options.language = languageId;
     options.machineStateFile = sim::DefaultMachineStateFile();
+    options.machine = *machineChoice;
     sim::SimWorkstation workstation(options);
+    if (auto *link = dynamic_cast<ipp::IppMachine *>(&workstation.Host().Controller().Machine())) {
+        // Off line is no reason not to start: the window says so, and the next command tries
+        // again.
+        std::string why;
+        if (!link->Connect(&why))
+            std::fprintf(stderr, "korvel-simhost: %s\n", why.c_str());
+    }
 
     dbus::HostBus::Objects objects;
     objects.context = workstation.Context();

@@ -4,6 +4,7 @@
 #include "dbus/TeacherBus.h"
 #include "dialogs/QtOperatorDialogs.h"
 #include "dialogs/modMessageBox.h"
+#include "machine/ipp/IppMachine.h"
 #include "repository/RepositoryDialogs.h"
 #include "server/FormController.h"
 #include "server/ServerStartup.h"
@@ -13,6 +14,7 @@
 #include "services/StringRes.h"
 #include "services/ui/FingerScrollBars.h"
 #include "services/ui/Twips.h"
+#include "sim/MachineSetting.h"
 #include "sim/SimTeacherCallback.h"
 #include "sim/ui/SimWindow.h"
 #include "sim/ui/SimWorkstation.h"
@@ -106,7 +108,15 @@ int main(int argc, char *argv[])
         QStringLiteral("report-ready"),
         QStringLiteral("Print \"ready\" on standard output once the teach window is shown in a "
                        "mode and waits for the operator (for scripts and benchmarks)."));
-    parser.addOptions({pacing, language, screen, settingsStore, command, reportReady, hostName});
+    QCommandLineOption machine(
+        QStringLiteral("machine"),
+        QStringLiteral("The machine: virtual (the virtual machine in this program) or "
+                       "ipp://HOST:PORT (a machine controller that speaks I++ DME; the port "
+                       "defaults to 1294). Default: the setting Korvel\\Machine\\Interface, "
+                       "else virtual."),
+        QStringLiteral("machine"));
+    parser.addOptions(
+        {pacing, language, screen, settingsStore, command, reportReady, hostName, machine});
 
     // --help and --version are answered before any window system is touched: they work in a
     // terminal without a display.
@@ -130,7 +140,7 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(hostName)) {
         // With a host on the bus the machine and the first requests are the host's.
-        for (const QCommandLineOption *option : {&pacing, &command, &reportReady}) {
+        for (const QCommandLineOption *option : {&pacing, &command, &reportReady, &machine}) {
             if (parser.isSet(*option)) {
                 std::fprintf(stderr,
                              "korvel-teacher: --%s cannot be used with --host (the host drives "
@@ -168,6 +178,19 @@ int main(int argc, char *argv[])
     if (parser.isSet(settingsStore)) {
         const QString path = QFileInfo(parser.value(settingsStore)).absoluteFilePath();
         qputenv("KORVEL_REGISTRY", QFile::encodeName(path));
+    }
+    // A machine that is named wrongly stops the start before anything is written.
+    std::optional<ipp::MachineChoice> machineChoice;
+    if (!parser.isSet(hostName)) {
+        std::string error;
+        machineChoice = sim::ChooseMachine(parser.isSet(machine)
+                                               ? std::optional(parser.value(machine).toStdString())
+                                               : std::nullopt,
+                                           error);
+        if (!machineChoice) {
+            std::fprintf(stderr, "korvel-teacher: %s\n", error.c_str());
+            return 2;
+        }
     }
     SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
     ImportDefaults();
@@ -214,7 +237,15 @@ int main(int argc, char *argv[])
                                                               : sim::SimPacing::Interactive;
     options.language = languageId;
     options.machineStateFile = sim::DefaultMachineStateFile();
+    options.machine = *machineChoice;
     sim::SimWorkstation workstation(options);
+    if (auto *link = dynamic_cast<ipp::IppMachine *>(&workstation.Host().Controller().Machine())) {
+        // Off line is no reason not to start: the window says so, and the next command tries
+        // again.
+        std::string why;
+        if (!link->Connect(&why))
+            std::fprintf(stderr, "korvel-teacher: %s\n", why.c_str());
+    }
 
     auto teacher = std::make_shared<Teacher>();
     bool completed = false;

@@ -16,10 +16,11 @@
 #include "language/VBPartProgram.h"
 #include "language/VBScan.h"
 #include "language/VBToken.h"
-#include "machine/VirtualMachine.h"
+#include "machine/ipp/IppMachine.h"
 #include "services/AtomicFile.h"
 #include "services/StringRes.h"
 #include "sim/ControllerSim.h"
+#include "sim/MachineSetting.h"
 #include "sim/SimCommonData.h"
 #include "sim/SimPart.h"
 
@@ -44,7 +45,7 @@ constexpr int kRunFailed = 2;
 const char *const kRunUsage
     = "usage: korvel run [--repeat] [--controller-init \"COMMANDS\"] [--quiet] [--trace] "
       "[--keep-going]\n"
-      "                  [--points FILE] [--report FILE] [--seed N]\n"
+      "                  [--points FILE] [--report FILE] [--seed N] [--machine MACHINE]\n"
       "                  [--results DATABASE | --no-results] PROGRAM\n"
       "\n"
       "Runs the part program PROGRAM (its partinfo.ini or its folder) against the machine\n"
@@ -63,6 +64,11 @@ const char *const kRunUsage
       "  --report FILE            write the inspection report the report engine makes of the\n"
       "                           run to FILE\n"
       "  --seed N                 the seed of the virtual machine's probe noise (default 1)\n"
+      "  --machine MACHINE        the machine: virtual (the virtual machine in this program)\n"
+      "                           or ipp://HOST:PORT (a machine controller that speaks\n"
+      "                           I++ DME); by default the setting Korvel\\Machine\\Interface,\n"
+      "                           else virtual. A machine that cannot be reached is a\n"
+      "                           run-time error\n"
       "  --quiet                  print only the number of commands and batches\n"
       "  --keep-going             go on after a controller error: each is reported on standard\n"
       "                           error as it happens, and the exit status is 2 at the end\n"
@@ -353,6 +359,7 @@ struct RunOptions
     std::string pointsFile;
     std::string reportFile;
     std::string program;
+    ipp::MachineChoice machine;
 };
 
 int RunOn(const RunOptions &options, VBPartProgram &program, SimulatorAgent &agent);
@@ -363,8 +370,16 @@ int RunProgram(const RunOptions &options)
     if (!Load("run", options.program, program))
         return kLoadFailed;
 
-    machine::VirtualMachine virtualMachine(sim::DefaultMachineStateFile(), options.seed);
-    auto runController = std::make_shared<controller::Controller>(virtualMachine);
+    const std::unique_ptr<machine::Machine> theMachine
+        = ipp::CreateMachine(options.machine, sim::DefaultMachineStateFile(), options.seed);
+    if (auto *link = dynamic_cast<ipp::IppMachine *>(theMachine.get())) {
+        std::string why;
+        if (!link->Connect(&why)) {
+            std::fprintf(stderr, "korvel run: %s\n", why.c_str());
+            return kRunFailed;
+        }
+    }
+    auto runController = std::make_shared<controller::Controller>(*theMachine);
     runController->SetCalibrationSphere(sim::SimPart::Sphere().position);
     // As a workstation session that goes on with the machine alignment: frame 16 is the
     // machine's frame, which taught alignments recall before they touch.
@@ -459,9 +474,14 @@ int RunRun(const std::vector<std::string> &args)
     }
     RunOptions options;
     std::vector<std::string> programs;
+    std::optional<std::string> machineText;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
-        if (arg == "--repeat")
+        if (arg == "--machine") {
+            if (i + 1 >= args.size())
+                return UsageError("run", "--machine takes virtual or ipp://HOST:PORT", kRunUsage);
+            machineText = args[++i];
+        } else if (arg == "--repeat")
             options.repeat = true;
         else if (arg == "--quiet")
             options.quiet = true;
@@ -500,6 +520,11 @@ int RunRun(const std::vector<std::string> &args)
         return UsageError("run", programs.empty() ? "no program given" : "one program only",
                           kRunUsage);
     options.program = programs.front();
+    std::string machineError;
+    const std::optional<ipp::MachineChoice> machine = sim::ChooseMachine(machineText, machineError);
+    if (!machine)
+        return UsageError("run", machineError, kRunUsage);
+    options.machine = *machine;
     return RunProgram(options);
 }
 

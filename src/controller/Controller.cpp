@@ -249,7 +249,7 @@ void Controller::PostError(int32_t number, const std::string &description)
          Variant::ArrayOf({Variant(number), Variant(GetResString(46001)), Variant(description)}));
 }
 
-void Controller::PostMachineError(const machine::MachineError &error)
+std::string MachineErrorDescription(const machine::MachineError &error)
 {
     using K = machine::MachineErrorKind;
     int32_t id = 46047;
@@ -276,8 +276,21 @@ void Controller::PostMachineError(const machine::MachineError &error)
     case K::Refused:
         id = 46048;
         break;
+    case K::EmergencyStop:
+        id = 46055;
+        break;
     }
-    PostError(kErrorMachine + static_cast<int32_t>(error.kind), GetResStringFormat(id, error.text));
+    return GetResStringFormat(id, error.text);
+}
+
+int32_t MachineErrorNumber(machine::MachineErrorKind kind)
+{
+    return kErrorMachine + static_cast<int32_t>(kind);
+}
+
+void Controller::PostMachineError(const machine::MachineError &error)
+{
+    PostError(MachineErrorNumber(error.kind), MachineErrorDescription(error));
 }
 
 void Controller::PostReport(const std::string &line)

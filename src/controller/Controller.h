@@ -35,6 +35,10 @@ struct ControllerNotice
     bool shownByProgram = false;
 };
 
+// The number and the operator's text of the error event of a machine error (1010 + its kind).
+int32_t MachineErrorNumber(machine::MachineErrorKind kind);
+std::string MachineErrorDescription(const machine::MachineError &error);
+
 // One touched point as the machine gave it: the feature that used it ("" while none has),
 // the probe centre and the approach direction (machine millimetres).
 struct TouchedPoint

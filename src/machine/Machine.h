@@ -3,6 +3,7 @@
 #include "machine/Vec3.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace korvel::machine {
@@ -17,6 +18,7 @@ enum class MachineErrorKind : int32_t {
     Collision = 5, // the probe was deflected where no touch was expected
     Link = 6, // the machine does not answer, or answered what is not understood
     Refused = 7, // the machine refused the request (an unknown tip, a bad value)
+    EmergencyStop = 8, // the machine's emergency stop: it stopped, and stays stopped until cleared
 };
 
 struct MachineError
@@ -44,6 +46,7 @@ struct TipInfo
 
 // Receives what the machine reports by itself. The calls come on the thread that drives the
 // machine, during the call that caused them (a virtual machine) or from its link (a real one).
+// A listener replaced by SetListener is no longer called once SetListener has returned.
 class MachineListener
 {
 public:
@@ -101,23 +104,36 @@ public:
     // Stops what the machine does now.
     virtual void Abort() = 0;
 
-    // The listener of the machine's reports (not owned; nullptr for none).
-    void SetListener(MachineListener *listener) { m_listener = listener; }
-    MachineListener *Listener() const { return m_listener; }
+    // The listener of the machine's reports (not owned; nullptr for none). Waits for a report
+    // being delivered on another thread (the link's) to the listener it replaces.
+    void SetListener(MachineListener *listener)
+    {
+        std::lock_guard lock(m_listenerMutex);
+        m_listener = listener;
+    }
+    MachineListener *Listener() const
+    {
+        std::lock_guard lock(m_listenerMutex);
+        return m_listener;
+    }
 
 protected:
     void ReportPosition(Vec3 position)
     {
+        std::lock_guard lock(m_listenerMutex);
         if (m_listener)
             m_listener->MachinePosition(position);
     }
     void ReportError(const MachineError &error)
     {
+        std::lock_guard lock(m_listenerMutex);
         if (m_listener)
             m_listener->MachineFailed(error);
     }
 
 private:
+    // Recursive: a listener may report on, or replace itself, from inside its call.
+    mutable std::recursive_mutex m_listenerMutex;
     MachineListener *m_listener = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace korvel::machine {
 
@@ -100,20 +101,52 @@ bool VirtualMachine::Fail(MachineErrorKind kind, const std::string &text)
     return false;
 }
 
-bool VirtualMachine::Check(Vec3 target)
+VirtualMachine::MotionScope::MotionScope(VirtualMachine &machine)
+    : m_machine(machine)
 {
-    if (m_abort.exchange(false))
-        return Fail(MachineErrorKind::Aborted, "The motion was aborted");
-    if (!m_homed)
-        return Fail(MachineErrorKind::NotHomed, "The machine is not homed");
-    if (!InVolume(target))
-        return Fail(MachineErrorKind::OutOfVolume, "The target lies outside the machine volume");
-    return true;
+    std::lock_guard lock(m_machine.m_abortMutex);
+    ++m_machine.m_motions;
+}
+
+VirtualMachine::MotionScope::~MotionScope()
+{
+    std::lock_guard lock(m_machine.m_abortMutex);
+    if (--m_machine.m_motions == 0)
+        m_machine.m_abort = false;
+}
+
+void VirtualMachine::Abort()
+{
+    std::lock_guard lock(m_abortMutex);
+    if (m_motions > 0)
+        m_abort = true;
+}
+
+bool VirtualMachine::TakeAbort()
+{
+    std::lock_guard lock(m_abortMutex);
+    return std::exchange(m_abort, false);
+}
+
+bool VirtualMachine::Check(Vec3 target, MachineError *error)
+{
+    MachineError failure;
+    if (TakeAbort())
+        failure = {MachineErrorKind::Aborted, "The motion was aborted"};
+    else if (!m_homed)
+        failure = {MachineErrorKind::NotHomed, "The machine is not homed"};
+    else if (!InVolume(target))
+        failure = {MachineErrorKind::OutOfVolume, "The target lies outside the machine volume"};
+    else
+        return true;
+    if (error)
+        *error = failure;
+    return Fail(failure.kind, failure.text);
 }
 
 bool VirtualMachine::Home()
 {
-    m_abort = false;
+    MotionScope motion(*this);
     m_homed = true;
     m_position = {};
     ReportPosition(m_position);
@@ -122,6 +155,7 @@ bool VirtualMachine::Home()
 
 bool VirtualMachine::MoveTo(Vec3 target)
 {
+    MotionScope motion(*this);
     if (!Check(target))
         return false;
     m_position = target;
@@ -201,6 +235,7 @@ double VirtualMachine::Noise(Vec3 target, Vec3 approach) const
 
 TouchResult VirtualMachine::Touch(Vec3 target, Vec3 approach)
 {
+    MotionScope motion(*this);
     TouchResult result;
     if (Length(approach) < 1e-12 || !std::isfinite(Length(approach))) {
         result.error = {MachineErrorKind::Refused, "The touch has no approach direction"};
@@ -213,10 +248,9 @@ TouchResult VirtualMachine::Touch(Vec3 target, Vec3 approach)
     const Vec3 start = target - approach * (m_approach + nominal);
     const double length = m_approach + m_search;
     const Vec3 end = start + approach * length;
-    if (!Check(start) || !Check(end)) {
-        result.error = {InVolume(start) && InVolume(end) ? MachineErrorKind::NotHomed
-                                                         : MachineErrorKind::OutOfVolume,
-                        "The touch lies outside the machine volume"};
+    if (!Check(start, &result.error) || !Check(end, &result.error)) {
+        if (result.error.kind == MachineErrorKind::OutOfVolume)
+            result.error.text = "The touch lies outside the machine volume";
         return result;
     }
     m_position = start;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace korvel::machine {
@@ -55,11 +56,31 @@ public:
     void SetProbingDistances(double approach, double search) override;
     double ApproachDistance() const override { return m_approach; }
     double SearchDistance() const override { return m_search; }
-    void Abort() override { m_abort = true; }
+    // Ends the motion in progress with an Aborted error; with none in progress there is
+    // nothing to stop, and the next motion runs.
+    void Abort() override;
+
+protected:
+    // A motion in progress while it lives (scopes nest): an Abort meanwhile ends it, and an
+    // abort it did not take ends with it.
+    class MotionScope
+    {
+    public:
+        explicit MotionScope(VirtualMachine &machine);
+        ~MotionScope();
+        MotionScope(const MotionScope &) = delete;
+        MotionScope &operator=(const MotionScope &) = delete;
+
+    private:
+        VirtualMachine &m_machine;
+    };
 
 private:
+    // True (once) when the motion in progress has been aborted.
+    bool TakeAbort();
     bool Fail(MachineErrorKind kind, const std::string &text);
-    bool Check(Vec3 target);
+    // Whether a motion to target may start; else the reason (also to the listener).
+    bool Check(Vec3 target, MachineError *error = nullptr);
     // The first contact of the probe moving from start along direction over length; false
     // when there is none. t: how far it moved.
     bool FirstContact(Vec3 start, Vec3 direction, double length, double radius, double &t) const;
@@ -78,7 +99,9 @@ private:
     double m_touchSpeed = 5;
     double m_approach = 2;
     double m_search = 3;
-    std::atomic<bool> m_abort {false};
+    std::mutex m_abortMutex; // guards what follows
+    int m_motions = 0; // motions in progress (nested scopes)
+    bool m_abort = false;
 };
 
 // Whether name is a tip the virtual machine has: "0" to "9" or "A<angle>B<angle>".

@@ -4,6 +4,7 @@
 
 #include "automation/ComponentRegistry.h"
 #include "automation/TextUtil.h"
+#include "machine/ipp/IppMachine.h"
 #include "services/Contain.h"
 #include "services/IniFile.h"
 #include "services/StringRes.h"
@@ -23,11 +24,25 @@ namespace korvel::sim {
 
 SimHost::SimHost(Options options)
     : m_options(std::move(options))
-    , m_controller(std::make_shared<ControllerSim>(m_options.machineStateFile))
+    , m_controller(std::make_shared<ControllerSim>(
+          ipp::CreateMachine(m_options.machine, m_options.machineStateFile, m_options.seed)))
     , m_commonData(std::make_shared<SimCommonData>(m_controller))
     , m_alive(std::make_shared<bool>(true))
 {
     m_controller->SetZerosSet(!m_options.zerosUnset);
+    if (auto *link = dynamic_cast<ipp::IppMachine *>(&m_controller->Machine())) {
+        // What the machine reports by itself (an emergency stop) is shown at once, running or
+        // not; it comes on the link's thread and is posted on the host's.
+        link->SetAlarmHandler([this](const machine::MachineError &error) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, error] {
+                    PostError(controller::MachineErrorNumber(error.kind),
+                              controller::MachineErrorDescription(error));
+                },
+                Qt::QueuedConnection);
+        });
+    }
     m_context = std::make_shared<SimHostContext>(*this, m_alive);
     // The documented default machine: DCC, a motorised probe head, no rotary table.
     m_properties["dccavailable"] = Variant(true);
@@ -43,6 +58,8 @@ SimHost::SimHost(Options options)
 
 SimHost::~SimHost()
 {
+    if (auto *link = dynamic_cast<ipp::IppMachine *>(&m_controller->Machine()))
+        link->SetAlarmHandler(nullptr);
     *m_alive = false;
     for (Agent &agent : m_agents)
         if (agent.context)

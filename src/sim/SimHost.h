@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/HostContext.h"
+#include "machine/ipp/MachineChoice.h"
 #include "sim/ControllerSim.h"
 #include "sim/PositionText.h"
 
@@ -42,6 +43,10 @@ struct SimHostOptions
     bool zerosUnset = false;
     // Where the virtual machine keeps its tip calibrations ("" keeps them in memory only).
     std::string machineStateFile;
+    // The machine driven: the virtual machine (the default) or one over the machine link.
+    ipp::MachineChoice machine;
+    // The seed of the virtual machine's probe noise.
+    uint64_t seed = 1;
 };
 
 // The simulated workstation host: what a host shell does around the teach server, on top of

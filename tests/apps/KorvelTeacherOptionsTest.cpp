@@ -1,4 +1,5 @@
 // korvel-teacher's command line: what --help and --version tell, and the options it refuses.
+#include "support/IppServerProcess.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -56,11 +57,57 @@ TEST(KorvelTeacherOptions, WrongValuesAreRefusedBeforeAnythingStarts)
         {{"--screen", "300x200"}, "--screen takes WxH"},
         {{"--screen", "wide"}, "--screen takes WxH"},
         {{"--language", "german"}, "--language takes a language id"},
+        {{"--machine", "tcp://127.0.0.1:1294"}, "names no machine"},
+        {{"--machine", "ipp://127.0.0.1:99999"}, "names no machine"},
+        {{"--machine", ""}, "names no machine"},
     };
     for (const Case &c : cases) {
         const ProgramResult result = RunTeacher(c.args);
         EXPECT_EQ(result.exitCode, 2) << c.args[1];
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+}
+
+// The machine named by --machine is the one the workstation connects to at the start; one that
+// cannot be reached is said, and the window starts anyway (the next command tries again).
+TEST(KorvelTeacherOptions, MachineOverTheLinkThatCannotBeReachedIsSaidAndTheWindowStarts)
+{
+    TempRegistry registry;
+    TempDir home;
+    uint16_t port = 0;
+    {
+        IppServerProcess server;
+        ASSERT_TRUE(server.Started()) << server.Output();
+        port = server.Port();
+    }
+    const std::string url = "ipp://127.0.0.1:" + std::to_string(port);
+    const ProgramResult result
+        = RunProgram(std::string(KORVEL_BIN_DIR) + "/korvel-teacher",
+                     {"--machine", url, "--pacing", "immediate", "--command", "TERMINATE"}, {},
+                     {{"QT_QPA_PLATFORM", "offscreen"},
+                      {"HOME", home.Path()},
+                      {"XDG_DATA_HOME", home.Path() + "/data"}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("The machine at 127.0.0.1 cannot be reached"), std::string::npos)
+        << result.err;
+
+    // With the host on the bus, the machine is the host's.
+    const ProgramResult withHost = RunTeacher({"--host", "org.korvel.Nobody", "--machine", url});
+    EXPECT_EQ(withHost.exitCode, 2);
+    EXPECT_NE(withHost.err.find("--machine cannot be used with --host"), std::string::npos)
+        << withHost.err;
+}
+
+// korvel-simhost refuses a machine it cannot name before it takes a name on the bus.
+TEST(KorvelSimhostOptions, AMachineThatIsNoMachineIsRefused)
+{
+    TempRegistry registry;
+    for (const char *machine : {"ipp://", "ipp://127.0.0.1:0x50", "virtual-cmm"}) {
+        const ProgramResult result = RunProgram(
+            std::string(KORVEL_BIN_DIR) + "/korvel-simhost", {"--no-teacher", "--machine", machine},
+            {}, {{"QT_QPA_PLATFORM", "offscreen"}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+        EXPECT_EQ(result.exitCode, 2) << machine << "\n" << result.err;
+        EXPECT_NE(result.err.find("names no machine"), std::string::npos) << result.err;
     }
 }
 

@@ -94,6 +94,8 @@ class JourneyFixture : public ::testing::Test
 {
 protected:
     virtual QSize ScreenSize() const { return {1024, 768}; }
+    // The machine the workstation drives (by default its virtual machine).
+    virtual void ChooseMachine(sim::SimHostOptions &options) { (void)options; }
 
     void SetUp() override
     {
@@ -129,6 +131,7 @@ protected:
         RegisterTeachComponents();
         sim::SimHostOptions options;
         options.pacing = sim::SimPacing::Immediate;
+        ChooseMachine(options);
         workstation = std::make_unique<sim::SimWorkstation>(options);
         InstallProgramEditor();
         const QSize size = ScreenSize();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 using namespace korvel::machine;
@@ -143,11 +144,61 @@ TEST(VirtualMachineTest, ATouchInTheAirIsAMissAndAFarMoveIsRefused)
     EXPECT_FALSE(machine.MoveTo({NAN, 0, 0}));
     EXPECT_TRUE(machine.MoveTo({100, 100, -100}));
     EXPECT_EQ(recorder.positions.back().z, -100);
+}
 
-    machine.Abort();
+// A virtual machine whose moves are aborted while under way, as by the operator on another
+// thread.
+class AbortedMidMove : public VirtualMachine
+{
+public:
+    bool abortNext = false;
+    bool MoveTo(Vec3 target) override
+    {
+        MotionScope motion(*this);
+        if (std::exchange(abortNext, false))
+            Abort();
+        return VirtualMachine::MoveTo(target);
+    }
+};
+
+TEST(VirtualMachineTest, AbortEndsTheMotionUnderWayOnlyAndIsNoLatchWhileIdle)
+{
+    AbortedMidMove machine;
+    Recorder recorder;
+    machine.SetListener(&recorder);
+    machine.abortNext = true;
     EXPECT_FALSE(machine.MoveTo({0, 0, 0}));
+    ASSERT_FALSE(recorder.errors.empty());
     EXPECT_EQ(recorder.errors.back().kind, MachineErrorKind::Aborted);
     EXPECT_TRUE(machine.MoveTo({0, 0, 0})); // the abort ended that motion only
+
+    // Aborted while nothing moves: nothing to stop, and later motions run.
+    const size_t errors = recorder.errors.size();
+    machine.Abort();
+    EXPECT_TRUE(machine.MoveTo({10, 0, 0}));
+    EXPECT_TRUE(machine.Touch(Nominal({100, 75, 0}), {0, 0, -1}).touched);
+    EXPECT_EQ(recorder.errors.size(), errors);
+}
+
+// A touch aborted under way says so (not that the machine is not homed).
+TEST(VirtualMachineTest, AnAbortedTouchIsAborted)
+{
+    class AbortedMidTouch : public VirtualMachine
+    {
+    public:
+        bool abortNext = true;
+        TouchResult Touch(Vec3 target, Vec3 approach) override
+        {
+            MotionScope motion(*this);
+            if (std::exchange(abortNext, false))
+                Abort();
+            return VirtualMachine::Touch(target, approach);
+        }
+    } machine;
+    const TouchResult touch = machine.Touch(Nominal({100, 75, 0}), {0, 0, -1});
+    EXPECT_FALSE(touch.touched);
+    EXPECT_EQ(touch.error.kind, MachineErrorKind::Aborted);
+    EXPECT_TRUE(machine.Touch(Nominal({100, 75, 0}), {0, 0, -1}).touched);
 }
 
 TEST(VirtualMachineTest, TheSameSeedGivesTheSamePointsAndTheNoiseIsAboutHalfAMicrometre)

@@ -31,8 +31,9 @@ MachineErrorKind KindOf(int number)
 {
     switch (number) {
     case int(IppError::TransactionAborted):
-    case int(IppError::EmergencyStop):
         return MachineErrorKind::Aborted;
+    case int(IppError::EmergencyStop):
+        return MachineErrorKind::EmergencyStop;
     case int(IppError::TargetPositionOutOfMachineVolume):
     case int(IppError::MachineLimitEncountered):
         return MachineErrorKind::OutOfVolume;
@@ -87,6 +88,12 @@ bool IppMachine::Connect(std::string *error)
     if (error)
         *error = failure.text;
     return false;
+}
+
+void IppMachine::SetAlarmHandler(std::function<void(const machine::MachineError &)> handler)
+{
+    std::lock_guard lock(m_alarmMutex);
+    m_alarm = std::move(handler);
 }
 
 bool IppMachine::IsConnected() const
@@ -452,9 +459,7 @@ void IppMachine::HandleLine(const std::string &text)
             if (response->kind == ResponseKind::Error
                 && response->error.severity >= kSeverityNeedsClear)
                 unsolicited
-                    = MachineError {response->error.number == int(IppError::EmergencyStop)
-                                        ? MachineErrorKind::Aborted
-                                        : KindOf(response->error.number),
+                    = MachineError {KindOf(response->error.number),
                                     "The machine reports by itself: " + response->error.text};
         } else if (m_daemon && response->tag == *m_daemon && response->kind == ResponseKind::Data) {
             Vec3 p = m_position;
@@ -487,8 +492,12 @@ void IppMachine::HandleLine(const std::string &text)
     }
     if (position)
         ReportPosition(*position);
-    if (unsolicited)
+    if (unsolicited) {
         ReportError(*unsolicited);
+        std::lock_guard lock(m_alarmMutex);
+        if (m_alarm)
+            m_alarm(*unsolicited);
+    }
 }
 
 void IppMachine::Disconnect(const std::string &why)

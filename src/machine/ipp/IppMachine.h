@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,10 @@ public:
     // Connects and starts a session now; false and the reason when it failed.
     bool Connect(std::string *error = nullptr);
     bool IsConnected() const;
+    // Called on the link's reader thread for each error the machine reports by itself (an
+    // emergency stop), whether a call runs or not; nullptr for none. Once this returns, a
+    // handler replaced is no longer called.
+    void SetAlarmHandler(std::function<void(const machine::MachineError &)> handler);
     std::string Host() const { return m_options.address.host; }
     // What the server said in the last session ("" before one).
     std::string MachineClass() const;
@@ -117,6 +122,8 @@ private:
     double m_speed = 0, m_touchSpeed = 0, m_approach = 0, m_search = 0;
     bool m_speedSet = false, m_touchSpeedSet = false, m_distancesSet = false;
     std::atomic<bool> m_closing {false};
+    std::mutex m_alarmMutex;
+    std::function<void(const machine::MachineError &)> m_alarm;
 };
 
 } // namespace korvel::ipp

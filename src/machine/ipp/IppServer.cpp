@@ -170,6 +170,9 @@ private:
         case machine::MachineErrorKind::Link:
             r.Error(IppError::ControllerCommunicationsFailure);
             break;
+        case machine::MachineErrorKind::EmergencyStop:
+            r.Error(IppError::EmergencyStop);
+            break;
         default:
             r.Error(IppError::UnableToMove);
             break;

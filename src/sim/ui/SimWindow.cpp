@@ -2,6 +2,7 @@
 
 #include "services/StringRes.h"
 #include "sim/ControllerSim.h"
+#include "sim/MachineSetting.h"
 #include "sim/SimHost.h"
 
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korvel::sim {
@@ -54,6 +56,20 @@ SimWindow::SimWindow(SimHost &host, QWidget *parent)
     }
     m_status = new QLabel(positionBox);
     positionLayout->addWidget(m_status);
+    // a machine behind the machine link: where, and whether the session is open
+    m_link = new QLabel(positionBox);
+    m_link->setWordWrap(true);
+    QFont linkFont = m_link->font();
+    linkFont.setBold(true);
+    m_link->setFont(linkFont);
+    positionLayout->addWidget(m_link);
+    if (LinkOf(m_host.Controller().Machine()).overLink) {
+        // the link may come and go while the machine stands still
+        auto *linkTimer = new QTimer(this);
+        linkTimer->setInterval(1000);
+        connect(linkTimer, &QTimer::timeout, this, &SimWindow::UpdateStatus);
+        linkTimer->start();
+    }
     // the joystick: the operator moves the probe by hand, 10 mm a press
     auto *jog = new QHBoxLayout;
     static const char *const captions[] = {"X-", "X+", "Y-", "Y+", "Z-", "Z+"};
@@ -163,6 +179,25 @@ void SimWindow::UpdateStatus()
                        .arg(QString::fromLatin1(planes[plane >= 0 && plane < 3 ? plane : 0]))
                        .arg(frame);
     m_status->setText(text);
+
+    const MachineLink link = LinkOf(controller.Machine());
+    m_link->setVisible(link.overLink);
+    QString linkText;
+    if (link.overLink && link.online) {
+        linkText = QString::fromStdString(GetResStringFormat(46052, link.host));
+        if (!link.machineClass.empty() || !link.version.empty())
+            linkText += QLatin1Char('\n')
+                + QString::fromStdString(
+                            GetResStringFormat(46053, link.machineClass, link.version));
+    } else if (link.overLink) {
+        linkText = QString::fromStdString(GetResStringFormat(46054, link.host));
+    }
+    m_link->setText(linkText);
+}
+
+QString SimWindow::LinkText() const
+{
+    return m_link->isHidden() ? QString() : m_link->text();
 }
 
 void SimWindow::ShowTask(const QString &title, const QString &prompt, bool running)

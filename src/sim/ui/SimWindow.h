@@ -38,6 +38,8 @@ public:
     QString TaskTitle() const;
     QString TaskPrompt() const;
     QString PromptText() const;
+    // How the workstation reaches its machine ("" for the virtual machine in the program).
+    QString LinkText() const;
 
 private:
     void ShowPosition(double x, double y, double z, bool inches);
@@ -52,6 +54,7 @@ private:
     SimHost &m_host;
     QLabel *m_axis[3] = {};
     QLabel *m_status = nullptr;
+    QLabel *m_link = nullptr;
     QPushButton *m_jog[6] = {};
     QGroupBox *m_taskBox = nullptr;
     QLabel *m_taskTitle = nullptr;

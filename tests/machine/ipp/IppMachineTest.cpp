@@ -325,6 +325,12 @@ TEST(IppMachineTest, AnEmergencyStopReachesTheListenerAtOnce)
     IppMachine machine(At(server.Port()));
     Recorder recorder;
     machine.SetListener(&recorder);
+    std::mutex alarmMutex;
+    std::vector<MachineError> alarms;
+    machine.SetAlarmHandler([&](const MachineError &error) {
+        std::lock_guard lock(alarmMutex);
+        alarms.push_back(error);
+    });
     ASSERT_TRUE(machine.Connect());
     server.Send("E0000 ! Error(3, 0500, \"Panel\", \"Emergency stop\")");
     bool seen = false;
@@ -334,8 +340,59 @@ TEST(IppMachineTest, AnEmergencyStopReachesTheListenerAtOnce)
         seen = !recorder.errors.empty();
     }
     ASSERT_TRUE(seen);
-    std::lock_guard lock(recorder.mutex);
-    EXPECT_NE(recorder.errors.back().text.find("Emergency stop"), std::string::npos);
+    {
+        std::lock_guard lock(recorder.mutex);
+        EXPECT_NE(recorder.errors.back().text.find("Emergency stop"), std::string::npos);
+        EXPECT_EQ(recorder.errors.back().kind, MachineErrorKind::EmergencyStop);
+    }
+    std::lock_guard lock(alarmMutex);
+    ASSERT_EQ(alarms.size(), 1u) << "the alarm handler hears it while no call runs";
+    EXPECT_EQ(alarms[0].kind, MachineErrorKind::EmergencyStop);
+}
+
+// The controller replaces the machine's listener around each of its calls, while the link's
+// thread reports what comes by itself: once SetListener has returned, the listener it replaced
+// hears nothing more (it may be gone).
+TEST(IppMachineTest, AListenerReplacedWhileTheLinkReportsIsNotCalledAfterwards)
+{
+    ScriptedServer server(Polite);
+    IppMachine machine(At(server.Port()));
+    ASSERT_TRUE(machine.Connect());
+    struct Retiring : korvel::machine::MachineListener
+    {
+        std::atomic<bool> retired {false};
+        std::atomic<int> heard {0}, heardAfterRetiring {0};
+        void MachineFailed(const MachineError &) override
+        {
+            ++heard;
+            if (retired) // a real listener could be destroyed by now
+                ++heardAfterRetiring;
+        }
+    };
+    std::atomic<bool> flooding {true};
+    std::thread flood([&] {
+        while (flooding)
+            server.Send("E0000 ! Error(3, 0500, \"Panel\", \"Emergency stop\")");
+    });
+    std::vector<std::unique_ptr<Retiring>> listeners;
+    int heard = 0;
+    for (int i = 0; i < 2000 || heard < 50; ++i) {
+        listeners.push_back(std::make_unique<Retiring>());
+        machine.SetListener(listeners.back().get());
+        std::this_thread::yield();
+        machine.SetListener(nullptr);
+        listeners.back()->retired = true;
+        heard += listeners.back()->heard;
+        if (i > 200000)
+            break;
+    }
+    flooding = false;
+    flood.join();
+    EXPECT_GE(heard, 50) << "the link reported while listeners came and went";
+    int late = 0;
+    for (const auto &listener : listeners)
+        late += listener->heardAfterRetiring;
+    EXPECT_EQ(late, 0);
 }
 
 TEST(IppMachineTest, ASecondClientIsRefusedAndTheFirstGoesOn)

@@ -15,6 +15,7 @@ public:
     using machine::VirtualMachine::VirtualMachine;
     bool MoveTo(machine::Vec3 target) override
     {
+        MotionScope motion(*this); // the move is under way while it waits
         std::unique_lock lock(m_mutex);
         m_moving = true;
         m_changed.notify_all();
