@@ -8,6 +8,7 @@
 #include "sim/SimTeacherCallback.h"
 #include "support/Raised.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,7 @@ TEST_F(SimHostTest, FailingMonitorDoesNotStopTheBroadcast)
         }
         void ProcessMessage(int16_t, const Variant &) override { }
     };
+    korvel::test::TraceCapture trace;
     auto first = std::make_shared<Throwing>();
     context->MonitorDetach(monitor);
     context->MonitorAttach(first, Variant::ArrayOf({Variant(int16_t(11))}));
@@ -162,6 +164,7 @@ TEST_F(SimHostTest, FailingMonitorDoesNotStopTheBroadcast)
     context->MonitorEventPost(11, Variant::ArrayOf({Variant("T|x")}));
     Pump();
     EXPECT_EQ(monitor->events.size(), 1u);
+    EXPECT_EQ(trace.Lines(), std::vector<std::string> {"SimHost.FlushEvents: error 5000 (x): y"});
 }
 
 TEST_F(SimHostTest, ArgumentlessPostIsCountedAndDeliversNothing)
