@@ -1,6 +1,7 @@
 // The journal of unsaved taught work: what a crashed run leaves, how it is read back, kept aside
 // and restored.
 #include "server/TeachJournal.h"
+#include "LeftJournals.h"
 #include "automation/NumberedError.h"
 #include "language/VBPartProgram.h"
 #include "server/ProgramInformation.h"
@@ -20,44 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMain = "Attribute VB_Name = \"modMain\"\r\nSub Main()\r\n"
-                          "    TQString \"MP PLANE1 Größe\"\r\nEnd Sub\r\n";
-const std::string kSupport = "Attribute VB_Name = \"modSupport\"\r\n";
+const std::string &kMain = kJournalMain;
+const std::string &kSupport = kJournalSupport;
 
 std::string Read(const std::string &path)
 {
     std::string text;
     ReadWholeFile(path, text);
     return text;
-}
-
-// The journal a process left in the folder: "teach-<pid>-<session>.journal"; "" when none.
-std::string JournalOf(const std::string &folder, pid_t pid)
-{
-    const std::string prefix = "teach-" + std::to_string(pid) + "-";
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".journal")
-            return entry.path().string();
-    }
-    return {};
-}
-
-// Writes the journal from a child process that then ends: a crashed teach server's journal.
-std::string JournalOfEndedProcess(const std::string &folder, const std::string &program)
-{
-    TeachJournal probe(folder);
-    const pid_t child = fork();
-    if (child == 0) {
-        TeachJournal journal(folder);
-        _exit(journal.Write(program, "/repo/" + program + "/partinfo.ini", kMain, kSupport) ? 0
-                                                                                            : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return JournalOf(folder, child);
 }
 
 TEST(TeachJournalTest, OnlyJournalsOfEndedWritersAreLeftWork)
