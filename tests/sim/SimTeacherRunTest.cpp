@@ -29,7 +29,7 @@ TEST_F(SimTeacherRunTest, SendWaitsForTheTaughtLineBeforeItsOwn)
     controller->CommandPost("TEACH MeasureTasks.Measure Circle");
     controller->CommandPost("TQB ~7@After the circle@");
     controller->Tick(); // the send has waited for the task, whose records came in as well
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     EXPECT_TRUE(controller->Commands().Pending().empty());
     const std::vector<std::string> lines = monitor->ReportLines();
     ASSERT_GE(lines.size(), 2u);
@@ -71,7 +71,7 @@ TEST_F(SimTeacherRunTest, AbortDuringSynchronousSendEndsTheAgentAfterTheWait)
     EXPECT_TRUE(window->Called("CommandReset"));
 
     Send("TQB ~7@After@");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     const std::vector<std::string> lines = monitor->ReportLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "T|After");
@@ -83,12 +83,12 @@ TEST_F(SimTeacherRunTest, AbortDuringTeachTaskRestartsWithoutRecords)
     StartTeacher();
     std::shared_ptr<TeacherAgent> first = controller->AgentTeacher();
     Send("TEACH MeasureTasks.Measure Circle");
-    ASSERT_TRUE(Pump([&] { return !host.RunningTaskLine().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !host.RunningTaskLine().empty(); }));
     EXPECT_EQ(controller->Commands().BusyCount(), 1); // the task has disabled posting
 
     dialogs.AnswerMessageBox(kResultYes); // "Abort the running part program?"
     Send("ABORTPROGRAM");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     controller->Tick();
     EXPECT_TRUE(host.RunningTaskLine().empty());
     EXPECT_EQ(host.AgentCount(), 1);
@@ -117,7 +117,7 @@ TEST_F(SimTeacherRunTest, TeacherEndedByTheHostDuringSynchronousSendDoesNotHang)
     EXPECT_FALSE(guard.tripped) << "the send waited for a completion that never came";
     EXPECT_EQ(controller->GetState(), FormController::State::Closed);
     EXPECT_EQ(callback->teacherCompletes, 1);
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     EXPECT_EQ(host.AgentCount(), 0);
     teacher.reset();
 }
@@ -139,7 +139,7 @@ TEST_F(SimTeacherRunTest, OperatorAbortFromTheTeachWindowDuringSynchronousSend)
     guard.Stop();
     ASSERT_TRUE(posted);
     EXPECT_FALSE(guard.tripped);
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     std::shared_ptr<TeacherAgent> second = controller->AgentTeacher();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
@@ -148,7 +148,7 @@ TEST_F(SimTeacherRunTest, OperatorAbortFromTheTeachWindowDuringSynchronousSend)
     EXPECT_TRUE(controller->Commands().Pending().empty());
 
     Send("TQB ~7@After@");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     EXPECT_EQ(monitor->ReportLines().back(), "T|After");
 }
 
@@ -164,10 +164,10 @@ TEST_F(SimTeacherRunTest, AbortFromTheTeachWindowWhileATaskMeasuresLeavesNoRecor
         controller->CommandPost("ABORTPROGRAM"); // stops the machine at once
     });
     Send("TEACH MeasureTasks.Measure Circle");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     ASSERT_TRUE(posted);
     controller->Tick(); // the queued abort: the agents are stopped and the agent restarted
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     controller->Tick();
 
     EXPECT_EQ(host.Controller().FindFeature("CIRCLE1"), nullptr); // never measured
@@ -185,9 +185,9 @@ TEST_F(SimTeacherRunTest, TeacherEndedDuringTeachTaskEndsTheTask)
 {
     StartTeacher();
     Send("TEACH MeasureTasks.Measure Circle");
-    ASSERT_TRUE(Pump([&] { return !host.RunningTaskLine().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !host.RunningTaskLine().empty(); }));
     teacher->Terminate();
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     EXPECT_EQ(callback->teacherCompletes, 1);
     EXPECT_EQ(host.AgentCount(), 0);
     EXPECT_TRUE(host.RunningTaskLine().empty());
@@ -205,7 +205,7 @@ TEST_F(SimTeacherRunTest, FeatureDetailAndDeleteOfTheSelectedFeature)
 
     const size_t from = monitor->events.size();
     Send("SHOWFEATUREDETAIL SupportTasks.Agent FEATUREDATA");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     controller->Tick();
     std::vector<std::string> lines = ReportLinesOf(Trace(from));
     ASSERT_EQ(lines.size(), 1u);
@@ -214,7 +214,7 @@ TEST_F(SimTeacherRunTest, FeatureDetailAndDeleteOfTheSelectedFeature)
     EXPECT_EQ(Procedures().size(), 1u); // looking at a feature teaches nothing
 
     Send("DELETEFEATURE");
-    ASSERT_TRUE(Pump([&] { return host.Idle() && Queued("INSTRUCTIONS"); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle() && Queued("INSTRUCTIONS"); }));
     controller->Tick();
     EXPECT_EQ(host.Controller().FindFeature("CIRCLE1"), nullptr);
     std::vector<RecordingMonitor::Event> removed = monitor->Of(5);
@@ -268,7 +268,7 @@ TEST_F(SimTeacherRunTest, ShowPromptReachesThePromptMonitorOfTheWorkstation)
     host.RegisterMonitor(key, prompt);
     StartTeacher();
     controller->CommandPost("SHOWPROMPT");
-    ASSERT_TRUE(Pump([&] { return !prompt->messages.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !prompt->messages.empty(); }));
     EXPECT_EQ(prompt->messages.size(), 1u);
     EXPECT_EQ(prompt->messages[0].id, 1);
     EXPECT_TRUE(controller->Commands().Pending().empty()); // acted at once
@@ -295,7 +295,7 @@ TEST_F(SimTeacherRunTest, OperatorWaitCompletesAndControllerErrorReachesTheMonit
     EXPECT_EQ(lines[0].rfind("OpWait ", 0), 0u);
 
     Send("TQB ~E 1234,XQ 1,2");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     std::vector<RecordingMonitor::Event> errors = monitor->Of(9);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].data.At(0).ToLong(), 1234);

@@ -22,12 +22,19 @@ inline void Settle(int rounds = 20)
 }
 
 // Runs the event loop until done() holds or `ms` milliseconds have passed on the clock (the
-// machine's steady clock unless one is given); true when it holds. A bound for a hang, not a
-// speed limit.
+// machine's steady clock unless one is given); true when it holds. Before each look at done()
+// the loop also turns once without waiting, so that what a step posts on its way out (a
+// completion behind the host's last event) has arrived when done() holds. A bound for a hang,
+// not a speed limit.
 inline bool PumpUntil(const std::function<bool()> &done, int64_t ms = 20000,
                       const MillisecondClock &clock = SteadyMillisecondClock())
 {
-    return korvel::PumpUntil(done, ms, clock);
+    return korvel::PumpUntil(
+        [&done] {
+            Settle(1);
+            return done();
+        },
+        ms, clock);
 }
 
 // Lets the event loop run for `ms` milliseconds: events still on their way (from another
