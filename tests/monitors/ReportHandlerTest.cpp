@@ -9,6 +9,7 @@
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 #include "services/ui/QtPrinter.h"
+#include "support/EventPump.h"
 #include "support/PdfInfo.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
@@ -81,11 +82,7 @@ protected:
         engine->timeSlices = 0;
     }
 
-    static void Pump()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void Pump() { Settle(3); }
 
     // The engine output of one time slice, then the deferred step that drains it.
     void Output(const Lines &lines)
