@@ -92,8 +92,10 @@ struct SavePromptRow
     bool terminateQueued;
     bool expected;
     std::vector<std::string> queueAfter;
+    bool scratch = false; // the scratch program: Yes asks for a name, and none is chosen
 };
 
+// The save prompt of every program in hand, whatever the answer and whatever waits behind it.
 TEST_F(ProgramSessionTest, SavePromptTable)
 {
     const std::vector<SavePromptRow> rows = {
@@ -104,6 +106,15 @@ TEST_F(ProgramSessionTest, SavePromptTable)
         {"yes but not saved", true, kResultYes, false, false, false, {}},
         // The operator wanted the work kept: the queued end would throw it away.
         {"not saved before the end", true, kResultYes, false, true, false, {"PRINTREPORT"}},
+        {"scratch, no name chosen", true, kResultYes, true, false, false, {}, true},
+        {"scratch not saved before the end",
+         true,
+         kResultYes,
+         true,
+         true,
+         false,
+         {"PRINTREPORT"},
+         true},
     };
     const std::string program = Program("Bracket");
     for (const SavePromptRow &row : rows) {
@@ -114,13 +125,17 @@ TEST_F(ProgramSessionTest, SavePromptTable)
             queue.Push("PRINTREPORT");
         }
         window->calls.clear();
-        window->currentPif = program;
+        window->currentPif = row.scratch ? scratchInfo : program;
         window->partChanged = row.changed;
         window->saveResult = row.saveResult;
+        const bool yes = row.answer == kResultYes;
+        const bool saved = yes && !row.scratch && row.saveResult;
         const size_t asked = dialogs.Questions().size();
         if (row.answer != 0)
             dialogs.AnswerMessageBox(row.answer);
-        if (!row.saveResult && row.terminateQueued)
+        if (yes && row.scratch)
+            dialogs.CancelPartSelection();
+        if (yes && !saved && row.terminateQueued)
             dialogs.AnswerMessageBox(kResultOk); // text 44980
         EXPECT_EQ(session->PromptSaveChanges(), row.expected);
         if (row.answer == 0) {
@@ -130,9 +145,23 @@ TEST_F(ProgramSessionTest, SavePromptTable)
         const auto &question = dialogs.Questions()[asked];
         EXPECT_EQ(question.text, GetResString(44007));
         EXPECT_EQ(question.style, row.terminateQueued ? kYesNo : kYesNoCancel);
-        EXPECT_EQ(window->Called("CommandSave " + program), row.answer == kResultYes);
-        if (!row.saveResult && row.terminateQueued) {
+        EXPECT_EQ(window->Called("CommandSave " + program), yes && !row.scratch);
+        if (row.scratch) {
+            EXPECT_TRUE(window->CallsStartingWith("CommandSave").empty());
+            if (yes) {
+                ASSERT_GT(dialogs.Questions().size(), asked + 1);
+                const auto &naming = dialogs.Questions()[asked + 1];
+                EXPECT_EQ(naming.kind, ScriptedOperatorDialogs::Kind::PartSelection);
+                PartSelectionOptions options;
+                options.validateName = true;
+                EXPECT_EQ(naming.options, options);
+            }
+        }
+        // Work neither saved nor given up is still in hand.
+        EXPECT_EQ(window->partChanged, row.answer != kResultNo && !saved);
+        if (yes && !saved && row.terminateQueued) {
             EXPECT_EQ(dialogs.Questions().back().text, GetResString(44980));
+            EXPECT_EQ(dialogs.Questions().back().title, GetResString(42178));
             EXPECT_EQ(std::vector<std::string>(queue.Pending().begin(), queue.Pending().end()),
                       row.queueAfter);
         }
@@ -158,31 +187,21 @@ TEST_F(ProgramSessionTest, OpeningTheScratchWritesItsHeaderAndANamedProgramIsLef
     EXPECT_EQ(window->CallsStartingWith("Pointer").back(), "Pointer normal");
 }
 
+// Save As under a name that would leave the folder the operator chose: refused, nothing made.
+// (That SAVEAS reaches it, and what a good name makes, is PartProgramTest's.)
 TEST_F(ProgramSessionTest, SaveAsRefusesANameThatLeavesTheChosenFolder)
 {
-    for (const char *name : {"..", "a/b"}) {
+    window->currentPif = scratchInfo;
+    for (const char *name : {"..", "a/b", "../outside"}) {
         SCOPED_TRACE(name);
         dialogs.AnswerPartSelection(repository, name);
         dialogs.AnswerMessageBox(kResultOk);
         EXPECT_FALSE(session->SaveProgramAs());
         EXPECT_EQ(dialogs.Questions().back().title, "Error at: FormController.SaveProgramAs");
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/outside"));
     EXPECT_EQ(projectStore->created.size(), 1u) << "only the scratch program";
     EXPECT_TRUE(window->CallsStartingWith("CommandSave").empty());
-}
-
-TEST_F(ProgramSessionTest, SaveAsMakesTheProjectAndCarriesTheSettingsAlong)
-{
-    WriteIniString(scratchInfo, "Report", "LogFile", "/var/log/cmm.log");
-    window->currentPif = scratchInfo;
-    dialogs.AnswerPartSelection(repository, "Flange");
-    ASSERT_TRUE(session->SaveProgramAs());
-    const std::string target = InformationFileOf(repository, "Flange");
-    EXPECT_EQ(projectStore->created.back(), repository + "|Flange|none");
-    EXPECT_EQ(ReadIniString(target, "Report", "LogFile"), "/var/log/cmm.log");
-    EXPECT_EQ(ReadIniString(target, "Part", "Name"), "Flange");
-    EXPECT_EQ(host->programFiles.back(), target);
-    EXPECT_TRUE(window->Called("CommandSave " + target));
 }
 
 TEST_F(ProgramSessionTest, RunModeTakesAProgramBetweenAtSignsAndAnythingElseAsAUtility)
