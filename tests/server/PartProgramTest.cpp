@@ -6,6 +6,7 @@
 #include "services/AtomicFile.h"
 #include "services/IniFile.h"
 #include "services/OperatorDialogs.h"
+#include "support/TraceCapture.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -162,7 +163,14 @@ TEST_F(PartProgramTest, UnsavedScratchWorkIsKeptAsideNotDeleted)
     MarkScratchFolder(scratchFolder);
     // Teaching changed the program after it was last written by the system.
     std::ofstream(scratchFolder + "/ModMain.bas") << "Sub Main\r\nSpeed 2\r\nEnd Sub\r\n";
+    TraceCapture trace;
     ASSERT_TRUE(CreateTeacher());
+    // Where the work went is in the trace log for whoever looks for it later.
+    EXPECT_EQ(trace
+                  .LinesStartingWith("The unsaved scratch program was kept in " + repository
+                                     + "/Recovered/QuickTeach-")
+                  .size(),
+              1u);
     std::vector<std::filesystem::path> kept;
     for (const auto &entry : std::filesystem::directory_iterator(repository + "/Recovered"))
         kept.push_back(entry.path());

@@ -7,6 +7,7 @@
 #include "server/ProgramInformation.h"
 #include "services/AtomicFile.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,19 @@ TEST(TeachJournalTest, BadEntriesAreSkippedAndNeverStopTheSearch)
     ASSERT_EQ(mkfifo((folder + "/fifo.journal").c_str(), 0600), 0);
     fs::create_directory(fs::path(folder) / "folder.journal");
 
+    TraceCapture trace;
     std::vector<TeachJournalEntry> found;
     ASSERT_NO_THROW(found = FindLeftJournals(folder));
+    // Each entry that is no regular file is skipped with a line of its own in the trace log.
+    std::vector<std::string> skipped;
+    for (const std::string &line :
+         trace.LinesStartingWith("A journal entry that is not a regular file was skipped: "))
+        skipped.push_back(fs::path(line.substr(line.rfind(": ") + 2)).filename().string());
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped,
+              (std::vector<std::string> {"fifo.journal", "folder.journal", "link.journal",
+                                         "loop.journal", "zero.journal"}));
+    EXPECT_EQ(trace.Lines().size(), skipped.size());
     std::vector<std::string> names;
     for (const TeachJournalEntry &entry : found) {
         names.push_back(fs::path(entry.path).filename().string());
