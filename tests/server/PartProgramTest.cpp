@@ -31,6 +31,8 @@ protected:
     }
 };
 
+// The start of the teach server empties what the last run left and prepares the scratch
+// program again; which folders may be emptied and which changes are kept is ScratchFolderTest's.
 TEST_F(PartProgramTest, InitializeEmptiesTheScratchProgramAndCreatesItAgain)
 {
     std::filesystem::create_directories(scratchFolder + "/sub");
