@@ -71,7 +71,7 @@ protected:
     // task agent started by the host over the bus, state Ready.
     void StartTeacher()
     {
-        ASSERT_NO_FATAL_FAILURE(driver.Start(bus->Context(), bus->Callback()));
+        ASSERT_NO_FATAL_FAILURE(driver.Start(bus->Context(), bus->Callback(), {}, teacher));
         ASSERT_TRUE(controller->AgentTeacher());
     }
 

@@ -206,7 +206,8 @@ protected:
         };
         // The controller's timer drains its queue; the journey turns it by hand instead, so
         // that every step waits exactly as long as the work takes.
-        ASSERT_NO_FATAL_FAILURE(driver.Start(workstation->Context(), workstation->Callback()));
+        ASSERT_NO_FATAL_FAILURE(
+            driver.Start(workstation->Context(), workstation->Callback(), {}, teacher));
         window = static_cast<FormMain *>(controller->Window());
         ASSERT_NE(window, nullptr);
         RegEntry settings;

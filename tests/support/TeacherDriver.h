@@ -18,14 +18,14 @@ namespace korvel::test {
 class TeacherDriver
 {
 public:
-    // Initialises the Teacher (a new one unless the test made its own, say to export it first)
-    // on the host's objects and stops its controller's timer; with a clock, the controller's
-    // waits run on it. False when Initialize failed (then there is no controller).
+    // Initialises a new Teacher (or `own`, when the test made it first, say to export it) on the
+    // host's objects and stops its controller's timer; with a clock, the controller's waits run
+    // on it. False when Initialize failed (then there is no controller).
     bool Create(std::shared_ptr<HostContext> context, std::shared_ptr<TeacherCallback> callback,
-                MillisecondClock clock = {})
+                MillisecondClock clock = {}, std::shared_ptr<Teacher> own = {})
     {
-        if (!teacher)
-            teacher = std::make_shared<Teacher>();
+        teacher = own ? std::move(own) : std::make_shared<Teacher>();
+        controller.reset();
         if (!teacher->Initialize(std::move(context), std::move(callback)))
             return false;
         controller = teacher->Controller();
@@ -37,9 +37,10 @@ public:
 
     // Create, then the first tick: the window made, the task agent started, state Ready.
     void Start(std::shared_ptr<HostContext> context, std::shared_ptr<TeacherCallback> callback,
-               MillisecondClock clock = {})
+               MillisecondClock clock = {}, std::shared_ptr<Teacher> own = {})
     {
-        ASSERT_TRUE(Create(std::move(context), std::move(callback), std::move(clock)));
+        ASSERT_TRUE(
+            Create(std::move(context), std::move(callback), std::move(clock), std::move(own)));
         controller->Tick();
         ASSERT_EQ(controller->GetState(), FormController::State::Ready);
     }
