@@ -53,7 +53,8 @@ function(korvel_test name)
     include(GoogleTest)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        # A test that forgets to set its own store lands in the build tree, never in the user's.
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
+        # A test that forgets to set its own store or trace log writes into the build tree, never
+        # into the user's.
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state"
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -28,29 +28,67 @@ constexpr const char *kSource = "FormController.Initialize";
                         GetResStringFormat(44905, folder, GetResString(reasonId)));
 }
 
-// The program files (module files) of the folder with the size and a hash of each, in name
-// order: what a change of the taught program changes.
-std::string Fingerprint(const std::string &folder)
+// Files past this size are told by size and time of change instead of by their bytes: the
+// fingerprint stays cheap even when someone left a large file in the folder.
+constexpr uintmax_t kHashedBytesLimit = uintmax_t(16) << 20;
+
+uint64_t HashOf(const std::string &bytes)
 {
-    std::vector<std::string> lines;
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// One line per entry below `folder` (relative path, then what it is): regular files with their
+// size and a hash of their bytes, sub-folders (and what they hold), links with their target,
+// anything else by its kind. The marker itself is left out.
+void FingerprintLines(const fs::path &folder, const std::string &prefix,
+                      std::vector<std::string> &lines)
+{
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const fs::directory_entry &entry = *it;
-        const std::string name = entry.path().filename().string();
-        std::error_code typeError;
-        if (!entry.is_regular_file(typeError) || name.size() < 4
-            || !EqualsNoCase(name.substr(name.size() - 4), ".bas"))
+        const fs::path path = it->path();
+        const std::string name = prefix + path.filename().string();
+        if (prefix.empty() && name == kScratchMarkerName)
             continue;
-        std::string bytes;
-        ReadWholeFile(entry.path().string(), bytes);
-        uint64_t hash = 14695981039346656037ull;
-        for (unsigned char c : bytes) {
-            hash ^= c;
-            hash *= 1099511628211ull;
+        std::error_code statusError;
+        const fs::file_status status = fs::symlink_status(path, statusError);
+        if (statusError) {
+            lines.push_back(name + " ?");
+        } else if (fs::is_symlink(status)) {
+            lines.push_back(name + " -> " + fs::read_symlink(path, statusError).string());
+        } else if (fs::is_directory(status)) {
+            lines.push_back(name + "/");
+            FingerprintLines(path, name + "/", lines);
+        } else if (fs::is_regular_file(status)) {
+            const uintmax_t size = fs::file_size(path, statusError);
+            std::string line = name + " " + std::to_string(size) + " ";
+            std::string bytes;
+            if (size <= kHashedBytesLimit && ReadWholeFile(path.string(), bytes)) {
+                line += std::to_string(HashOf(bytes));
+            } else {
+                const auto changed = fs::last_write_time(path, statusError);
+                line += "t" + std::to_string(changed.time_since_epoch().count());
+            }
+            lines.push_back(line);
+        } else {
+            lines.push_back(name + " special");
         }
-        lines.push_back(name + " " + std::to_string(bytes.size()) + " " + std::to_string(hash));
     }
+    if (error)
+        lines.push_back(prefix + " unreadable");
+}
+
+// What the folder holds, in name order: every file, sub-folder and link below it. Any change a
+// program, its information file or anything else in the folder went through changes it.
+std::string Fingerprint(const std::string &folder)
+{
+    std::vector<std::string> lines;
+    FingerprintLines(folder, "", lines);
     std::sort(lines.begin(), lines.end());
     std::string text;
     for (const std::string &line : lines)

@@ -26,8 +26,9 @@ std::string ClearScratchFolder(const std::string &folder, const std::string &rep
 std::string NewRecoveredFolder(const std::string &repositoryRoot, const std::string &fallbackFolder,
                                const std::string &prefix);
 
-// Leaves the marker in the folder, recording the program files as they are now (so that a
-// later change can be told). Raises NumberedError 5000 when it cannot be written.
+// Leaves the marker in the folder, recording everything the folder holds as it is now (files,
+// sub-folders and links), so that any later change can be told. Raises NumberedError 5000 when
+// it cannot be written.
 void MarkScratchFolder(const std::string &folder);
 
 } // namespace korvel

@@ -498,6 +498,105 @@ TEST_F(ReportEngineTest, CsvFileNamedFromTheProgramStaysInTheReportFolder)
     EXPECT_EQ(FilesIn(files.Path()), std::vector<std::string> {"rep"});
 }
 
+// A link someone planted in the report, log or CSV folder under the name a file would take:
+// never followed, so what it points to is never written (nor created, for a dangling link).
+enum class LinkedFile { Report, Log, Csv };
+
+struct PlantedLinkRow
+{
+    const char *name;
+    LinkedFile file;
+    bool dangling; // the link points to nothing yet
+    std::vector<std::string> filesAfter; // the folder afterwards, the link included
+    bool refused; // an error message says the file was not written
+};
+
+class PlantedLinkTest : public ReportEngineTest, public testing::WithParamInterface<PlantedLinkRow>
+{
+};
+
+TEST_P(PlantedLinkTest, IsNeverFollowed)
+{
+    const PlantedLinkRow &row = GetParam();
+    const std::string folder = files.File("rep");
+    fs::create_directories(folder);
+    const std::string header = "Program,Serial number,Operator,Date,Time,Feature,Characteristic,"
+                               "Nominal,Measured,Deviation,Lower tolerance,Upper tolerance,"
+                               "Exceed,Status\r\n";
+    // A target that a followed link would write to: for the CSV file it even looks like one.
+    const std::string victim
+        = row.dangling ? files.File("outside/new.txt") : files.Write("outside/victim.txt", header);
+    const char *linkName = row.file == LinkedFile::Report ? "Bracket_20261213_080509.txt"
+        : row.file == LinkedFile::Log                     ? "Bracket_20261213_080509.log"
+                                                          : "results.csv";
+    fs::create_symlink(victim, folder + "/" + linkName);
+    switch (row.file) {
+    case LinkedFile::Report:
+        Start({"!V RF " + folder});
+        break;
+    case LinkedFile::Log:
+        Start({"!V LS 1", "!V LM 1", "!V LF " + folder});
+        break;
+    case LinkedFile::Csv:
+        Start({"!V CS 1", "!V CF results.csv", "!V RF " + folder});
+        break;
+    }
+    Results();
+    engine.PostTQB("!T");
+    Drain();
+    DrainLog();
+
+    EXPECT_EQ(FilesIn(folder), row.filesAfter);
+    EXPECT_TRUE(fs::is_symlink(folder + "/" + linkName));
+    if (row.dangling) {
+        EXPECT_FALSE(fs::exists(victim)) << "the link's target was created";
+    } else {
+        EXPECT_EQ(Contents(victim), header);
+    }
+    const auto errors = DrainErrors();
+    if (row.refused) {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_THAT(errors[0], HasSubstr(folder + "/" + linkName));
+    } else {
+        EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PlantedLinkTest,
+    testing::Values(
+        PlantedLinkRow {"ReportName",
+                        LinkedFile::Report,
+                        false,
+                        {"Bracket_20261213_080509.txt", "Bracket_20261213_080509_2.txt"},
+                        false},
+        PlantedLinkRow {"ReportNameDangling",
+                        LinkedFile::Report,
+                        true,
+                        {"Bracket_20261213_080509.txt", "Bracket_20261213_080509_2.txt"},
+                        false},
+        PlantedLinkRow {"LogName",
+                        LinkedFile::Log,
+                        false,
+                        {"Bracket_20261213_080509.log", "Bracket_20261213_080509_2.log"},
+                        false},
+        PlantedLinkRow {"LogNameDangling",
+                        LinkedFile::Log,
+                        true,
+                        {"Bracket_20261213_080509.log", "Bracket_20261213_080509_2.log"},
+                        false},
+        PlantedLinkRow {"CsvFile",
+                        LinkedFile::Csv,
+                        false,
+                        {"Bracket_20261213_080509.txt", "results.csv"},
+                        true},
+        PlantedLinkRow {"CsvFileDangling",
+                        LinkedFile::Csv,
+                        true,
+                        {"Bracket_20261213_080509.txt", "results.csv"},
+                        true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(ReportEngineTest, AStartWithoutAnEndKeepsTheFirstRun)
 {
     const std::string folder = files.File("rep");

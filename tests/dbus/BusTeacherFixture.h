@@ -58,11 +58,7 @@ protected:
 
     void TearDown() override
     {
-        if (teacher)
-            teacher->Terminate();
-        teacher.reset();
-        controller.reset();
-        Settle(50);
+        driver.Stop();
         SetMainWindowFactory(nullptr);
         if (bus)
             bus->UnregisterHostComponents();
@@ -75,25 +71,13 @@ protected:
     // task agent started by the host over the bus, state Ready.
     void StartTeacher()
     {
-        ASSERT_TRUE(teacher->Initialize(bus->Context(), bus->Callback()));
-        controller = teacher->Controller();
-        controller->StopTimer();
-        controller->Tick();
-        ASSERT_EQ(controller->GetState(), FormController::State::Ready);
+        ASSERT_NO_FATAL_FAILURE(driver.Start(bus->Context(), bus->Callback(), {}, teacher));
         ASSERT_TRUE(controller->AgentTeacher());
     }
 
-    void Send(const std::string &command)
-    {
-        controller->CommandPost(command);
-        controller->Tick();
-    }
+    void Send(const std::string &command) { driver.Send(command); }
 
-    bool Queued(const std::string &command) const
-    {
-        auto queue = controller->Commands().Pending();
-        return std::find(queue.begin(), queue.end(), command) != queue.end();
-    }
+    bool Queued(const std::string &command) const { return driver.Queued(command); }
 
     // Teaches a task line as the teach window does and collects the procedure it leaves. The
     // host's completion may come while the teach line is still being posted (the wait for the
@@ -178,8 +162,9 @@ protected:
     std::shared_ptr<WindowState> window;
     std::shared_ptr<SavedPrograms> programs;
     std::shared_ptr<RecordingMonitor> monitor;
-    std::shared_ptr<Teacher> teacher;
-    std::shared_ptr<FormController> controller;
+    korvel::test::TeacherDriver driver;
+    std::shared_ptr<Teacher> &teacher = driver.teacher;
+    std::shared_ptr<FormController> &controller = driver.controller;
 };
 
 } // namespace korvel::dbus::test

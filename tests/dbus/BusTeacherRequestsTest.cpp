@@ -126,7 +126,7 @@ TEST_F(BusTeacherRequestsTest, StrangersAreRefusedAndWatchersReadTheProperties)
         const QDBusMessage reply = Request(member, arguments, false);
         EXPECT_EQ(reply.errorName().toStdString(), kAccessDenied);
     }
-    Settle(100);
+    PumpFor(100);
     EXPECT_EQ(controller->Commands().Pending().size(), before);
     EXPECT_NE(teacher->Controller(), nullptr) << "the stranger's Terminate ended the teacher";
 

@@ -40,7 +40,7 @@ public:
     {
         if (whileWaiting)
             whileWaiting();
-        Settle(300); // the answer is late; everything else goes on meanwhile
+        PumpFor(300); // the answer is late; everything else goes on meanwhile
         if (answering)
             answering();
         return SimHostContext::CommonDataProcess();
@@ -103,14 +103,14 @@ TEST(BusTerminateTest, TerminateDuringAHostCallWaitsUntilTheCallHasReturned)
     // Once the call has returned, the end comes: the controller goes, the host is told.
     EXPECT_TRUE(PumpUntil([&] { return callback->teacherCompletes == 1; }, 10000));
     EXPECT_EQ(teacher->Controller(), nullptr);
-    Settle(100);
+    PumpFor(100);
     EXPECT_EQ(callback->teacherCompletes, 1);
 
     bus->UnregisterHostComponents();
     bus.reset();
     host.reset();
     teacher.reset();
-    Settle(50);
+    PumpFor(50);
     ComponentRegistry::Instance().Unregister("Test.ProjectStore");
     QDBusConnection::disconnectFromBus(QStringLiteral("slowhost"));
 }

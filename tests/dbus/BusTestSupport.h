@@ -4,6 +4,7 @@
 // another process.
 
 #include "dbus/BusNames.h"
+#include "support/EventPump.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -19,29 +20,8 @@
 
 namespace korvel::dbus::test {
 
-// Runs the event loop until done() holds or `ms` milliseconds have passed; done() is looked at
-// every few milliseconds. True when it holds.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(2);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-// Lets the event loop run for a while (events still on their way arrive).
-inline void Settle(int ms = 200)
-{
-    PumpUntil([] { return false; }, ms);
-}
+using korvel::test::PumpFor;
+using korvel::test::PumpUntil;
 
 inline bool NameOnBus(const QString &name,
                       QDBusConnection connection = QDBusConnection::sessionBus())

@@ -158,7 +158,7 @@ TEST_F(BusValueTest, WhatCannotCrossIsRefusedBeforeItIsSent)
         SCOPED_TRACE(name);
         context->posted.clear();
         EXPECT_THROW(proxy->MonitorEventPost(11, value), NumberedError);
-        Settle(20);
+        PumpFor(20);
         EXPECT_TRUE(context->posted.empty());
     }
 }

@@ -24,6 +24,7 @@
 #include "sim/SimComponents.h"
 #include "sim/SimTeacherCallback.h"
 #include "sim/ui/SimWorkstation.h"
+#include "support/TeacherDriver.h"
 #include "support/TempDir.h"
 #include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
@@ -179,11 +180,7 @@ protected:
     void TearDown() override
     {
         watchdog.stop();
-        if (teacher && !completed)
-            teacher->Terminate();
-        teacher.reset();
-        controller.reset();
-        Settle(50);
+        driver.Stop(!completed);
         SetMainWindowFactory(nullptr);
         SetEditorViewFactory(nullptr);
         workstation.reset();
@@ -211,13 +208,10 @@ protected:
             if (auto t = weak.lock())
                 t->CloseTeacher();
         };
-        ASSERT_TRUE(teacher->Initialize(workstation->Context(), workstation->Callback()));
-        controller = teacher->Controller();
         // The controller's timer drains its queue; the journey turns it by hand instead, so
         // that every step waits exactly as long as the work takes.
-        controller->StopTimer();
-        controller->Tick();
-        ASSERT_EQ(controller->GetState(), FormController::State::Ready);
+        ASSERT_NO_FATAL_FAILURE(
+            driver.Start(workstation->Context(), workstation->Callback(), {}, teacher));
         window = static_cast<FormMain *>(controller->Window());
         ASSERT_NE(window, nullptr);
         RegEntry settings;
@@ -243,12 +237,6 @@ protected:
         ASSERT_EQ(window->Mode(), OperatingMode::Measure);
     }
 
-    static void Settle(int rounds = 20)
-    {
-        for (int i = 0; i < rounds; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-
     // Everything the tap started has been done: the queue drained, the machine idle.
     bool Quiet() const
     {
@@ -261,23 +249,18 @@ protected:
     // does not within a generous bound (a hang, not a speed limit).
     bool Until(const std::function<bool()> &done = {}, int seconds = 60)
     {
-        QDeadlineTimer deadline(seconds * 1000);
         int quietRounds = 0;
-        while (!deadline.hasExpired()) {
-            if (!completed && controller)
-                controller->Tick();
-            Settle(5);
-            if (done) {
-                if (done())
-                    return true;
-            } else if (Quiet()) {
-                if (++quietRounds >= 3)
-                    return true;
-            } else {
-                quietRounds = 0;
-            }
-        }
-        return false;
+        return PumpUntil(
+            [&] {
+                if (!completed && controller)
+                    controller->Tick();
+                Settle(5);
+                if (done)
+                    return done();
+                quietRounds = Quiet() ? quietRounds + 1 : 0;
+                return quietRounds >= 3;
+            },
+            seconds * 1000);
     }
     bool Idle() { return Until(); }
 
@@ -384,8 +367,9 @@ protected:
     std::vector<std::string> imported;
     std::vector<std::string> asked; // texts of the message boxes answered
     std::unique_ptr<sim::SimWorkstation> workstation;
-    std::shared_ptr<Teacher> teacher;
-    std::shared_ptr<FormController> controller;
+    TeacherDriver driver;
+    std::shared_ptr<Teacher> &teacher = driver.teacher;
+    std::shared_ptr<FormController> &controller = driver.controller;
     FormMain *window = nullptr;
     bool completed = false;
     QTimer watchdog;

@@ -5,6 +5,7 @@
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -361,6 +362,7 @@ struct Tip0Case
     bool sendFails;
     bool expected;
     bool asksController;
+    size_t traced = 0; // failures the check contained, each a line in the trace log
 };
 
 void PrintTo(const Tip0Case &row, std::ostream *out)
@@ -386,7 +388,11 @@ TEST_P(Tip0Test, Answer)
     window.common->s7Value = row.s7;
     window.common->s7Fails = row.s7Fails;
     window.sendFails = row.sendFails;
+    test::TraceCapture trace;
     EXPECT_EQ(handler.Tip0Calibrated(), row.expected);
+    EXPECT_EQ(trace.Lines().size(), row.traced);
+    EXPECT_EQ(trace.LinesStartingWith("ActiveTipHandler.CheckTip0Calibrated: error ").size(),
+              row.traced);
     EXPECT_EQ(window.sent,
               row.asksController ? std::vector<std::string> {"CF"} : std::vector<std::string> {});
 }
@@ -398,15 +404,15 @@ INSTANTIATE_TEST_SUITE_P(
         Tip0Case {"Old online calibrated", 17.0, true, 0, false, true, false, true, false},
         Tip0Case {"Old online not calibrated", 17.0, true, 0, false, false, false, false, false},
         Tip0Case {"Old online property unreadable", 17.0, true, 0, false, std::nullopt, false,
-                  false, false},
-        Tip0Case {"No version", std::nullopt, true, 1, false, false, false, false, false},
+                  false, false, 1},
+        Tip0Case {"No version", std::nullopt, true, 1, false, false, false, false, false, 1},
         Tip0Case {"Version 100 is old", 100.0, true, 1, false, false, false, false, false},
         Tip0Case {"17.1 asks", 17.1, true, 1, false, false, false, true, true},
         Tip0Case {"103 asks", 103.0, true, 1, false, false, false, true, true},
         Tip0Case {"104 answer 0", 104.0, true, 0, false, true, false, false, true},
-        Tip0Case {"104 unreadable s7", 104.0, true, 0, true, false, false, true, true},
+        Tip0Case {"104 unreadable s7", 104.0, true, 0, true, false, false, true, true, 1},
         Tip0Case {"104 offline still asks", 104.0, false, 1, false, false, false, true, true},
-        Tip0Case {"Send fails", 104.0, true, 1, false, true, true, false, false}),
+        Tip0Case {"Send fails", 104.0, true, 1, false, true, true, false, false, 1}),
     [](const testing::TestParamInfo<Tip0Case> &info) {
         std::string name = info.param.name;
         for (char &c : name)

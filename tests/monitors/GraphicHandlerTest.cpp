@@ -3,6 +3,7 @@
 #include "automation/NumberedError.h"
 #include "services/RegEntry.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,14 @@ public:
         return text;
     }
 
-    void SetFirstColor(int32_t p) override { Record("FirstColor", p); }
+    bool failColours = false; // SetFirstColor raises, as a display gone wrong would
+
+    void SetFirstColor(int32_t p) override
+    {
+        Record("FirstColor", p);
+        if (failColours)
+            throw NumberedError(5, "PartDisplay.FirstColor", "Invalid procedure call or argument");
+    }
     void SetSecondColor(int32_t p) override { Record("SecondColor", p); }
     void ProbePosition(double x, double y, double z) override { Record("ProbePosition", x, y, z); }
     void TouchPoint(double x, double y, double z) override { Record("TouchPoint", x, y, z); }
@@ -166,6 +174,7 @@ protected:
 
     FakeGraphicWindow window;
     GraphicHandler handler;
+    test::TraceCapture trace;
 };
 
 struct GeometryCase
@@ -308,6 +317,26 @@ TEST_F(GraphicHandlerTest, MissingSettingsKeepTheColours)
     handler.RegistryRefresh();
     EXPECT_EQ(handler.FirstColor(), 16711680);
     EXPECT_EQ(handler.SecondColor(), 65535);
+    EXPECT_EQ(trace.LinesStartingWith("GraphicHandler.RegistryRefresh: error ").size(), 1u);
+    EXPECT_EQ(trace.Lines().size(), 1u);
+}
+
+TEST_F(GraphicHandlerTest, AFailingDisplayIsContainedOnTheMessage)
+{
+    test::TempRegistry registry;
+    {
+        RegEntry entry;
+        entry.CreateKey(GraphicHandler::kSettingsKey);
+        entry.SetString("Colors", "16711680|65535");
+    }
+    window.display->failColours = true;
+    EXPECT_NO_THROW(handler.ProcessMessage(0, Variant()));
+    // The second colour never came: the failure ended the step, and the log says so.
+    EXPECT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(trace.Lines(),
+              (std::vector<std::string> {"GraphicHandler.ProcessMessage: error 5 "
+                                         "(PartDisplay.FirstColor): Invalid procedure call or "
+                                         "argument"}));
 }
 
 TEST_F(GraphicHandlerTest, WithoutDisplayNothingFails)
@@ -315,4 +344,6 @@ TEST_F(GraphicHandlerTest, WithoutDisplayNothingFails)
     window.display.reset();
     EXPECT_NO_THROW(handler.ProcessEvent(17, Geometry(1)));
     EXPECT_NO_THROW(handler.SetGraphicsOCXProp());
+    // No display is no failure: nothing was contained.
+    EXPECT_TRUE(trace.Lines().empty());
 }

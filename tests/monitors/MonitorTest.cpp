@@ -7,6 +7,7 @@
 #include "ReportTestFakes.h"
 #include "services/StringRes.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,7 @@ protected:
     std::shared_ptr<RecordingList<FeatureEvents>> feature;
     std::shared_ptr<FakeHostContext> context;
     Monitor monitor;
+    test::TraceCapture trace; // what the monitor contained
 };
 
 struct RouteRow
@@ -208,6 +210,9 @@ TEST_F(MonitorTest, AFailingHandlerDoesNotStopTheOthers)
     graphic->fail = true;
     EXPECT_NO_THROW(monitor.ProcessEvent(2, Array({int16_t(0), "P1", ""})));
     EXPECT_EQ(log, (Log {"report.agent", "graphic.event2", "feature.event2"}));
+    EXPECT_EQ(trace.Lines(),
+              (Log {"Monitor.ProcessEvent: error 5000 (ReportHandler): engine gone",
+                    "Monitor.ProcessEvent: not a numbered error"}));
 }
 
 TEST_F(MonitorTest, ABadConversionIsIgnored)
@@ -217,6 +222,11 @@ TEST_F(MonitorTest, ABadConversionIsIgnored)
     EXPECT_NO_THROW(monitor.ProcessEvent(15, Variant("no array")));
     EXPECT_NO_THROW(monitor.ProcessEvent(15, Array({70000})));
     EXPECT_TRUE(log.empty());
+    // Each conversion failed with the language's own error, and each left its line.
+    EXPECT_EQ(trace.Lines(),
+              (Log {"Monitor.ProcessEvent: error 13 (Variant): Type mismatch",
+                    "Monitor.ProcessEvent: error 13 (Variant): Type mismatch",
+                    "Monitor.ProcessEvent: error 6 (Variant): Overflow"}));
 }
 
 TEST_F(MonitorTest, EventsBeforeAnySetterOrAfterTerminateReachNobody)
@@ -233,6 +243,8 @@ TEST_F(MonitorTest, EventsBeforeAnySetterOrAfterTerminateReachNobody)
     // The host context is released too: errors are no longer posted.
     monitor.SignalError(1, "a", "b");
     EXPECT_TRUE(context->posted.empty());
+    // Nobody to reach is no failure: nothing was contained.
+    EXPECT_TRUE(trace.Lines().empty());
 }
 
 TEST_F(MonitorTest, MessagesGoToTheGraphicHandlerOnly)
@@ -302,8 +314,13 @@ TEST_F(MonitorTest, SignalErrorIgnoresAHostThatFails)
 {
     context->failPosts = true;
     EXPECT_NO_THROW(monitor.SignalError(7, "a", "b"));
-    Monitor bare; // never initialised
+    EXPECT_EQ(
+        trace.Lines(),
+        (Log {"Monitor.SignalError: error 438 (Host): Object doesn't support this property or "
+              "method"}));
+    Monitor bare; // never initialised: it has nobody to tell, which is no failure
     EXPECT_NO_THROW(bare.SignalError(7, "a", "b"));
+    EXPECT_EQ(trace.Lines().size(), 1u);
 }
 
 TEST(ActivePlaneHandlerTest, ShowsThePlaneNameInPanelThree)

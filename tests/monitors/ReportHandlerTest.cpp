@@ -9,8 +9,10 @@
 #include "services/RegEntry.h"
 #include "services/StringRes.h"
 #include "services/ui/QtPrinter.h"
+#include "support/EventPump.h"
 #include "support/PdfInfo.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -80,11 +82,7 @@ protected:
         engine->timeSlices = 0;
     }
 
-    static void Pump()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void Pump() { Settle(3); }
 
     // The engine output of one time slice, then the deferred step that drains it.
     void Output(const Lines &lines)
@@ -311,9 +309,16 @@ TEST_F(ReportHandlerTest, RunEventsAndReportLines)
 TEST_F(ReportHandlerTest, LinesTheEngineRefusesStillQueueTheDeferredStep)
 {
     Start();
+    test::TraceCapture trace;
     engine->refusePosts = true;
     EXPECT_NO_THROW(handler->ProcessReportEvent(Variant::ArrayOf({"R|C1|X|1.000|1.002||"})));
     EXPECT_NO_THROW(handler->ProcessTempCompEvent(Variant::ArrayOf({"T 20.1"})));
+    EXPECT_EQ(
+        trace.Lines(),
+        (Lines {"ReportHandler.Post: error 5000 (TQBReport): The report engine is not running.",
+                "ReportHandler.Post: the report engine refused \"R|C1|X|1.000|1.002||\"",
+                "ReportHandler.ProcessTempCompEvent: error 5000 (TQBReport): The report "
+                "engine is not running."}));
     Pump();
     // The engine's own errors of those lines come out in the deferred steps.
     EXPECT_EQ(clicks, 2);

@@ -27,7 +27,7 @@ TEST_F(AgentProtocolTest, TeachPostsTheTaskLineAndInsertsTheTaughtRecords)
     host->instructions.push_back(Variant::ArrayOf({Variant(int16_t(1)), "SetXOrigin"}));
     host->instructions.push_back(
         Variant::ArrayOf({Variant(int16_t(3)), " CIRCLE1 ", "Sub CIRCLE1()", "End Sub"}));
-    ProcessPendingEvents(); // the host completes the task
+    Settle(5); // the host completes the task
     EXPECT_FALSE(host->agent->AwaitingCompletion());
     EXPECT_THAT(controller->Commands().Pending(), ElementsAre("INSTRUCTIONS"));
 
@@ -78,13 +78,13 @@ TEST_F(AgentProtocolTest, SynchronousSendWaitsAndDoesNotQueueInstructions)
     EXPECT_EQ(busyDuringWait, 1);
     EXPECT_EQ(controller->Commands().BusyCount(), 0);
     EXPECT_FALSE(host->agent->AwaitingCompletion());
-    ProcessPendingEvents();
+    Settle(5);
     EXPECT_TRUE(controller->Commands().Pending().empty()); // no "INSTRUCTIONS"
 
     // Outside a drain too: the completion of a send queues nothing, and the host's records stay.
     host->instructions.push_back(Variant::ArrayOf({Variant(int16_t(1)), "Metric"}));
     controller->AgentSendCommand(Variant("RT 16"));
-    ProcessPendingEvents();
+    Settle(5);
     EXPECT_TRUE(controller->Commands().Pending().empty());
     controller->Tick();
     EXPECT_EQ(host->instructions.size(), 1u);

@@ -18,7 +18,7 @@ TEST_F(FormControllerQueueTest, CommandPostedBeforeTheFirstTickWaitsForStartCont
     ASSERT_TRUE(CreateTeacher());
     EXPECT_EQ(controller->Timer().interval(), FormController::kFirstTickMs);
     controller->CommandPost("PRINTREPORT");
-    ProcessPendingEvents();
+    Settle(5);
     EXPECT_EQ(window->windowsCreated, 0);
     EXPECT_EQ(controller->GetState(), FormController::State::Created);
     EXPECT_THAT(controller->Commands().Pending(), ElementsAre("PRINTREPORT"));

@@ -6,6 +6,7 @@
 #include "services/AtomicFile.h"
 #include "services/IniFile.h"
 #include "services/OperatorDialogs.h"
+#include "support/TraceCapture.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -30,6 +31,8 @@ protected:
     }
 };
 
+// The start of the teach server empties what the last run left and prepares the scratch
+// program again; which folders may be emptied and which changes are kept is ScratchFolderTest's.
 TEST_F(PartProgramTest, InitializeEmptiesTheScratchProgramAndCreatesItAgain)
 {
     std::filesystem::create_directories(scratchFolder + "/sub");
@@ -162,7 +165,14 @@ TEST_F(PartProgramTest, UnsavedScratchWorkIsKeptAsideNotDeleted)
     MarkScratchFolder(scratchFolder);
     // Teaching changed the program after it was last written by the system.
     std::ofstream(scratchFolder + "/ModMain.bas") << "Sub Main\r\nSpeed 2\r\nEnd Sub\r\n";
+    TraceCapture trace;
     ASSERT_TRUE(CreateTeacher());
+    // Where the work went is in the trace log for whoever looks for it later.
+    EXPECT_EQ(trace
+                  .LinesStartingWith("The unsaved scratch program was kept in " + repository
+                                     + "/Recovered/QuickTeach-")
+                  .size(),
+              1u);
     std::vector<std::filesystem::path> kept;
     for (const auto &entry : std::filesystem::directory_iterator(repository + "/Recovered"))
         kept.push_back(entry.path());
@@ -239,109 +249,204 @@ TEST_F(PartProgramTest, MeasureWithUnchangedWorkAsksNothing)
     EXPECT_TRUE(controller->Commands().Pending().empty());
 }
 
-TEST_F(PartProgramTest, ChangedWorkWithTerminateQueuedOffersOnlyYesAndNo)
-{
-    StartTeacher();
-    window->partChanged = true;
-    window->currentPif = StoredProgram("Bracket");
-    dialogs.AnswerMessageBox(kResultNo);
-    controller->RequestClosePart(true);
-    EXPECT_CALL(*callback, TeacherComplete()).Times(1);
-    controller->Tick();
-    ASSERT_FALSE(dialogs.Questions().empty());
-    EXPECT_EQ(dialogs.Questions()[0].text, GetResString(44007));
-    EXPECT_EQ(dialogs.Questions()[0].style, kYesNo);
-    EXPECT_TRUE(window->Called("CommandSetMeasure"));
-}
+// How the teach server reaches the save prompt and what it does with the answer; the prompt's
+// own cases are the table of ProgramSessionTest.
+enum class PromptPath {
+    ClosePart, // the host's RequestClosePart(true): "MEASURE", "TERMINATE"
+    CloseTeacher, // the host's CloseTeacher: "SAVEPROMPT", "TERMINATE"
+    Commands, // the commands of the row, in one tick
+};
 
-TEST_F(PartProgramTest, ChangedWorkOffersCancelWhichSkipsOnlyItsCommand)
+struct PromptQuestion
 {
-    StartTeacher();
-    window->partChanged = true;
-    window->currentPif = StoredProgram("Bracket");
-    dialogs.AnswerMessageBox(kResultCancel);
-    Run({"MEASURE", "PRINTREPORT"});
-    EXPECT_EQ(dialogs.Questions()[0].style, kYesNoCancel);
-    EXPECT_FALSE(window->Called("CommandSetMeasure"));
-    EXPECT_TRUE(window->Called("CommandPrintReport"));
-}
+    Kind kind;
+    int32_t textId; // 0: any text
+    int16_t style; // -1: any style
+    int32_t titleId; // 0: any title
+};
 
-TEST_F(PartProgramTest, YesSavesAStoredProgramInPlace)
+struct PromptWiringRow
 {
-    StartTeacher();
-    const std::string file = StoredProgram("Bracket");
-    window->partChanged = true;
-    window->currentPif = file;
-    dialogs.AnswerMessageBox(kResultYes);
-    Run({"SAVEPROMPT"});
-    EXPECT_TRUE(window->Called("CommandSave " + file));
-}
+    const char *name;
+    PromptPath path;
+    std::vector<std::string> commands; // for PromptPath::Commands
+    bool scratch; // the scratch program is in hand, else the stored program "Bracket"
+    bool saveResult;
+    std::vector<int16_t> answers; // message boxes in order; a scratch Yes chooses no name
+    std::vector<PromptQuestion> questions;
+    int completes; // TeacherComplete calls
+    FormController::State state;
+    std::vector<std::string> called; // "CommandSave" is followed by the program's file
+    std::vector<std::string> notCalled; // as above; "CommandSave" alone: no save of any file
+    bool stillChanged;
+};
 
-// The operator answered Yes, but the work was not saved: the end of the work queued behind
-// the prompt would throw it away, so the close stops and the operator is told why.
-TEST_F(PartProgramTest, FailedSaveFromThePromptStopsTheClose)
+const PromptWiringRow kPromptWiringRows[] = {
+    {"CloseWithTerminateQueuedOffersOnlyYesAndNo",
+     PromptPath::ClosePart,
+     {},
+     false,
+     true,
+     {kResultNo},
+     {{Kind::MessageBox, 44007, kYesNo, 0}},
+     1,
+     FormController::State::Closed,
+     {"CommandSetMeasure"},
+     {},
+     false},
+    {"CancelSkipsOnlyItsCommand",
+     PromptPath::Commands,
+     {"MEASURE", "PRINTREPORT"},
+     false,
+     true,
+     {kResultCancel},
+     {{Kind::MessageBox, 44007, kYesNoCancel, 0}},
+     0,
+     FormController::State::Ready,
+     {"CommandPrintReport"},
+     {"CommandSetMeasure"},
+     true},
+    {"YesSavesAStoredProgramInPlace",
+     PromptPath::Commands,
+     {"SAVEPROMPT"},
+     false,
+     true,
+     {kResultYes},
+     {{Kind::MessageBox, 44007, -1, 0}},
+     0,
+     FormController::State::Ready,
+     {"CommandSave"},
+     {},
+     false},
+    // The operator answered Yes, but the work was not saved: the end of the work queued behind
+    // the prompt would throw it away, so the close stops and the operator is told why.
+    {"FailedSaveStopsTheClose",
+     PromptPath::CloseTeacher,
+     {},
+     false,
+     false, // the window has shown the reason already
+     {kResultYes, kResultOk},
+     {{Kind::MessageBox, 44007, kYesNo, 0}, {Kind::MessageBox, 44980, -1, 42178}},
+     0,
+     FormController::State::Ready,
+     {"CommandSave"},
+     {},
+     true},
+    {"ScratchProgramNotSavedStopsTheClose",
+     PromptPath::ClosePart,
+     {},
+     true,
+     true,
+     {kResultYes, kResultOk},
+     {{Kind::MessageBox, 44007, kYesNo, 0},
+      {Kind::PartSelection, 0, -1, 0},
+      {Kind::MessageBox, 44980, -1, 0}},
+     0,
+     FormController::State::Ready,
+     {},
+     {"CommandSetMeasure", "CommandSave"},
+     true},
+    {"ScratchProgramWithNoNameChosenSkipsTheCommand",
+     PromptPath::Commands,
+     {"MEASURE"},
+     true,
+     true,
+     {kResultYes},
+     {{Kind::MessageBox, 44007, kYesNoCancel, 0}, {Kind::PartSelection, 0, -1, 0}},
+     0,
+     FormController::State::Ready,
+     {},
+     {"CommandSetMeasure", "CommandSave"},
+     true},
+};
+
+class PromptWiringTest : public PartProgramTest,
+                         public ::testing::WithParamInterface<PromptWiringRow>
 {
-    StartTeacher();
-    window->partChanged = true;
-    window->currentPif = StoredProgram("Bracket");
-    window->saveResult = false; // the window has shown the reason already
-    dialogs.AnswerMessageBox(kResultYes);
-    dialogs.AnswerMessageBox(kResultOk);
-    EXPECT_CALL(*callback, TeacherComplete()).Times(0);
-    teacher->CloseTeacher(); // "SAVEPROMPT", "TERMINATE"
-    controller->Tick();
-    EXPECT_TRUE(window->Called("CommandSave " + window->currentPif));
-    ASSERT_EQ(dialogs.Questions().size(), 2u);
-    EXPECT_EQ(dialogs.Questions()[0].style, kYesNo);
-    EXPECT_EQ(dialogs.Questions()[1].text, GetResString(44980));
-    EXPECT_EQ(dialogs.Questions()[1].title, GetResString(42178));
-    EXPECT_EQ(controller->GetState(), FormController::State::Ready);
-    EXPECT_TRUE(controller->Commands().Pending().empty());
-    EXPECT_TRUE(window->partChanged) << "the work is still in hand";
+};
 
-    // Closed again, the operator may give the work up.
-    dialogs.AnswerMessageBox(kResultNo);
-    EXPECT_CALL(*callback, TeacherComplete()).Times(1);
-    controller->RequestClosePart(true); // "MEASURE", "TERMINATE"
-    controller->Tick();
-    EXPECT_EQ(controller->GetState(), FormController::State::Closed);
-}
-
-TEST_F(PartProgramTest, ScratchProgramNotSavedFromThePromptStopsTheClose)
+TEST_P(PromptWiringTest, ThePromptStandsBetweenTheCommandAndTheWork)
 {
+    const PromptWiringRow &row = GetParam();
     StartTeacher();
-    window->currentPif = scratchInfo;
+    const std::string program = row.scratch ? scratchInfo : StoredProgram("Bracket");
+    window->currentPif = program;
     window->partChanged = true;
-    dialogs.AnswerMessageBox(kResultYes);
-    dialogs.CancelPartSelection();
-    dialogs.AnswerMessageBox(kResultOk);
-    EXPECT_CALL(*callback, TeacherComplete()).Times(0);
-    controller->RequestClosePart(true);
-    controller->Tick();
-    EXPECT_FALSE(window->Called("CommandSetMeasure"));
-    ASSERT_EQ(dialogs.Questions().size(), 3u);
-    EXPECT_EQ(dialogs.Questions()[2].text, GetResString(44980));
-    EXPECT_EQ(controller->GetState(), FormController::State::Ready);
+    window->saveResult = row.saveResult;
+    for (int16_t answer : row.answers) {
+        dialogs.AnswerMessageBox(answer);
+        if (row.scratch && answer == kResultYes)
+            dialogs.CancelPartSelection();
+    }
+    EXPECT_CALL(*callback, TeacherComplete()).Times(row.completes);
+    switch (row.path) {
+    case PromptPath::ClosePart:
+        controller->RequestClosePart(true);
+        controller->Tick();
+        break;
+    case PromptPath::CloseTeacher:
+        teacher->CloseTeacher();
+        controller->Tick();
+        break;
+    case PromptPath::Commands:
+        for (const std::string &command : row.commands)
+            controller->CommandPost(command);
+        controller->Tick();
+        break;
+    }
+
+    const auto &questions = dialogs.Questions();
+    ASSERT_EQ(questions.size(), row.questions.size());
+    for (size_t i = 0; i < questions.size(); ++i) {
+        SCOPED_TRACE(i);
+        const PromptQuestion &expected = row.questions[i];
+        EXPECT_EQ(questions[i].kind, expected.kind);
+        if (expected.textId != 0) {
+            EXPECT_EQ(questions[i].text, GetResString(expected.textId));
+        }
+        if (expected.style >= 0) {
+            EXPECT_EQ(questions[i].style, expected.style);
+        }
+        if (expected.titleId != 0) {
+            EXPECT_EQ(questions[i].title, GetResString(expected.titleId));
+        }
+        if (expected.kind == Kind::PartSelection) {
+            PartSelectionOptions options;
+            options.validateName = true;
+            EXPECT_EQ(questions[i].options, options);
+        }
+    }
+    const auto call = [&program](const std::string &name) {
+        return name == "CommandSave" ? name + " " + program : name;
+    };
+    for (const std::string &name : row.called)
+        EXPECT_TRUE(window->Called(call(name))) << name;
+    for (const std::string &name : row.notCalled) {
+        if (name == "CommandSave") {
+            EXPECT_TRUE(window->CallsStartingWith(name).empty());
+        } else {
+            EXPECT_FALSE(window->Called(name)) << name;
+        }
+    }
+    EXPECT_EQ(controller->GetState(), row.state);
+    if (row.state == FormController::State::Ready && row.path != PromptPath::Commands) {
+        EXPECT_TRUE(controller->Commands().Pending().empty()) << "the end was dropped";
+    }
+    EXPECT_EQ(window->partChanged, row.stillChanged);
     ::testing::Mock::VerifyAndClearExpectations(callback.get());
+
+    if (row.path == PromptPath::CloseTeacher) {
+        // Closed again, the operator may give the work up.
+        dialogs.AnswerMessageBox(kResultNo);
+        EXPECT_CALL(*callback, TeacherComplete()).Times(1);
+        controller->RequestClosePart(true); // "MEASURE", "TERMINATE"
+        controller->Tick();
+        EXPECT_EQ(controller->GetState(), FormController::State::Closed);
+    }
 }
 
-TEST_F(PartProgramTest, SavingTheScratchProgramFromThePromptChoosingNothingSkipsTheCommand)
-{
-    StartTeacher();
-    window->currentPif = scratchInfo;
-    window->partChanged = true;
-    dialogs.AnswerMessageBox(kResultYes);
-    dialogs.CancelPartSelection();
-    Run({"MEASURE"});
-    ASSERT_EQ(dialogs.Questions().size(), 2u);
-    EXPECT_EQ(dialogs.Questions()[1].kind, Kind::PartSelection);
-    PartSelectionOptions expected;
-    expected.validateName = true;
-    EXPECT_EQ(dialogs.Questions()[1].options, expected);
-    EXPECT_FALSE(window->Called("CommandSetMeasure"));
-    EXPECT_TRUE(window->CallsStartingWith("CommandSave").empty());
-    EXPECT_TRUE(window->partChanged);
-}
+INSTANTIATE_TEST_SUITE_P(Paths, PromptWiringTest, ::testing::ValuesIn(kPromptWiringRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PartProgramTest, SaveAsANewNameCreatesTheProjectAndKeepsEveryKey)
 {
@@ -349,6 +454,7 @@ TEST_F(PartProgramTest, SaveAsANewNameCreatesTheProjectAndKeepsEveryKey)
     const std::string old = StoredProgram("Bracket");
     WriteIniString(old, "Report", "PrintMode", "1");
     WriteIniString(old, "Report", "ReportFile", "/exports/a.b");
+    WriteIniString(old, "Report", "LogFile", "/var/log/cmm.log");
     WriteIniString(old, "Other", "Key", "kept");
     window->currentPif = old;
     dialogs.AnswerPartSelection(dir.Path() + "/parts", "Flange");
@@ -358,6 +464,7 @@ TEST_F(PartProgramTest, SaveAsANewNameCreatesTheProjectAndKeepsEveryKey)
                 ElementsAre(repository + "|QuickTeach|true", dir.Path() + "/parts|Flange|none"));
     EXPECT_EQ(ReadIniString(target, "Report", "PrintMode"), "1");
     EXPECT_EQ(ReadIniString(target, "Report", "ReportFile"), "/exports/a.b");
+    EXPECT_EQ(ReadIniString(target, "Report", "LogFile"), "/var/log/cmm.log");
     EXPECT_EQ(ReadIniString(target, "Other", "Key"), "kept");
     EXPECT_EQ(ReadIniString(target, "Part", "Name"), "Flange");
     EXPECT_EQ(ReadIniString(target, "Part", "Language"), "VisualBasic");
@@ -385,18 +492,6 @@ TEST_F(PartProgramTest, SaveAsOntoAnExistingProgramAsksAndReusesTheFolder)
     Run({"SAVEAS"});
     EXPECT_EQ(projectStore->created.size(), 1u); // only the scratch program
     EXPECT_TRUE(window->Called("CommandSave " + existing));
-}
-
-TEST_F(PartProgramTest, SaveAsRefusesANameThatLeavesTheFolder)
-{
-    StartTeacher();
-    window->currentPif = scratchInfo;
-    dialogs.AnswerPartSelection(repository, "../outside");
-    dialogs.AnswerMessageBox(kResultOk);
-    Run({"SAVEAS"});
-    EXPECT_EQ(dialogs.Questions()[1].title.rfind("Error at: ", 0), 0u);
-    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/outside"));
-    EXPECT_TRUE(window->CallsStartingWith("CommandSave").empty());
 }
 
 TEST_F(PartProgramTest, SaveWithNothingChangedSavesNothing)

@@ -74,7 +74,7 @@ TEST_F(RunTest, UtilityRunsAsATaskAndItsEndLeavesTheRun)
         if (text.empty())
             controller->SignalProgramEnd();
     };
-    ProcessPendingEvents(); // the host completes the utility
+    Settle(5); // the host completes the utility
     EXPECT_THAT(controller->Commands().Pending(), ElementsAre("INSTRUCTIONS"));
     controller->Tick(); // instructions, then "RUNCOMPLETE"
     EXPECT_EQ(window->calls.back(), "CommandSetRun ");

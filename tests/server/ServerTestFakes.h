@@ -15,6 +15,7 @@
 #include "services/StringRes.h"
 #include "support/NullPartDisplay.h"
 #include "support/ScriptedOperatorDialogs.h"
+#include "support/TeacherDriver.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -33,13 +34,6 @@
 #include <vector>
 
 namespace korvel::test {
-
-// Runs the event loop until nothing is waiting (queued completions, deferred releases).
-inline void ProcessPendingEvents()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 // One line posted to the host through the agent context.
 struct PostedLine
@@ -560,10 +554,7 @@ protected:
 
     void TearDown() override
     {
-        if (teacher)
-            teacher->Terminate();
-        teacher.reset();
-        ProcessPendingEvents();
+        driver.Stop();
         SetMainWindowFactory(nullptr);
         ComponentRegistry::Instance().Unregister("Test.ProjectStore");
         ComponentRegistry::Instance().Unregister(Teacher::kCommonDataProgId);
@@ -571,33 +562,17 @@ protected:
     }
 
     // Creates and initialises the Teacher; true when Initialize succeeded.
-    bool CreateTeacher()
-    {
-        teacher = std::make_shared<Teacher>();
-        if (!teacher->Initialize(host, callback))
-            return false;
-        controller = teacher->Controller();
-        controller->StopTimer();
-        controller->SetClock([this] { return now += 1000; });
-        return true;
-    }
+    bool CreateTeacher() { return driver.Create(host, callback, Clock()); }
 
     // Creates the Teacher and runs the first tick (window, task agent, state Ready).
     void StartTeacher()
     {
-        ASSERT_TRUE(CreateTeacher());
-        controller->Tick();
-        ASSERT_EQ(controller->GetState(), FormController::State::Ready);
+        ASSERT_NO_FATAL_FAILURE(driver.Start(host, callback, Clock()));
         ASSERT_TRUE(host->agent);
     }
 
     // Posts the commands and runs one tick.
-    void Run(std::initializer_list<std::string> commands)
-    {
-        for (const std::string &command : commands)
-            controller->CommandPost(command);
-        controller->Tick();
-    }
+    void Run(std::initializer_list<std::string> commands) { driver.Run(commands); }
 
     // The message-box texts asked so far.
     std::vector<std::string> BoxTexts() const
@@ -621,9 +596,19 @@ protected:
     std::shared_ptr<WindowState> window;
     std::shared_ptr<FakeHost> host;
     std::shared_ptr<::testing::NiceMock<MockCallback>> callback;
-    std::shared_ptr<Teacher> teacher;
-    std::shared_ptr<FormController> controller;
+    TeacherDriver driver;
+    std::shared_ptr<Teacher> &teacher = driver.teacher;
+    std::shared_ptr<FormController> &controller = driver.controller;
     int64_t now = 0;
+
+private:
+    // Advances one second per reading.
+    MillisecondClock Clock()
+    {
+        return [this] {
+            return now += 1000;
+        };
+    }
 };
 
 } // namespace korvel::test

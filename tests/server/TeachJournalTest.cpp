@@ -1,11 +1,13 @@
 // The journal of unsaved taught work: what a crashed run leaves, how it is read back, kept aside
 // and restored.
 #include "server/TeachJournal.h"
+#include "LeftJournals.h"
 #include "automation/NumberedError.h"
 #include "language/VBPartProgram.h"
 #include "server/ProgramInformation.h"
 #include "services/AtomicFile.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,44 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMain = "Attribute VB_Name = \"modMain\"\r\nSub Main()\r\n"
-                          "    TQString \"MP PLANE1 Größe\"\r\nEnd Sub\r\n";
-const std::string kSupport = "Attribute VB_Name = \"modSupport\"\r\n";
+const std::string &kMain = kJournalMain;
+const std::string &kSupport = kJournalSupport;
 
 std::string Read(const std::string &path)
 {
     std::string text;
     ReadWholeFile(path, text);
     return text;
-}
-
-// The journal a process left in the folder: "teach-<pid>-<session>.journal"; "" when none.
-std::string JournalOf(const std::string &folder, pid_t pid)
-{
-    const std::string prefix = "teach-" + std::to_string(pid) + "-";
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".journal")
-            return entry.path().string();
-    }
-    return {};
-}
-
-// Writes the journal from a child process that then ends: a crashed teach server's journal.
-std::string JournalOfEndedProcess(const std::string &folder, const std::string &program)
-{
-    TeachJournal probe(folder);
-    const pid_t child = fork();
-    if (child == 0) {
-        TeachJournal journal(folder);
-        _exit(journal.Write(program, "/repo/" + program + "/partinfo.ini", kMain, kSupport) ? 0
-                                                                                            : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return JournalOf(folder, child);
 }
 
 TEST(TeachJournalTest, OnlyJournalsOfEndedWritersAreLeftWork)
@@ -210,8 +182,19 @@ TEST(TeachJournalTest, BadEntriesAreSkippedAndNeverStopTheSearch)
     ASSERT_EQ(mkfifo((folder + "/fifo.journal").c_str(), 0600), 0);
     fs::create_directory(fs::path(folder) / "folder.journal");
 
+    TraceCapture trace;
     std::vector<TeachJournalEntry> found;
     ASSERT_NO_THROW(found = FindLeftJournals(folder));
+    // Each entry that is no regular file is skipped with a line of its own in the trace log.
+    std::vector<std::string> skipped;
+    for (const std::string &line :
+         trace.LinesStartingWith("A journal entry that is not a regular file was skipped: "))
+        skipped.push_back(fs::path(line.substr(line.rfind(": ") + 2)).filename().string());
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped,
+              (std::vector<std::string> {"fifo.journal", "folder.journal", "link.journal",
+                                         "loop.journal", "zero.journal"}));
+    EXPECT_EQ(trace.Lines().size(), skipped.size());
     std::vector<std::string> names;
     for (const TeachJournalEntry &entry : found) {
         names.push_back(fs::path(entry.path).filename().string());

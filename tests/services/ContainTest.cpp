@@ -1,51 +1,26 @@
 // Contained keeps a failure from going further and leaves one line for it in the trace log.
 #include "services/Contain.h"
-#include "services/Trace.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace korvel {
 namespace {
 
-// The lines the trace log gained since the fixture began that contain `marker` (other test
-// processes may write to the same log meanwhile).
+// Each test writes to a trace log of its own; `marker` names the step on its lines.
 class ContainTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::ifstream in(TraceFile(), std::ios::binary | std::ios::ate);
-        m_start = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-        static std::atomic<int> counter {0};
-        marker = "ContainTest#" + std::to_string(::getpid()) + "." + std::to_string(++counter);
-    }
+    std::vector<std::string> NewLines() const { return m_trace.Lines(); }
 
-    std::vector<std::string> NewLines() const
-    {
-        std::ifstream in(TraceFile(), std::ios::binary);
-        in.seekg(m_start);
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.find(marker) != std::string::npos)
-                lines.push_back(line);
-        }
-        return lines;
-    }
-
-    std::string marker;
+    const std::string marker = "ContainTest.Step";
 
 private:
-    std::streamoff m_start = 0;
+    test::TraceCapture m_trace;
 };
 
 TEST_F(ContainTest, CompletedStepReturnsTrueAndWritesNothing)
@@ -84,9 +59,7 @@ TEST_F(ContainTest, EachKindOfFailureIsContainedAndTraced)
     const std::vector<std::string> lines = NewLines();
     ASSERT_EQ(lines.size(), std::size(kCaughtRows));
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string start
-            = marker + "." + kCaughtRows[i].name + ": " + kCaughtRows[i].expected + "    ";
-        EXPECT_EQ(lines[i].rfind(start, 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i], marker + "." + kCaughtRows[i].name + ": " + kCaughtRows[i].expected);
     }
 }
 
@@ -98,7 +71,7 @@ TEST_F(ContainTest, ContainedNumberedLetsOtherFaultsThrough)
                  std::logic_error);
     const std::vector<std::string> lines = NewLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(marker + ": error 13 (Variant.ToInteger): Type mismatch", 0), 0u);
+    EXPECT_EQ(lines[0], marker + ": error 13 (Variant.ToInteger): Type mismatch");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "sim/SimTeacherCallback.h"
 #include "support/Raised.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
         ComponentRegistry::Instance().Unregister("Test.Agent");
         UnregisterSimComponents();
         host.reset();
-        Pump({}, 50);
+        Settle(50);
     }
 
     void Make(SimHost::Options options)
@@ -57,7 +58,7 @@ protected:
     void StartAgent()
     {
         context->AgentStart("Test.Agent");
-        ASSERT_TRUE(Pump([&] { return agent->context != nullptr; }));
+        ASSERT_TRUE(PumpUntil([&] { return agent->context != nullptr; }));
     }
 
     int32_t Post(const Variant &line, bool acknowledge = true)
@@ -86,7 +87,7 @@ TEST_F(SimHostTest, EventsArriveAfterThePostingCallInOrder)
     context->MonitorEventPost(9, Variant::ArrayOf({Variant(7), Variant("s"), Variant("d")}));
     context->MonitorEventPost(11, Variant::ArrayOf({Variant("T|two")}));
     EXPECT_TRUE(monitor->events.empty()); // not inside the posting call
-    Pump();
+    Settle();
     ASSERT_EQ(monitor->events.size(), 3u);
     EXPECT_EQ(monitor->events[0].data.At(0).ToString(), "T|one");
     EXPECT_EQ(monitor->events[1].id, 9);
@@ -99,12 +100,12 @@ TEST_F(SimHostTest, OnlyTheIdsAMonitorAskedForReachIt)
     context->MonitorAttach(second, Variant::ArrayOf({Variant(int16_t(4)), Variant()}));
     context->MonitorEventPost(4, Variant("a1"));
     context->MonitorEventPost(8, Variant::ArrayOf({Variant(int16_t(4))})); // nobody attached for 8
-    Pump();
+    Settle();
     EXPECT_EQ(second->events.size(), 1u);
     EXPECT_EQ(monitor->events.size(), 1u);
     context->MonitorDetach(second);
     context->MonitorEventPost(4, Variant("a2"));
-    Pump();
+    Settle();
     EXPECT_EQ(second->events.size(), 1u);
     EXPECT_EQ(monitor->events.size(), 2u);
 }
@@ -120,7 +121,7 @@ TEST_F(SimHostTest, EventPostedDuringDeliveryComesAfterTheOthers)
     };
     context->MonitorEventPost(11, Variant::ArrayOf({Variant("T|a")}));
     context->MonitorEventPost(12, Variant::ArrayOf({Variant("t")}));
-    Pump();
+    Settle();
     ASSERT_EQ(monitor->events.size(), 3u);
     EXPECT_EQ(monitor->events[1].id, 12);
     EXPECT_EQ(monitor->events[2].id, 9);
@@ -133,12 +134,12 @@ TEST_F(SimHostTest, MonitorPumpingInsideAnEventDoesNotReorderEvents)
         if (id == 11 && !pumped) {
             pumped = true;
             context->MonitorEventPost(9, Variant::ArrayOf({Variant(1), Variant(""), Variant("")}));
-            Pump({}, 20); // a handler that waits for the machine pumps events
+            Settle(20); // a handler that waits for the machine pumps events
         }
     };
     context->MonitorEventPost(11, Variant::ArrayOf({Variant("T|a")}));
     context->MonitorEventPost(12, Variant::ArrayOf({Variant("t")}));
-    Pump();
+    Settle();
     ASSERT_EQ(monitor->events.size(), 3u);
     EXPECT_EQ(monitor->events[1].id, 12);
     EXPECT_EQ(monitor->events[2].id, 9);
@@ -155,19 +156,21 @@ TEST_F(SimHostTest, FailingMonitorDoesNotStopTheBroadcast)
         }
         void ProcessMessage(int16_t, const Variant &) override { }
     };
+    korvel::test::TraceCapture trace;
     auto first = std::make_shared<Throwing>();
     context->MonitorDetach(monitor);
     context->MonitorAttach(first, Variant::ArrayOf({Variant(int16_t(11))}));
     context->MonitorAttach(monitor, Variant::ArrayOf({Variant(int16_t(11))}));
     context->MonitorEventPost(11, Variant::ArrayOf({Variant("T|x")}));
-    Pump();
+    Settle();
     EXPECT_EQ(monitor->events.size(), 1u);
+    EXPECT_EQ(trace.Lines(), std::vector<std::string> {"SimHost.FlushEvents: error 5000 (x): y"});
 }
 
 TEST_F(SimHostTest, ArgumentlessPostDeliversNothing)
 {
     context->MonitorEventPost();
-    Pump();
+    Settle();
     EXPECT_TRUE(monitor->events.empty());
     EXPECT_TRUE(host->Idle()) << "nothing is left queued";
 }
@@ -179,7 +182,7 @@ TEST_F(SimHostTest, MessagePostReachesTheMonitorOfThatKey)
     context->MonitorMessagePost("korvel\\machine\\monitors\\PROMPT", 1, Variant(""));
     context->MonitorMessagePost("Korvel\\Machine\\Monitors\\Other", 1, Variant(""));
     EXPECT_TRUE(prompt->messages.empty());
-    Pump();
+    Settle();
     ASSERT_EQ(prompt->messages.size(), 1u);
     EXPECT_EQ(prompt->messages[0].id, 1);
     EXPECT_TRUE(monitor->messages.empty());
@@ -264,7 +267,7 @@ TEST_F(SimHostTest, AgentStartCreatesAndInitialisesThroughTheEventLoop)
     context->AgentStart("Test.Agent");
     EXPECT_EQ(context->AgentCount(), 1);
     EXPECT_EQ(agent->context, nullptr); // not inside AgentStart
-    Pump([&] { return agent->context != nullptr; });
+    PumpUntil([&] { return agent->context != nullptr; });
     ASSERT_NE(agent->context, nullptr);
     EXPECT_EQ(agent->calls.front(), "Initialize");
     EXPECT_EQ(ErrorNumberOf([&] { context->AgentStart("No.Such"); }), 429);
@@ -277,10 +280,10 @@ TEST_F(SimHostTest, AcknowledgedCommandCompletesAfterExecution)
     int32_t id = Post(Variant("TU 0.1,0.2,0.3"));
     EXPECT_GT(id, 0);
     EXPECT_FALSE(Completed(id));
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     EXPECT_TRUE(Completed(id));
     int32_t bare = agent->context->CommandPost(Variant("TU"), true, true);
-    Pump([&] { return Completed(bare); });
+    PumpUntil([&] { return Completed(bare); });
     auto data = host->CommonDataObject();
     EXPECT_DOUBLE_EQ(data->s7(), 0.1);
     EXPECT_DOUBLE_EQ(data->S8(), 0.2);
@@ -292,7 +295,7 @@ TEST_F(SimHostTest, UnacknowledgedCommandIsExecutedWithoutCompletion)
 {
     StartAgent();
     Post(Variant("IN"), false);
-    Pump([&] { return host->Idle(); });
+    PumpUntil([&] { return host->Idle(); });
     EXPECT_TRUE(host->Controller().Inches());
     EXPECT_TRUE(agent->completed.empty());
 }
@@ -301,7 +304,7 @@ TEST_F(SimHostTest, BatchRunsInOrderWithOneCompletion)
 {
     StartAgent();
     int32_t id = Post(Variant::ArrayOf({Variant("SD 10"), Variant("AM 1,2,3"), Variant("WM XI0")}));
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     const auto &transcript = host->Controller().Transcript();
     ASSERT_EQ(transcript.size(), 3u);
     EXPECT_EQ(transcript[1], "AM 1,2,3");
@@ -315,7 +318,7 @@ TEST_F(SimHostTest, CompletionComesAfterTheEventsOfTheBatch)
     StartAgent();
     size_t eventsAtCompletion = 0;
     int32_t id = Post(Variant("~E -14,BB X"));
-    Pump([&] {
+    PumpUntil([&] {
         if (Completed(id) && eventsAtCompletion == 0)
             eventsAtCompletion = monitor->events.size() + 1;
         return Completed(id);
@@ -330,7 +333,7 @@ TEST_F(SimHostTest, PriorityCommandRunsAheadOfQueuedOnes)
     StartAgent();
     Post(Variant("ME"), false);
     context->CommandPostPriority("BZ 1,3");
-    Pump([&] { return host->Idle(); });
+    PumpUntil([&] { return host->Idle(); });
     const auto &transcript = host->Controller().Transcript();
     ASSERT_EQ(transcript.size(), 2u);
     EXPECT_EQ(transcript[0], "BZ 1,3");
@@ -344,7 +347,7 @@ TEST_F(SimHostTest, ProgramStartAndEndAreAnnounced)
     context->SetProgramInformationFile(info);
     int32_t start = Post(Variant("AG /START"));
     int32_t stop = Post(Variant("AG /STOP"), false);
-    Pump([&] { return Completed(start) && monitor->Of(2).size() == 2; });
+    PumpUntil([&] { return Completed(start) && monitor->Of(2).size() == 2; });
     auto events = monitor->Of(2);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].data.At(0).ToLong(), 0);
@@ -364,7 +367,7 @@ TEST_F(SimHostTest, TaskIsBracketedAndLeavesItsProcedure)
 {
     StartAgent();
     int32_t id = Post(Variant("AG MeasureTasks.Measure Circle"));
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     ASSERT_TRUE(Completed(id));
     // PostDisable before the task, PostEnable and then the completion after it
     std::vector<std::string> expected
@@ -393,7 +396,7 @@ TEST_F(SimHostTest, InterruptWithNoCodeMeasuresWithoutRecords)
     std::string line = "MeasureTasks.Measure Point /MEASUREONLY /ACTUALSONLY /NOCODE";
     context->AgentInterrupt(line);
     EXPECT_EQ(context->AgentCount(), 2);
-    Pump([&] { return context->AgentCount() == 1 && host->Idle(); });
+    PumpUntil([&] { return context->AgentCount() == 1 && host->Idle(); });
     EXPECT_TRUE(context->InstructionAccumulator().IsNull());
     EXPECT_EQ(monitor->Of(5).size(), 1u);
     EXPECT_TRUE(agent->completed.empty());
@@ -406,7 +409,7 @@ TEST_F(SimHostTest, UnknownTaskComponentIsReportedAndCompleted)
 {
     StartAgent();
     int32_t id = Post(Variant("AG Bracket.Agent"));
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     EXPECT_TRUE(Completed(id));
     ASSERT_EQ(monitor->Of(9).size(), 1u);
     EXPECT_NE(monitor->Of(9)[0].data.At(2).ToString().find("Bracket.Agent"), std::string::npos);
@@ -421,11 +424,11 @@ TEST_F(SimHostTest, AgentAbortTerminatesEveryAgent)
     Make(options);
     StartAgent();
     Post(Variant("AG MeasureTasks.Measure Plane"));
-    Pump([&] { return host->TaskWaiting(); });
+    PumpUntil([&] { return host->TaskWaiting(); });
     EXPECT_EQ(context->AgentCount(), 2);
     context->AgentAbort();
     EXPECT_EQ(context->AgentCount(), 0);
-    Pump([&] {
+    PumpUntil([&] {
         return std::find(agent->calls.begin(), agent->calls.end(), "Terminate")
             != agent->calls.end();
     });
@@ -443,10 +446,10 @@ TEST_F(SimHostTest, StopChildrenEndsTasksButCompletesTheirLine)
     Make(options);
     StartAgent();
     int32_t id = Post(Variant("AG MeasureTasks.Measure Plane"));
-    Pump([&] { return host->TaskWaiting(); });
+    PumpUntil([&] { return host->TaskWaiting(); });
     agent->context->StopChildren();
     EXPECT_EQ(context->AgentCount(), 1);
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     EXPECT_TRUE(Completed(id));
     EXPECT_TRUE(context->InstructionAccumulator().IsNull());
 }
@@ -462,17 +465,17 @@ TEST_F(SimHostTest, InteractiveTaskWaitsForTheOperator)
     Make(options);
     StartAgent();
     int32_t id = Post(Variant("AG MachineTasks.Agent TEMPCOMP"));
-    Pump([&] { return host->TaskWaiting(); });
+    PumpUntil([&] { return host->TaskWaiting(); });
     EXPECT_FALSE(Completed(id));
     host->CompleteTask();
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     EXPECT_TRUE(Completed(id));
     EXPECT_EQ(monitor->Of(12).size(), 1u);
 
     int32_t cancelled = Post(Variant("AG MachineTasks.Agent TEMPCOMP"));
-    Pump([&] { return host->TaskWaiting(); });
+    PumpUntil([&] { return host->TaskWaiting(); });
     host->CancelTask();
-    Pump([&] { return Completed(cancelled); });
+    PumpUntil([&] { return Completed(cancelled); });
     EXPECT_EQ(monitor->Of(12).size(), 1u); // nothing was done
     Variant record = context->InstructionAccumulator();
     ASSERT_TRUE(record.IsArray());
@@ -489,12 +492,12 @@ TEST_F(SimHostTest, OperatorWaitHoldsTheCommandUntilConfirmed)
     StartAgent();
     int32_t id = agent->context->CommandPost(
         Variant::ArrayOf({Variant("OW @Clear the table@"), Variant("ZZ")}), true, true);
-    Pump([&] { return host->WaitingForOperator(); });
-    Pump({}, 200);
+    PumpUntil([&] { return host->WaitingForOperator(); });
+    Settle(200);
     EXPECT_FALSE(Completed(id));
     EXPECT_EQ(host->Controller().Transcript().size(), 1u);
     host->ConfirmOperator();
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     EXPECT_EQ(host->Controller().Transcript().back(), "ZZ");
 }
 
@@ -507,9 +510,9 @@ TEST_F(SimHostTest, AbortCurrentAbandonsTheWaitingCommand)
     StartAgent();
     int32_t id = agent->context->CommandPost(
         Variant::ArrayOf({Variant("OW @Wait@"), Variant("IN")}), true, true);
-    Pump([&] { return host->WaitingForOperator(); });
+    PumpUntil([&] { return host->WaitingForOperator(); });
     context->CommandAbortCurrent();
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     EXPECT_TRUE(Completed(id)); // the sender is not left waiting
     EXPECT_FALSE(host->Controller().Inches()); // the rest of the batch was dropped
 }
@@ -558,7 +561,7 @@ TEST_F(SimHostTest, InteractiveMoveSendsOnlyChangedDigitsWhileMoving)
     Make(options);
     StartAgent();
     int32_t id = agent->context->CommandPost(Variant("AM 100,0,0"), true, true);
-    Pump([&] { return host->Moving(); }, 200);
+    PumpUntil([&] { return host->Moving(); }, 200);
     ASSERT_TRUE(host->Moving());
     int steps = 0;
     while (host->Moving() && steps < 1000) {
@@ -566,7 +569,7 @@ TEST_F(SimHostTest, InteractiveMoveSendsOnlyChangedDigitsWhileMoving)
         ++steps;
     }
     EXPECT_GE(steps, 20); // one second at 40 ms a step
-    Pump([&] { return Completed(id); });
+    PumpUntil([&] { return Completed(id); });
     ASSERT_TRUE(Completed(id));
     auto readouts = monitor->Of(4);
     ASSERT_GE(readouts.size(), 20u);
@@ -583,7 +586,7 @@ TEST_F(SimHostTest, RunEndWithoutStartIsNotAnnounced)
 {
     StartAgent();
     Post(Variant("AG /STOP"), false);
-    Pump([&] { return host->Idle(); });
+    PumpUntil([&] { return host->Idle(); });
     EXPECT_TRUE(monitor->Of(2).empty());
     EXPECT_FALSE(host->RunOpen());
 }
@@ -592,9 +595,9 @@ TEST_F(SimHostTest, AbortDuringARunAnnouncesTheAbort)
 {
     StartAgent();
     Post(Variant("AG /START"), false);
-    Pump([&] { return host->RunOpen(); });
+    PumpUntil([&] { return host->RunOpen(); });
     context->AgentAbort();
-    Pump([&] { return monitor->Of(2).size() == 2; });
+    PumpUntil([&] { return monitor->Of(2).size() == 2; });
     auto events = monitor->Of(2);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].data.At(0).ToLong(), 2);
@@ -607,7 +610,7 @@ TEST_F(SimHostTest, RecordingTasksRunOneAfterTheOther)
     // what an automatic datum followed by a teach posts
     int32_t align = Post(Variant("AG RefFrameTasks.Agent /MEASURE=MeasureTasks.Measure"));
     int32_t circle = Post(Variant("AG MeasureTasks.Measure Circle"));
-    Pump([&] { return Completed(align) && Completed(circle); });
+    PumpUntil([&] { return Completed(align) && Completed(circle); });
     ASSERT_TRUE(Completed(circle));
     // each task is bracketed on its own, in posting order
     std::vector<std::string> expected = {"Initialize",
@@ -637,11 +640,11 @@ TEST_F(SimHostTest, UnsetZerosShowSetUntilZz)
     Make(options);
     StartAgent();
     int32_t move = Post(Variant("AM 1,2,3"));
-    Pump([&] { return Completed(move); });
+    PumpUntil([&] { return Completed(move); });
     ASSERT_FALSE(monitor->Of(4).empty());
     EXPECT_NE(monitor->Of(4).back().data.ToString().find("TES"), std::string::npos); // reversed
     int32_t zero = Post(Variant("ZZ"));
-    Pump([&] { return Completed(zero); });
+    PumpUntil([&] { return Completed(zero); });
     EXPECT_TRUE(host->Controller().ZerosSet());
     std::string last = monitor->Of(4).back().data.ToString();
     EXPECT_EQ(last.find("TES"), std::string::npos) << last;

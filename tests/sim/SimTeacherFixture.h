@@ -74,11 +74,7 @@ protected:
 
     void TearDown() override
     {
-        if (teacher)
-            teacher->Terminate();
-        teacher.reset();
-        controller.reset();
-        Pump({}, 50);
+        driver.Stop();
         SetMainWindowFactory(nullptr);
         UnregisterSimComponents();
         ComponentRegistry::Instance().Unregister("Test.ProjectStore");
@@ -87,37 +83,24 @@ protected:
     // Starts the Teacher and runs its first tick: window, task agent, state Ready.
     void StartTeacher()
     {
-        teacher = std::make_shared<Teacher>();
-        ASSERT_TRUE(teacher->Initialize(host.Context(), callback));
-        controller = teacher->Controller();
-        controller->StopTimer();
-        controller->Tick();
-        ASSERT_EQ(controller->GetState(), FormController::State::Ready);
+        ASSERT_NO_FATAL_FAILURE(driver.Start(host.Context(), callback));
         ASSERT_TRUE(controller->AgentTeacher());
     }
 
     // Posts one text command and lets the controller dispatch it.
-    void Send(const std::string &command)
-    {
-        controller->CommandPost(command);
-        controller->Tick();
-    }
+    void Send(const std::string &command) { driver.Send(command); }
 
-    bool Queued(const std::string &command) const
-    {
-        auto queue = controller->Commands().Pending();
-        return std::find(queue.begin(), queue.end(), command) != queue.end();
-    }
+    bool Queued(const std::string &command) const { return driver.Queued(command); }
 
     // Teaches one task line the way the teach window does ("TEACH <line>") and collects the
     // records it leaves; false when the completion never came.
     bool Teach(const std::string &taskLine)
     {
         Send("TEACH " + taskLine);
-        if (!Pump([&] { return Queued("INSTRUCTIONS"); }))
+        if (!PumpUntil([&] { return Queued("INSTRUCTIONS"); }))
             return false;
         controller->Tick();
-        return Pump([&] { return host.Idle(); });
+        return PumpUntil([&] { return host.Idle(); });
     }
 
     // The taught procedures (kind 3 records) of the window, in order.
@@ -157,8 +140,9 @@ protected:
     std::shared_ptr<WindowState> window;
     std::shared_ptr<RecordingMonitor> monitor;
     std::shared_ptr<SimTeacherCallback> callback = std::make_shared<SimTeacherCallback>();
-    std::shared_ptr<Teacher> teacher;
-    std::shared_ptr<FormController> controller;
+    korvel::test::TeacherDriver driver;
+    std::shared_ptr<Teacher> &teacher = driver.teacher;
+    std::shared_ptr<FormController> &controller = driver.controller;
 };
 
 } // namespace korvel::sim::test

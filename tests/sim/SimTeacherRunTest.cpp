@@ -29,7 +29,7 @@ TEST_F(SimTeacherRunTest, SendWaitsForTheTaughtLineBeforeItsOwn)
     controller->CommandPost("TEACH MeasureTasks.Measure Circle");
     controller->CommandPost("TQB ~7@After the circle@");
     controller->Tick(); // the send has waited for the task, whose records came in as well
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     EXPECT_TRUE(controller->Commands().Pending().empty());
     const std::vector<std::string> lines = monitor->ReportLines();
     ASSERT_GE(lines.size(), 2u);
@@ -71,7 +71,7 @@ TEST_F(SimTeacherRunTest, AbortDuringSynchronousSendEndsTheAgentAfterTheWait)
     EXPECT_TRUE(window->Called("CommandReset"));
 
     Send("TQB ~7@After@");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     const std::vector<std::string> lines = monitor->ReportLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "T|After");
@@ -83,12 +83,12 @@ TEST_F(SimTeacherRunTest, AbortDuringTeachTaskRestartsWithoutRecords)
     StartTeacher();
     std::shared_ptr<TeacherAgent> first = controller->AgentTeacher();
     Send("TEACH MeasureTasks.Measure Circle");
-    ASSERT_TRUE(Pump([&] { return host.AgentCount() == 2; })); // the teacher and its task
+    ASSERT_TRUE(PumpUntil([&] { return host.AgentCount() == 2; })); // the teacher and its task
     EXPECT_EQ(controller->Commands().BusyCount(), 1); // the task has disabled posting
 
     dialogs.AnswerMessageBox(kResultYes); // "Abort the running part program?"
     Send("ABORTPROGRAM");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     controller->Tick();
     EXPECT_EQ(host.AgentCount(), 1) << "the task has ended";
     ASSERT_TRUE(controller->AgentTeacher());
@@ -116,7 +116,7 @@ TEST_F(SimTeacherRunTest, TeacherEndedByTheHostDuringSynchronousSendDoesNotHang)
     EXPECT_FALSE(guard.tripped) << "the send waited for a completion that never came";
     EXPECT_EQ(controller->GetState(), FormController::State::Closed);
     EXPECT_EQ(callback->teacherCompletes, 1);
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     EXPECT_EQ(host.AgentCount(), 0);
     teacher.reset();
 }
@@ -138,7 +138,7 @@ TEST_F(SimTeacherRunTest, OperatorAbortFromTheTeachWindowDuringSynchronousSend)
     guard.Stop();
     ASSERT_TRUE(posted);
     EXPECT_FALSE(guard.tripped);
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     std::shared_ptr<TeacherAgent> second = controller->AgentTeacher();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
@@ -147,7 +147,7 @@ TEST_F(SimTeacherRunTest, OperatorAbortFromTheTeachWindowDuringSynchronousSend)
     EXPECT_TRUE(controller->Commands().Pending().empty());
 
     Send("TQB ~7@After@");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     EXPECT_EQ(monitor->ReportLines().back(), "T|After");
 }
 
@@ -163,10 +163,10 @@ TEST_F(SimTeacherRunTest, AbortFromTheTeachWindowWhileATaskMeasuresLeavesNoRecor
         controller->CommandPost("ABORTPROGRAM"); // stops the machine at once
     });
     Send("TEACH MeasureTasks.Measure Circle");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     ASSERT_TRUE(posted);
     controller->Tick(); // the queued abort: the agents are stopped and the agent restarted
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     controller->Tick();
 
     EXPECT_EQ(host.Controller().FindFeature("CIRCLE1"), nullptr); // never measured
@@ -184,9 +184,9 @@ TEST_F(SimTeacherRunTest, TeacherEndedDuringTeachTaskEndsTheTask)
 {
     StartTeacher();
     Send("TEACH MeasureTasks.Measure Circle");
-    ASSERT_TRUE(Pump([&] { return host.AgentCount() == 2; })); // the teacher and its task
+    ASSERT_TRUE(PumpUntil([&] { return host.AgentCount() == 2; })); // the teacher and its task
     teacher->Terminate();
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     EXPECT_EQ(callback->teacherCompletes, 1);
     EXPECT_EQ(host.AgentCount(), 0);
     EXPECT_TRUE(host.InstructionAccumulator().IsNull()); // an ended task leaves no records
@@ -203,7 +203,7 @@ TEST_F(SimTeacherRunTest, FeatureDetailAndDeleteOfTheSelectedFeature)
 
     const size_t from = monitor->events.size();
     Send("SHOWFEATUREDETAIL SupportTasks.Agent FEATUREDATA");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     controller->Tick();
     std::vector<std::string> lines = ReportLinesOf(Trace(from));
     ASSERT_EQ(lines.size(), 1u);
@@ -212,7 +212,7 @@ TEST_F(SimTeacherRunTest, FeatureDetailAndDeleteOfTheSelectedFeature)
     EXPECT_EQ(Procedures().size(), 1u); // looking at a feature teaches nothing
 
     Send("DELETEFEATURE");
-    ASSERT_TRUE(Pump([&] { return host.Idle() && Queued("INSTRUCTIONS"); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle() && Queued("INSTRUCTIONS"); }));
     controller->Tick();
     EXPECT_EQ(host.Controller().FindFeature("CIRCLE1"), nullptr);
     std::vector<RecordingMonitor::Event> removed = monitor->Of(5);
@@ -266,7 +266,7 @@ TEST_F(SimTeacherRunTest, ShowPromptReachesThePromptMonitorOfTheWorkstation)
     host.RegisterMonitor(key, prompt);
     StartTeacher();
     controller->CommandPost("SHOWPROMPT");
-    ASSERT_TRUE(Pump([&] { return !prompt->messages.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !prompt->messages.empty(); }));
     EXPECT_EQ(prompt->messages.size(), 1u);
     EXPECT_EQ(prompt->messages[0].id, 1);
     EXPECT_TRUE(controller->Commands().Pending().empty()); // acted at once
@@ -293,7 +293,7 @@ TEST_F(SimTeacherRunTest, OperatorWaitCompletesAndControllerErrorReachesTheMonit
     EXPECT_EQ(lines[0].rfind("OpWait ", 0), 0u);
 
     Send("TQB ~E 1234,XQ 1,2");
-    ASSERT_TRUE(Pump([&] { return host.Idle(); }));
+    ASSERT_TRUE(PumpUntil([&] { return host.Idle(); }));
     std::vector<RecordingMonitor::Event> errors = monitor->Of(9);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].data.At(0).ToLong(), 1234);

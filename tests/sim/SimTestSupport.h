@@ -1,8 +1,7 @@
 #pragma once
 
 #include "automation/HostContext.h"
-
-#include <QCoreApplication>
+#include "support/EventPump.h"
 
 #include <functional>
 #include <string>
@@ -10,18 +9,8 @@
 
 namespace korvel::sim::test {
 
-// Runs the event loop until the condition holds or nothing is left to do for a while; never
-// sleeps. True when the condition holds.
-inline bool Pump(const std::function<bool()> &done = {}, int rounds = 20000)
-{
-    for (int i = 0; i < rounds; ++i) {
-        if (done && done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents();
-    }
-    return done ? done() : true;
-}
+using korvel::test::PumpUntil;
+using korvel::test::Settle;
 
 // A monitor that records what it receives.
 class RecordingMonitor : public MonitorObject

@@ -42,7 +42,7 @@ protected:
         ComponentRegistry::Instance().Register("Test.Agent", [shared] { return shared; });
         window = std::make_unique<SimWindow>(*host);
         host->Context()->AgentStart("Test.Agent");
-        Pump([&] { return agent->context != nullptr; });
+        PumpUntil([&] { return agent->context != nullptr; });
     }
     void TearDown() override
     {
@@ -80,7 +80,7 @@ TEST_F(SimWindowTest, TaskShowsWithCompleteAndCancel)
 {
     int32_t id
         = agent->context->CommandPost(Variant("AG MeasureTasks.Measure Circle"), true, false);
-    Pump([&] { return host->TaskWaiting(); });
+    PumpUntil([&] { return host->TaskWaiting(); });
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->TaskTitle(), "Measure CIRCLE1");
     EXPECT_TRUE(window->CompleteButton()->isEnabled());
@@ -88,7 +88,7 @@ TEST_F(SimWindowTest, TaskShowsWithCompleteAndCancel)
     Shot("sim-window-task");
     QTest::mouseClick(window->CompleteButton(), Qt::LeftButton);
     EXPECT_FALSE(window->CompleteButton()->isEnabled());
-    Pump([&] {
+    PumpUntil([&] {
         return std::find(agent->completed.begin(), agent->completed.end(), id)
             != agent->completed.end();
     });
@@ -123,9 +123,9 @@ TEST_F(SimWindowTest, JogButtonsMoveTheProbe)
 TEST_F(SimWindowTest, AbortCommandCancelsTheWaitingTask)
 {
     int32_t id = agent->context->CommandPost(Variant("AG MeasureTasks.Measure Plane"), true, false);
-    Pump([&] { return host->TaskWaiting(); });
+    PumpUntil([&] { return host->TaskWaiting(); });
     host->Context()->CommandAbortCurrent();
-    Pump([&] { return !agent->completed.empty(); });
+    PumpUntil([&] { return !agent->completed.empty(); });
     ASSERT_EQ(agent->completed.size(), 1u);
     EXPECT_EQ(agent->completed[0], id);
     EXPECT_FALSE(host->TaskWaiting());
@@ -135,9 +135,9 @@ TEST_F(SimWindowTest, AbortCommandCancelsTheWaitingTask)
 TEST_F(SimWindowTest, CancelLeavesNothing)
 {
     agent->context->CommandPost(Variant("AG MeasureTasks.Measure Plane"), true, false);
-    Pump([&] { return host->TaskWaiting(); });
+    PumpUntil([&] { return host->TaskWaiting(); });
     QTest::mouseClick(window->CancelButton(), Qt::LeftButton);
-    Pump([&] { return !agent->completed.empty(); });
+    PumpUntil([&] { return !agent->completed.empty(); });
     EXPECT_EQ(window->Transcript()->count(), 0);
     EXPECT_TRUE(host->Context()->InstructionAccumulator().IsNull());
 }
@@ -146,12 +146,12 @@ TEST_F(SimWindowTest, OperatorWaitIsConfirmedWithContinue)
 {
     int32_t id = agent->context->CommandPost(
         Variant::ArrayOf({Variant("OW @Clear the measuring volume@"), Variant("ZZ")}), true, true);
-    Pump([&] { return host->WaitingForOperator(); });
+    PumpUntil([&] { return host->WaitingForOperator(); });
     EXPECT_EQ(window->PromptText(), "Clear the measuring volume");
     EXPECT_TRUE(window->ContinueButton()->isEnabled());
     Shot("sim-window-wait");
     QTest::mouseClick(window->ContinueButton(), Qt::LeftButton);
-    Pump([&] { return !agent->completed.empty(); });
+    PumpUntil([&] { return !agent->completed.empty(); });
     ASSERT_EQ(agent->completed.size(), 1u);
     EXPECT_EQ(agent->completed[0], id);
     EXPECT_FALSE(window->ContinueButton()->isEnabled());
@@ -163,7 +163,7 @@ TEST_F(SimWindowTest, TranscriptKeepsALimitedNumberOfLines)
     for (int i = 0; i < SimWindow::kTranscriptLines + 20; ++i)
         batch.emplace_back("SD " + std::to_string(i));
     agent->context->CommandPost(Variant(batch), true, false);
-    Pump([&] { return !agent->completed.empty(); });
+    PumpUntil([&] { return !agent->completed.empty(); });
     EXPECT_EQ(window->Transcript()->count(), SimWindow::kTranscriptLines);
     EXPECT_EQ(window->Transcript()->item(0)->text(), "SD 20");
 }
@@ -178,7 +178,7 @@ TEST(SimWorkstationTest, PromptMonitorMessageShowsTheWindow)
     EXPECT_FALSE(workstation.Window()->isVisible());
     EXPECT_EQ(workstation.PromptMonitorKey(), "Korvel\\Machine\\Monitors\\VirtualCMM");
     workstation.Context()->MonitorMessagePost(workstation.PromptMonitorKey(), 1, Variant(""));
-    Pump([&] { return workstation.Window()->isVisible(); });
+    PumpUntil([&] { return workstation.Window()->isVisible(); });
     EXPECT_TRUE(workstation.Window()->isVisible());
     EXPECT_TRUE(ComponentRegistry::Instance().IsRegistered("MeasureTasks.Measure"));
     EXPECT_EQ(workstation.Callback()->teacherCompletes, 0);

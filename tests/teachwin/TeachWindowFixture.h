@@ -19,6 +19,7 @@
 #include "sim/SimTeacherCallback.h"
 #include "support/ScriptedOperatorDialogs.h"
 #include "support/TeachSettings.h"
+#include "support/TeacherDriver.h"
 #include "support/TempDir.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/FormMain.h"
@@ -51,12 +52,6 @@ public:
     std::vector<std::string> posted;
     bool forward = false;
 };
-
-inline void Settle(int rounds = 20)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 class TeachWindowFixture : public ::testing::Test
 {
@@ -107,11 +102,7 @@ protected:
 
     void TearDown() override
     {
-        if (teacher)
-            teacher->Terminate();
-        teacher.reset();
-        controller.reset();
-        Settle(50);
+        driver.Stop();
         SetMainWindowFactory(nullptr);
         SetEditorViewFactory(nullptr);
         sim::UnregisterSimComponents();
@@ -122,12 +113,7 @@ protected:
     // Starts the Teacher and runs its first tick: window made, task agent started.
     void StartTeacher()
     {
-        teacher = std::make_shared<Teacher>();
-        ASSERT_TRUE(teacher->Initialize(host->Context(), callback));
-        controller = teacher->Controller();
-        controller->StopTimer();
-        controller->Tick();
-        ASSERT_EQ(controller->GetState(), FormController::State::Ready);
+        ASSERT_NO_FATAL_FAILURE(driver.Start(host->Context(), callback));
         window = static_cast<RecordingFormMain *>(controller->Window());
         ASSERT_NE(window, nullptr);
         Settle();
@@ -135,11 +121,7 @@ protected:
     }
 
     // Lets the controller dispatch what is queued.
-    void Drain()
-    {
-        controller->Tick();
-        Settle();
-    }
+    void Drain() { driver.Drain(); }
 
     // Opens the scratch program for teaching: Program mode with a real program.
     void EnterProgramMode()
@@ -163,8 +145,9 @@ protected:
     std::string repository;
     std::unique_ptr<sim::SimHost> host;
     std::shared_ptr<sim::SimTeacherCallback> callback = std::make_shared<sim::SimTeacherCallback>();
-    std::shared_ptr<Teacher> teacher;
-    std::shared_ptr<FormController> controller;
+    TeacherDriver driver;
+    std::shared_ptr<Teacher> &teacher = driver.teacher;
+    std::shared_ptr<FormController> &controller = driver.controller;
     RecordingFormMain *window = nullptr;
 };
 
