@@ -52,6 +52,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -61,6 +62,34 @@
 #include <vector>
 
 namespace korvel::test {
+
+// What the machine got for a run: the transcript without the tip 0 queries ("CF") the window
+// makes when it enters Run mode, loads the program and returns to Run mode after it.
+inline std::vector<std::string> ProgramCommands(std::vector<std::string> transcript)
+{
+    const auto query = [](const std::string &command) {
+        return command == "CF";
+    };
+    transcript.erase(transcript.begin(),
+                     std::find_if_not(transcript.begin(), transcript.end(), query));
+    while (!transcript.empty() && query(transcript.back()))
+        transcript.pop_back();
+    return transcript;
+}
+
+// The commands `korvel run` prints for a program: "batch<TAB>command" lines, commands only.
+inline std::vector<std::string> KorvelRunCommands(const std::string &output)
+{
+    std::vector<std::string> commands;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            commands.push_back(line.substr(tab + 1));
+    }
+    return commands;
+}
 
 // The nine main buttons of the teach window, left to right.
 enum MainButton {

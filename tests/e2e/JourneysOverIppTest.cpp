@@ -24,34 +24,6 @@
 namespace korvel::test {
 namespace {
 
-// The commands `korvel run` prints: "batch<TAB>command" lines, commands only.
-std::vector<std::string> KorvelRunCommands(const std::string &output)
-{
-    std::vector<std::string> commands;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            commands.push_back(line.substr(tab + 1));
-    }
-    return commands;
-}
-
-// A program's commands in a transcript: without the tip 0 queries ("CF") of the window around
-// the run.
-std::vector<std::string> ProgramCommands(std::vector<std::string> transcript)
-{
-    const auto query = [](const std::string &command) {
-        return command == "CF";
-    };
-    transcript.erase(transcript.begin(),
-                     std::find_if_not(transcript.begin(), transcript.end(), query));
-    while (!transcript.empty() && query(transcript.back()))
-        transcript.pop_back();
-    return transcript;
-}
-
 std::vector<std::string> Lines(const std::string &text)
 {
     std::vector<std::string> lines;

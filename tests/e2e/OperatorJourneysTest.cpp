@@ -60,34 +60,6 @@ std::vector<std::string> FilesIn(const std::string &folder, const std::string &e
     return files;
 }
 
-// What the machine got for a run: the transcript without the tip 0 queries ("CF") the window
-// makes when it enters Run mode, loads the program and returns to Run mode after it.
-std::vector<std::string> ProgramCommands(std::vector<std::string> transcript)
-{
-    const auto query = [](const std::string &command) {
-        return command == "CF";
-    };
-    transcript.erase(transcript.begin(),
-                     std::find_if_not(transcript.begin(), transcript.end(), query));
-    while (!transcript.empty() && query(transcript.back()))
-        transcript.pop_back();
-    return transcript;
-}
-
-// The commands `korvel run` prints for a program: "batch<TAB>command" lines, commands only.
-std::vector<std::string> KorvelRunCommands(const std::string &output)
-{
-    std::vector<std::string> commands;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            commands.push_back(line.substr(tab + 1));
-    }
-    return commands;
-}
-
 class OperatorJourney : public JourneyFixture
 {
 protected:
