@@ -13,6 +13,7 @@
 #include "dialogs/modMessageBox.h"
 #include "repository/RepositoryDialogs.h"
 #include "server/FormController.h"
+#include "server/ProgramInformation.h"
 #include "server/ServerStartup.h"
 #include "server/Teacher.h"
 #include "services/ConfigStore.h"
@@ -126,6 +127,19 @@ protected:
     virtual QSize ScreenSize() const { return {1024, 768}; }
     // The machine the workstation drives (by default its virtual machine).
     virtual void ChooseMachine(sim::SimHostOptions &options) { (void)options; }
+
+    // The folder of a customer's programs inside the repository, as the operator keeps them,
+    // and the program the journeys teach and run there.
+    std::string CustomerFolder() const { return repository + "/Customers/ACME"; }
+    std::string BracketA() const { return InformationFileOf(CustomerFolder(), "bracket-a"); }
+
+    static void TapNode(QTreeWidget *tree, QTreeWidgetItem *node)
+    {
+        ASSERT_NE(node, nullptr);
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(node).center());
+    }
 
     void SetUp() override
     {

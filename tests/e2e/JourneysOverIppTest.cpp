@@ -74,17 +74,6 @@ protected:
         options.machine = *choice;
     }
 
-    std::string CustomerFolder() const { return repository + "/Customers/ACME"; }
-    std::string BracketA() const { return InformationFileOf(CustomerFolder(), "bracket-a"); }
-
-    static void TapNode(QTreeWidget *tree, QTreeWidgetItem *node)
-    {
-        ASSERT_NE(node, nullptr);
-        tree->scrollToItem(node);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          tree->visualItemRect(node).center());
-    }
-
     // Program mode: the part aligned, a plane, a circle, a point constructed from them and the
     // distance between circle and point; then saved as bracket-a in the customer's folder.
     void TeachAndSaveTheBracket()

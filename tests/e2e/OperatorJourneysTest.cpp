@@ -63,17 +63,6 @@ std::vector<std::string> FilesIn(const std::string &folder, const std::string &e
 class OperatorJourney : public JourneyFixture
 {
 protected:
-    // The folder of a customer's programs inside the repository, as the operator keeps them.
-    std::string CustomerFolder() const { return repository + "/Customers/ACME"; }
-    std::string BracketA() const { return InformationFileOf(CustomerFolder(), "bracket-a"); }
-
-    static void TapNode(QTreeWidget *tree, QTreeWidgetItem *node)
-    {
-        ASSERT_NE(node, nullptr);
-        tree->scrollToItem(node);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          tree->visualItemRect(node).center());
-    }
     static void TapItem(QListWidget *list, const QString &text)
     {
         const auto found = list->findItems(text, Qt::MatchExactly);
