@@ -84,13 +84,9 @@ int main(int argc, char *argv[])
     QCommandLineOption noTeacher(
         QStringLiteral("no-teacher"),
         QStringLiteral("Start no teach server; wait for one to attach (korvel-teacher --host)."));
-    QCommandLineOption machine(
-        QStringLiteral("machine"),
-        QStringLiteral("The machine: virtual (the virtual machine in this program) or "
-                       "ipp://HOST:PORT (a machine controller that speaks I++ DME; the port "
-                       "defaults to 1294). Default: the setting Korvel\\Machine\\Interface, "
-                       "else virtual."),
-        QStringLiteral("machine"));
+    QCommandLineOption machine(QStringLiteral("machine"),
+                               QString::fromUtf8(korvel::sim::kMachineOptionHelp),
+                               QStringLiteral("machine"));
     parser.addOptions({name, pacing, language, teacherProgram, noTeacher, machine});
     parser.addPositionalArgument(QStringLiteral("teacher-arguments"),
                                  QStringLiteral("Passed on to korvel-teacher, e.g. --screen."),

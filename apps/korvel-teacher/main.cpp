@@ -108,13 +108,9 @@ int main(int argc, char *argv[])
         QStringLiteral("report-ready"),
         QStringLiteral("Print \"ready\" on standard output once the teach window is shown in a "
                        "mode and waits for the operator (for scripts and benchmarks)."));
-    QCommandLineOption machine(
-        QStringLiteral("machine"),
-        QStringLiteral("The machine: virtual (the virtual machine in this program) or "
-                       "ipp://HOST:PORT (a machine controller that speaks I++ DME; the port "
-                       "defaults to 1294). Default: the setting Korvel\\Machine\\Interface, "
-                       "else virtual."),
-        QStringLiteral("machine"));
+    QCommandLineOption machine(QStringLiteral("machine"),
+                               QString::fromUtf8(korvel::sim::kMachineOptionHelp),
+                               QStringLiteral("machine"));
     parser.addOptions(
         {pacing, language, screen, settingsStore, command, reportReady, hostName, machine});
 

@@ -17,6 +17,12 @@ constexpr const char *kMachineInterfaceKey = "Korvel\\Machine";
 constexpr const char *kMachineInterfaceValue = "Interface";
 
 // The setting's text; "" when it is not set or the store cannot be read.
+// The help text of the programs' --machine option.
+inline constexpr const char *kMachineOptionHelp
+    = "The machine: virtual (the virtual machine in this program) or ipp://HOST:PORT (a machine "
+      "controller that speaks I++ DME; the port defaults to 1294). Default: the setting "
+      "Korvel\\Machine\\Interface, else virtual.";
+
 std::string ConfiguredMachineInterface(const std::string &machineKey = kMachineInterfaceKey);
 
 // The machine a program drives: option (when given) names it, else the setting, else the
