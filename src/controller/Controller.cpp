@@ -45,28 +45,34 @@ const std::set<std::string> &QuietCodes()
 
 void SplitCommand(const std::string &command, std::string &code, std::vector<std::string> &args)
 {
-    args.clear();
+    // The strings already in code and args are reused: a batch splits many short commands.
     std::string_view text = TrimSpaces(command);
-    size_t blank = text.find(' ');
-    code = UpperAscii(std::string(text.substr(0, blank)));
-    if (blank == std::string_view::npos)
-        return;
-    std::string_view rest = text.substr(blank + 1);
-    std::string current;
-    bool inText = false;
-    for (char c : rest) {
-        if (c == '@')
-            inText = !inText;
-        if (c == ',' && !inText) {
-            args.emplace_back(TrimSpaces(current));
-            current.clear();
-        } else {
-            current += c;
+    const size_t blank = text.find(' ');
+    code.assign(text.substr(0, blank));
+    MakeUpperAscii(code);
+    size_t count = 0;
+    auto add = [&](std::string_view arg) {
+        if (count == args.size())
+            args.emplace_back();
+        args[count++].assign(TrimSpaces(arg));
+    };
+    if (blank != std::string_view::npos) {
+        const std::string_view rest = text.substr(blank + 1);
+        bool inText = false;
+        size_t start = 0;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == '@') {
+                inText = !inText;
+            } else if (rest[i] == ',' && !inText) {
+                add(rest.substr(start, i - start));
+                start = i + 1;
+            }
         }
+        add(rest.substr(start));
+        if (count == 1 && args[0].empty())
+            count = 0;
     }
-    args.emplace_back(TrimSpaces(current));
-    if (args.size() == 1 && args[0].empty())
-        args.clear();
+    args.resize(count);
 }
 
 std::string Unquote(const std::string &arg)
@@ -78,6 +84,48 @@ std::string Unquote(const std::string &arg)
     return arg;
 }
 
+namespace {
+
+// Plain decimals ("-12.5", "0.001") of up to 15 significant digits: the digits are an exact
+// double and so is the power of ten, so one division rounds correctly, as from_chars would.
+bool ParsePlainDecimal(std::string_view t, double &value)
+{
+    static constexpr double kPowers[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = t.front() == '-';
+    if (negative)
+        ++i;
+    uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1; // digits after the point, -1 before it
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            if (count == 15)
+                return false;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (digits != 0)
+                ++count;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    const bool anyDigit = t.size() - (negative ? 1 : 0) - (fraction >= 0 ? 1 : 0) > 0;
+    if (!anyDigit || fraction > 15)
+        return false;
+    value = static_cast<double>(digits) / kPowers[std::max(fraction, 0)];
+    if (negative)
+        value = -value;
+    return true;
+}
+
+} // namespace
+
 bool ParseNumber(const std::string &text, double &value)
 {
     std::string_view t = TrimSpaces(text);
@@ -85,6 +133,10 @@ bool ParseNumber(const std::string &text, double &value)
         return false;
     if (t.front() == '+')
         t.remove_prefix(1);
+    if (t.empty())
+        return false;
+    if (ParsePlainDecimal(t, value))
+        return true;
     auto result = std::from_chars(t.data(), t.data() + t.size(), value);
     return result.ec == std::errc() && result.ptr == t.data() + t.size() && std::isfinite(value);
 }
@@ -103,8 +155,8 @@ Controller::~Controller() = default;
 void Controller::Execute(const std::string &command)
 {
     m_transcript.push_back(command);
-    std::string code;
-    std::vector<std::string> args;
+    std::string &code = m_splitCode;
+    std::vector<std::string> &args = m_splitArgs;
     SplitCommand(command, code, args);
     if (code.empty())
         return;

@@ -245,6 +245,9 @@ private:
     machine::Machine &m_machine;
     std::vector<std::string> m_transcript;
     std::vector<ControllerNotice> m_notices;
+    // The command being executed, split (kept to reuse their storage).
+    std::string m_splitCode;
+    std::vector<std::string> m_splitArgs;
     double m_s7 = 0, m_s8 = 0, m_s10 = 0;
     int16_t m_decimalsLinear = 0, m_decimalsRotary = 0;
     bool m_onLine = true;

@@ -4,8 +4,10 @@
 
 #include <Eigen/Dense>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace korvel::metrology {
@@ -14,8 +16,16 @@ namespace korvel::metrology {
 // sum_i (p_i + q_i) = 1, p, q >= 0. Column 2i is p_i ([a_i; 1], cost b_i), column 2i+1 is q_i
 // ([-a_i; 1], cost -b_i); columns from 2n on are the artificial unit columns of phase one.
 // The simplex multipliers of the optimal basis are (x, t): the minimax solution and deviation.
-ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
+namespace {
+
+// MaxBasis bounds the basis (cols(A) + 1) so that its inverse and the small vectors live on the
+// stack; Eigen::Dynamic for programmes of any width.
+template<int MaxBasis>
+ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
 {
+    using Square = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, MaxBasis, MaxBasis>;
+    using Column = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, MaxBasis, 1>;
+    using Row = Eigen::Matrix<double, 1, Eigen::Dynamic, Eigen::RowMajor, 1, MaxBasis>;
     const Eigen::Index n = A.rows();
     const Eigen::Index k = A.cols();
     const Eigen::Index m = k + 1;
@@ -25,7 +35,7 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
     const double scaleB = std::max(1e-300, b.cwiseAbs().maxCoeff());
     const double tolerance = 1e-12;
 
-    auto column = [&](Eigen::Index j, Eigen::VectorXd &col) {
+    auto column = [&](Eigen::Index j, Column &col) {
         if (j >= 2 * n) {
             col.setZero();
             col(j - 2 * n) = 1;
@@ -45,26 +55,34 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
         return sign * b(j / 2) / scaleB;
     };
 
-    std::vector<Eigen::Index> basis(static_cast<std::size_t>(m));
+    std::array<Eigen::Index, MaxBasis == Eigen::Dynamic ? 1 : MaxBasis> fixedBasis {};
+    std::vector<Eigen::Index> wideBasis;
+    if constexpr (MaxBasis == Eigen::Dynamic)
+        wideBasis.resize(static_cast<std::size_t>(m));
+    Eigen::Index *const basisData
+        = MaxBasis == Eigen::Dynamic ? wideBasis.data() : fixedBasis.data();
+    std::span<Eigen::Index> basis(basisData, static_cast<std::size_t>(m));
     for (Eigen::Index r = 0; r < m; ++r)
         basis[static_cast<std::size_t>(r)] = 2 * n + r;
-    Eigen::MatrixXd Binv = Eigen::MatrixXd::Identity(m, m);
-    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(m);
-    rhs(k) = 1;
-    Eigen::VectorXd xB = rhs;
-    Eigen::VectorXd col(m), u(m), cB(m), pi(m), priced(n);
-    Eigen::RowVectorXd pivotRow(m);
+    Square Binv = Square::Identity(m, m);
+    // The right-hand side is the unit vector e_k (the weights sum to one), so the basic solution
+    // is the inverse's column k.
+    Column xB = Column::Zero(m);
+    xB(k) = 1;
+    Column col(m), u(m), cB(m), pi(m);
+    Eigen::VectorXd priced(n);
+    Row pivotRow(m);
     int pivots = 0;
     const int pivotLimit = static_cast<int>(std::min<Eigen::Index>(50 * (n + m), 200000));
 
     auto refactor = [&]() {
-        Eigen::MatrixXd B(m, m);
+        Square B(m, m);
         for (Eigen::Index r = 0; r < m; ++r) {
             column(basis[static_cast<std::size_t>(r)], col);
             B.col(r) = col;
         }
         Binv = B.partialPivLu().inverse();
-        xB = Binv * rhs;
+        xB = Binv.col(k);
     };
 
     for (int phase = 1; phase <= 2; ++phase) {
@@ -135,7 +153,7 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
                     Binv.row(r) -= u(r) * pivotRow;
             }
             Binv.row(leaving) = pivotRow;
-            xB.noalias() = Binv * rhs;
+            xB = Binv.col(k);
             if (++pivots % 32 == 0)
                 refactor();
             if (pivots > pivotLimit)
@@ -152,6 +170,16 @@ ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd
     s.deviation = (A * s.x - b).cwiseAbs().maxCoeff();
     s.pivots = pivots;
     return s;
+}
+
+} // namespace
+
+ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
+{
+    // The form programmes have at most five unknowns and the zone: keep their basis small.
+    if (A.cols() + 1 <= 8)
+        return Solve<8>(A, b);
+    return Solve<Eigen::Dynamic>(A, b);
 }
 
 } // namespace korvel::metrology

@@ -2,12 +2,14 @@
 // virtual part's own description (its surfaces as they actually are), never from the
 // controller.
 #include "controller/Controller.h"
+#include "automation/TextUtil.h"
 #include "machine/VirtualMachine.h"
 #include "services/StringRes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 using namespace korvel;
@@ -323,6 +325,70 @@ TEST(SplitCommandTest, TextArgumentsKeepTheirCommas)
     EXPECT_EQ(Unquote(args[1]), "Machine, Alignment");
     SplitCommand("TU", code, args);
     EXPECT_TRUE(args.empty());
+}
+
+TEST(ParseNumberTest, AgreesWithStrtodToTheLastBit)
+{
+    // strtod is the reference: a number is accepted when it consumes the whole text and is
+    // finite, and the value is the correctly rounded double.
+    std::vector<std::string> texts = {"",
+                                      "+",
+                                      "-",
+                                      ".",
+                                      "1.",
+                                      ".5",
+                                      "-0",
+                                      "+7",
+                                      "1e3",
+                                      "nan",
+                                      "inf",
+                                      "1e400",
+                                      " 2 ",
+                                      "1.2.3",
+                                      "0x10",
+                                      "--1",
+                                      "-.25",
+                                      "0.1",
+                                      "0.3",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "9007199254740993",
+                                      "0.000000000000000001",
+                                      "250.0000000000001",
+                                      "-400.12345678901234567"};
+    uint32_t seed = 2024;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        std::string t = next() % 4 == 0 ? "-" : "";
+        const int whole = static_cast<int>(next() % 8), fraction = static_cast<int>(next() % 18);
+        for (int d = 0; d < whole; ++d)
+            t += static_cast<char>('0' + next() % 10);
+        if (next() % 5 != 0)
+            t += '.';
+        for (int d = 0; d < fraction; ++d)
+            t += static_cast<char>('0' + next() % 10);
+        texts.push_back(t);
+    }
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        std::string trimmed(TrimSpaces(text));
+        if (!trimmed.empty() && trimmed.front() == '+')
+            trimmed.erase(0, 1);
+        char *end = nullptr;
+        const double reference = trimmed.empty() ? 0 : std::strtod(trimmed.c_str(), &end);
+        const bool hex = trimmed.find_first_of("xX") != std::string::npos; // strtod only
+        const bool expected = !trimmed.empty() && !hex && end == trimmed.c_str() + trimmed.size()
+            && std::isfinite(reference) && !trimmed.starts_with('+');
+        double value = 0;
+        ASSERT_EQ(ParseNumber(text, value), expected);
+        if (expected) {
+            EXPECT_EQ(value, reference);
+            EXPECT_EQ(std::signbit(value), std::signbit(reference));
+        }
+    }
 }
 
 TEST(ControllerTest, MalformedCommandsNeverThrowAndLeaveStateSound)
