@@ -209,7 +209,12 @@ struct CylinderModel
 
 FormResult Straightness(std::span<const Vector3> points, const Plane &workingPlane, Line *zoneLine)
 {
-    const auto gauss = FitLineInPlane(points, workingPlane);
+    return Straightness(points, workingPlane, FitLineInPlane(points, workingPlane), zoneLine);
+}
+
+FormResult Straightness(std::span<const Vector3> points, const Plane &workingPlane,
+                        const FitResult<Line> &gauss, Line *zoneLine)
+{
     const PlaneCoordinates c = InPlane(points, workingPlane);
     const Vector3 d3 = gauss.feature.direction;
     const Vector3 p3 = gauss.feature.point - c.origin;
@@ -230,7 +235,11 @@ FormResult Straightness(std::span<const Vector3> points, const Plane &workingPla
 
 FormResult Flatness(std::span<const Vector3> points, Plane *zonePlane)
 {
-    const auto gauss = FitPlane(points);
+    return Flatness(points, FitPlane(points), zonePlane);
+}
+
+FormResult Flatness(std::span<const Vector3> points, const FitResult<Plane> &gauss, Plane *zonePlane)
+{
     PlaneState state {gauss.feature.point, gauss.feature.normal};
     const PlaneModel model {points};
     FormResult result = MinimumZone(model, state, gauss.statistics.Range());
@@ -244,7 +253,12 @@ FormResult Flatness(std::span<const Vector3> points, Plane *zonePlane)
 
 FormResult RoundnessInPlane(std::span<const Vector3> points, const Plane &plane, Circle *zoneCircle)
 {
-    const auto gauss = FitCircleInPlane(points, plane);
+    return RoundnessInPlane(points, plane, FitCircleInPlane(points, plane), zoneCircle);
+}
+
+FormResult RoundnessInPlane(std::span<const Vector3> points, const Plane &plane,
+                            const FitResult<Circle> &gauss, Circle *zoneCircle)
+{
     const PlaneCoordinates c = InPlane(points, plane);
     const Vector3 g = gauss.feature.centre - c.origin;
     Vector2 centre(g.dot(c.u), g.dot(c.v));
@@ -267,7 +281,12 @@ FormResult Roundness(std::span<const Vector3> points, Circle *zoneCircle)
 
 FormResult Sphericity(std::span<const Vector3> points, Sphere *zoneSphere)
 {
-    const auto gauss = FitSphere(points);
+    return Sphericity(points, FitSphere(points), zoneSphere);
+}
+
+FormResult Sphericity(std::span<const Vector3> points, const FitResult<Sphere> &gauss,
+                      Sphere *zoneSphere)
+{
     const Vector3 origin = Centroid(points);
     std::vector<Vector3> local;
     local.reserve(points.size());
@@ -286,7 +305,12 @@ FormResult Sphericity(std::span<const Vector3> points, Sphere *zoneSphere)
 
 FormResult Cylindricity(std::span<const Vector3> points, Cylinder *zoneCylinder)
 {
-    const auto gauss = FitCylinder(points);
+    return Cylindricity(points, FitCylinder(points), zoneCylinder);
+}
+
+FormResult Cylindricity(std::span<const Vector3> points, const FitResult<Cylinder> &gauss,
+                        Cylinder *zoneCylinder)
+{
     const Vector3 origin = Centroid(points);
     std::vector<Vector3> local;
     local.reserve(points.size());

@@ -81,6 +81,8 @@ Measured Measure(FitKind kind, std::span<const Touch> touches, const MeasureOpti
     }
     case FitKind::Line: {
         auto fit = plane ? FitLineInPlane(points, *plane) : FitLine(points);
+        if (options.minimumZone && plane)
+            m.form = Straightness(points, *plane, fit);
         Line line = fit.feature;
         if (compensate) {
             if (plane) {
@@ -98,45 +100,43 @@ Measured Measure(FitKind kind, std::span<const Touch> touches, const MeasureOpti
                 line.point += approach.normalized() * r;
             }
         }
-        if (options.minimumZone && plane)
-            m.form = Straightness(points, *plane);
         m.feature = line;
         m.statistics = std::move(fit.statistics);
         break;
     }
     case FitKind::Plane: {
         auto fit = FitPlane(points);
+        if (options.minimumZone)
+            m.form = Flatness(points, fit);
         if (compensate)
             fit.feature = Compensate(fit.feature, touches, r, options.side);
-        if (options.minimumZone)
-            m.form = Flatness(points);
         Take(m, std::move(fit));
         break;
     }
     case FitKind::Circle: {
         auto fit = plane ? FitCircleInPlane(points, *plane) : FitCircle(points);
+        if (options.minimumZone)
+            m.form = plane ? RoundnessInPlane(points, *plane, fit) : Roundness(points);
         if (compensate)
             fit.feature = Compensate(fit.feature, touches, r, options.side);
-        if (options.minimumZone)
-            m.form = plane ? RoundnessInPlane(points, *plane) : Roundness(points);
         Take(m, std::move(fit));
         break;
     }
     case FitKind::Sphere: {
         auto fit = FitSphere(points);
+        if (options.minimumZone)
+            m.form = Sphericity(points, fit);
         if (compensate)
             fit.feature = Compensate(fit.feature, touches, r, options.side);
-        if (options.minimumZone)
-            m.form = Sphericity(points);
         Take(m, std::move(fit));
         break;
     }
     case FitKind::Cylinder: {
         auto fit = FitCylinder(points, options.axisHint);
+        if (options.minimumZone)
+            m.form = Cylindricity(points, fit);
         if (compensate)
             fit.feature = Compensate(fit.feature, touches, r, options.side);
-        if (options.minimumZone)
-            m.form = Cylindricity(points);
         Take(m, std::move(fit));
         break;
     }
