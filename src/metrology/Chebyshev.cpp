@@ -73,6 +73,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
     Eigen::VectorXd priced(n);
     Row pivotRow(m);
     int pivots = 0;
+    bool shaky = false; // a small pivot since the last refactoring
     const int pivotLimit = static_cast<int>(std::min<Eigen::Index>(50 * (n + m), 200000));
 
     auto refactor = [&]() {
@@ -83,6 +84,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
         }
         Binv = B.partialPivLu().inverse();
         xB = Binv.col(k);
+        shaky = false;
     };
 
     for (int phase = 1; phase <= 2; ++phase) {
@@ -145,8 +147,10 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
                 Raise(MetrologyError::NoConvergence, "the minimax programme is unbounded");
             degenerate = ratio <= 1e-14 ? degenerate + 1 : 0;
             basis[static_cast<std::size_t>(leaving)] = entering;
-            // Product-form update of the inverse, refactored now and then against drift.
+            // Product-form update of the inverse, refactored now and then against drift, and
+            // at the end of a phase after a small pivot.
             const double p = u(leaving);
+            shaky = shaky || std::abs(p) < 1e-6;
             pivotRow = Binv.row(leaving) / p;
             for (Eigen::Index r = 0; r < m; ++r) {
                 if (r != leaving)
@@ -159,7 +163,8 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
             if (pivots > pivotLimit)
                 Raise(MetrologyError::NoConvergence, "the minimax programme did not finish");
         }
-        refactor();
+        if (shaky)
+            refactor();
     }
 
     for (Eigen::Index r = 0; r < m; ++r)
