@@ -4,6 +4,7 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -21,7 +22,8 @@ namespace {
 // MaxBasis bounds the basis (cols(A) + 1) so that its inverse and the small vectors live on the
 // stack; Eigen::Dynamic for programmes of any width.
 template<int MaxBasis>
-ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
+ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
+                        std::span<const Eigen::Index> start)
 {
     using Square = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, MaxBasis, MaxBasis>;
     using Column = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, MaxBasis, 1>;
@@ -87,7 +89,29 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
         shaky = false;
     };
 
-    for (int phase = 1; phase <= 2; ++phase) {
+    // A starting basis of point columns that is still feasible skips phase one.
+    int firstPhase = 1;
+    if (static_cast<Eigen::Index>(start.size()) == m
+        && std::all_of(start.begin(), start.end(),
+                       [&](Eigen::Index j) { return j >= 0 && j < 2 * n; })) {
+        Square B(m, m);
+        for (Eigen::Index r = 0; r < m; ++r) {
+            column(start[static_cast<std::size_t>(r)], col);
+            B.col(r) = col;
+        }
+        const Eigen::PartialPivLU<Square> lu(B);
+        if (lu.rcond() > 1e-10) {
+            Square inverse = lu.inverse();
+            if (inverse.col(k).minCoeff() >= -1e-12) {
+                std::copy(start.begin(), start.end(), basis.begin());
+                Binv = inverse;
+                xB = Binv.col(k);
+                firstPhase = 2;
+            }
+        }
+    }
+
+    for (int phase = firstPhase; phase <= 2; ++phase) {
         const bool phaseOne = phase == 1;
         int degenerate = 0;
         while (true) {
@@ -174,17 +198,19 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
     s.x = pi.head(k) * (scaleB / scaleA);
     s.deviation = (A * s.x - b).cwiseAbs().maxCoeff();
     s.pivots = pivots;
+    s.basis.assign(basis.begin(), basis.end());
     return s;
 }
 
 } // namespace
 
-ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd &b)
+ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
+                                 std::span<const Eigen::Index> start)
 {
     // The form programmes have at most five unknowns and the zone: keep their basis small.
     if (A.cols() + 1 <= 8)
-        return Solve<8>(A, b);
-    return Solve<Eigen::Dynamic>(A, b);
+        return Solve<8>(A, b, start);
+    return Solve<Eigen::Dynamic>(A, b, start);
 }
 
 } // namespace korvel::metrology

@@ -8,6 +8,9 @@
 
 #include <Eigen/Core>
 
+#include <span>
+#include <vector>
+
 namespace korvel::metrology {
 
 struct ChebyshevSolution
@@ -15,9 +18,13 @@ struct ChebyshevSolution
     Eigen::VectorXd x;
     double deviation = 0; // max_i |a_i . x - b_i|
     int pivots = 0;
+    std::vector<Eigen::Index> basis; // the optimal basis, to start a similar programme from
 };
 
 // 5405 when the simplex does not finish within its pivot limit; 5406 when A has no rows.
-ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd &b);
+// start: the basis of an earlier programme with the same rows and columns (a sequence of
+// linearisations); used when it is still feasible, which skips the first phase.
+ChebyshevSolution SolveChebyshev(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
+                                 std::span<const Eigen::Index> start = {});
 
 } // namespace korvel::metrology

@@ -32,12 +32,14 @@ FormResult MinimumZone(const Model &model, State &state, double gaussianRange)
     VectorX r = model.Residuals(state);
     double zone = Range(r);
     int iterations = 0;
+    std::vector<Eigen::Index> basis; // each programme starts from the last one's basis
     for (; iterations < 60 && zone > 0; ++iterations) {
         const MatrixX J = model.Jacobian(state);
         MatrixX A(J.rows(), J.cols() + 1);
         A.leftCols(J.cols()) = J;
         A.col(J.cols()).setConstant(-1);
-        const ChebyshevSolution s = SolveChebyshev(A, -r);
+        ChebyshevSolution s = SolveChebyshev(A, -r, basis);
+        basis = std::move(s.basis);
         if (!(zone - 2 * s.deviation > 1e-13 * std::max(1.0, zone)))
             break;
         VectorX delta = s.x.head(J.cols());
@@ -238,7 +240,8 @@ FormResult Flatness(std::span<const Vector3> points, Plane *zonePlane)
     return Flatness(points, FitPlane(points), zonePlane);
 }
 
-FormResult Flatness(std::span<const Vector3> points, const FitResult<Plane> &gauss, Plane *zonePlane)
+FormResult Flatness(std::span<const Vector3> points, const FitResult<Plane> &gauss,
+                    Plane *zonePlane)
 {
     PlaneState state {gauss.feature.point, gauss.feature.normal};
     const PlaneModel model {points};

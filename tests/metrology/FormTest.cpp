@@ -39,6 +39,38 @@ TEST(ChebyshevTest, SolvesSmallProblemsWithKnownAnswers)
     EXPECT_NEAR(s.deviation, 0.5, 1e-12);
 }
 
+TEST(ChebyshevTest, StartsFromAnEarlierBasisWhenItStillFits)
+{
+    // A cubic through 40 noisy samples, then the same rows moved a little, as the linearised
+    // form programmes move from one iteration to the next: started from the first optimum, the
+    // second finds the same deviation as from scratch in fewer pivots. A start that does not
+    // fit the programme (wrong size, columns out of range, an artificial) is ignored.
+    ReferenceGenerator g(5);
+    Eigen::MatrixXd A(40, 4);
+    Eigen::VectorXd b(40);
+    for (int i = 0; i < 40; ++i) {
+        const double x = -1 + 2.0 * i / 39;
+        A.row(i) << 1, x, x * x, x * x * x;
+        b(i) = std::sin(3 * x) + 0.01 * g.Uniform(-1, 1);
+    }
+    const ChebyshevSolution first = SolveChebyshev(A, b);
+    ASSERT_EQ(first.basis.size(), 5u);
+    Eigen::MatrixXd moved = A;
+    moved.col(1) *= 1.001;
+    const ChebyshevSolution cold = SolveChebyshev(moved, b);
+    const ChebyshevSolution warm = SolveChebyshev(moved, b, first.basis);
+    EXPECT_NEAR(warm.deviation, cold.deviation, 1e-12);
+    EXPECT_LT(warm.pivots, cold.pivots);
+    EXPECT_LT((warm.x - cold.x).norm(), 1e-9);
+    const std::vector<std::vector<Eigen::Index>> unfit
+        = {{0, 1, 2}, {0, 2, 4, 6, 500}, {0, 2, 4, 6, 80 /* artificial */}, {-1, 2, 4, 6, 8}};
+    for (const auto &start : unfit) {
+        const ChebyshevSolution s = SolveChebyshev(moved, b, start);
+        EXPECT_NEAR(s.deviation, cold.deviation, 1e-12);
+        EXPECT_EQ(s.pivots, cold.pivots);
+    }
+}
+
 struct Placement
 {
     Matrix3 R;
