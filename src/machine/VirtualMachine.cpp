@@ -175,20 +175,26 @@ bool VirtualMachine::FirstContact(Vec3 start, Vec3 direction, double length, dou
             > surface.boundRadius + radius + 1e-3)
             continue;
         double t = 0;
+        double reach = length; // past this the surface can no longer be met
         if (surface.kind == VirtualSurface::Kind::Plane) {
             // A plane is met no sooner than where the probe comes within its radius and form
-            // of the unbounded plane: the march starts there (or the plane is never met).
+            // of the unbounded plane: the march starts there (or the plane is never met). Nor
+            // later than where it has passed that band: from there on it is inside the
+            // material's side, so a path through an opening is not marched to its end.
             const double height = Dot(start - surface.point, surface.axis);
             const double closing = -Dot(direction, surface.axis);
-            const double clear = height - radius - std::fabs(surface.form);
+            const double form = std::fabs(surface.form);
+            const double clear = height - radius - form;
             // never out of reach on the free side: it cannot be touched from there
-            if (std::max(height, height - closing * best) <= radius - std::fabs(surface.form))
+            if (std::max(height, height - closing * best) <= radius - form)
                 continue;
             if (clear > 0) {
                 if (closing <= 0 || clear / closing > best)
                     continue;
                 t = clear / closing;
             }
+            if (closing > 0)
+                reach = (height - radius + form) / closing + 1e-6;
         }
         double previous = 0;
         bool valid = surface.Distance(start + direction * t, previous);
@@ -202,7 +208,7 @@ bool VirtualMachine::FirstContact(Vec3 start, Vec3 direction, double length, dou
         }
         // March along the path: the step is the gap to the surface (it cannot be crossed in
         // less), or a short step where the surface does not reach.
-        for (int i = 0; i < 4000 && t <= best; ++i) {
+        for (int i = 0; i < 4000 && t <= best && t <= reach; ++i) {
             double gap = 0;
             const bool here = surface.Distance(start + direction * t, gap);
             if (here && gap - radius <= 1e-9) {
