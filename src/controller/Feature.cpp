@@ -2,6 +2,7 @@
 
 #include "automation/GeometryRecord.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -228,6 +229,41 @@ std::string FormatFixed(double value, int decimals)
         decimals = 0;
     if (decimals > 12)
         decimals = 12;
+    // Most values: the scaled value's whole part and the exact remainder (one fused
+    // multiply-add) decide the rounding; a remainder too near one half to be sure of is left
+    // to to_chars, so the text is always the correctly rounded one.
+    static constexpr double kPowers[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    const double magnitude = std::fabs(value);
+    const double power = kPowers[decimals];
+    if (magnitude * power < 1e15) {
+        double whole = std::floor(magnitude * power);
+        double rest = std::fma(magnitude, power, -whole);
+        if (rest < 0) {
+            whole -= 1;
+            rest += 1;
+        } else if (rest >= 1) {
+            whole += 1;
+            rest -= 1;
+        }
+        if (std::fabs(rest - 0.5) > 1e-9) {
+            auto digits = static_cast<uint64_t>(whole) + (rest > 0.5 ? 1 : 0);
+            char buffer[24];
+            char *end = buffer + sizeof buffer;
+            char *begin = end;
+            for (int place = 0; place <= decimals || digits != 0; ++place) {
+                if (place == decimals && decimals > 0)
+                    *--begin = '.';
+                *--begin = static_cast<char>('0' + digits % 10);
+                digits /= 10;
+            }
+            // no "-0.0000"
+            const bool zero = std::all_of(begin, end, [](char c) { return c == '0' || c == '.'; });
+            if (std::signbit(value) && !zero)
+                *--begin = '-';
+            return std::string(begin, end);
+        }
+    }
     // to_chars writes "." whatever the locale, and is exact like printf's "%.*f"
     char buffer[64];
     const auto [end, error]
