@@ -43,18 +43,18 @@ const std::set<std::string> &QuietCodes()
 
 } // namespace
 
-void SplitCommand(const std::string &command, std::string &code, std::vector<std::string> &args)
+void SplitCommand(const std::string &command, std::string &code,
+                  std::vector<std::string_view> &args)
 {
-    // The strings already in code and args are reused: a batch splits many short commands.
+    // The arguments are views of the command; code and args keep their storage from one command
+    // to the next.
     std::string_view text = TrimSpaces(command);
     const size_t blank = text.find(' ');
     code.assign(text.substr(0, blank));
     MakeUpperAscii(code);
-    size_t count = 0;
+    args.clear();
     auto add = [&](std::string_view arg) {
-        if (count == args.size())
-            args.emplace_back();
-        args[count++].assign(TrimSpaces(arg));
+        args.push_back(TrimSpaces(arg));
     };
     if (blank != std::string_view::npos) {
         const std::string_view rest = text.substr(blank + 1);
@@ -69,19 +69,18 @@ void SplitCommand(const std::string &command, std::string &code, std::vector<std
             }
         }
         add(rest.substr(start));
-        if (count == 1 && args[0].empty())
-            count = 0;
+        if (args.size() == 1 && args[0].empty())
+            args.clear();
     }
-    args.resize(count);
 }
 
-std::string Unquote(const std::string &arg)
+std::string Unquote(std::string_view arg)
 {
     if (arg.size() >= 2 && arg.front() == '@' && arg.back() == '@')
-        return arg.substr(1, arg.size() - 2);
+        return std::string(arg.substr(1, arg.size() - 2));
     if (!arg.empty() && arg.front() == '@')
-        return arg.substr(1);
-    return arg;
+        return std::string(arg.substr(1));
+    return std::string(arg);
 }
 
 namespace {
@@ -126,7 +125,7 @@ bool ParsePlainDecimal(std::string_view t, double &value)
 
 } // namespace
 
-bool ParseNumber(const std::string &text, double &value)
+bool ParseNumber(std::string_view text, double &value)
 {
     std::string_view t = TrimSpaces(text);
     if (t.empty())
@@ -156,7 +155,7 @@ void Controller::Execute(const std::string &command)
 {
     m_transcript.push_back(command);
     std::string &code = m_splitCode;
-    std::vector<std::string> &args = m_splitArgs;
+    std::vector<std::string_view> &args = m_splitArgs;
     SplitCommand(command, code, args);
     if (code.empty())
         return;
@@ -259,7 +258,7 @@ int Controller::ReportDecimals() const
     return m_decimalsLinear > 0 ? m_decimalsLinear : 4;
 }
 
-const Feature *Controller::FindFeature(const std::string &name) const
+const Feature *Controller::FindFeature(std::string_view name) const
 {
     auto found = m_features.find(UpperAscii(std::string(TrimSpaces(Unquote(name)))));
     return found == m_features.end() ? nullptr : &found->second;
@@ -431,7 +430,8 @@ void Controller::TouchAt(Vec3 machine, Vec3 approach)
         m_kept.push_back(m_touches.back());
 }
 
-bool Controller::ParsePoint(const std::vector<std::string> &args, size_t first, Vec3 &point) const
+bool Controller::ParsePoint(const std::vector<std::string_view> &args, size_t first,
+                            Vec3 &point) const
 {
     if (args.size() < first + 3)
         return false;
@@ -443,7 +443,7 @@ bool Controller::ParsePoint(const std::vector<std::string> &args, size_t first, 
     return true;
 }
 
-bool Controller::SetTolerance(const std::vector<std::string> &args, Vec3 &tolerance)
+bool Controller::SetTolerance(const std::vector<std::string_view> &args, Vec3 &tolerance)
 {
     Vec3 value;
     if (!ParsePoint(args, 0, value))
@@ -469,11 +469,11 @@ void Controller::AnnounceFrame()
 struct Controller::Call
 {
     const std::string &code;
-    const std::vector<std::string> &args;
+    const std::vector<std::string_view> &args;
     const std::string &command;
 };
 
-void Controller::Dispatch(const std::string &code, const std::vector<std::string> &args,
+void Controller::Dispatch(const std::string &code, const std::vector<std::string_view> &args,
                           const std::string &command)
 {
     const Call call {code, args, command};
@@ -808,7 +808,7 @@ const std::unordered_map<std::string, Controller::Handler> &Controller::Handlers
     return table;
 }
 
-void Controller::SetOriginAxis(int axis, const std::string &arg)
+void Controller::SetOriginAxis(int axis, std::string_view arg)
 {
     double value = 0;
     if (ParseNumber(arg, value)) {
@@ -824,16 +824,16 @@ void Controller::SetOriginAxis(int axis, const std::string &arg)
     m_system.SetOriginAxis(axis, feature->position, 0);
 }
 
-void Controller::Level(const std::string &name)
+void Controller::Level(std::string_view name)
 {
     const Feature *plane = FindFeature(name);
     if (!plane)
         return PostError(kErrorNoFeature, GetResStringFormat(46005, Unquote(name)));
     if (!m_system.Level(plane->direction))
-        PostError(kErrorInvalidArguments, GetResStringFormat(46006, name));
+        PostError(kErrorInvalidArguments, GetResStringFormat(46006, std::string(name)));
 }
 
-void Controller::Rotate(const std::string &arg)
+void Controller::Rotate(std::string_view arg)
 {
     double angle = 0;
     if (ParseNumber(arg, angle)) {
@@ -844,21 +844,23 @@ void Controller::Rotate(const std::string &arg)
     if (!line)
         return PostError(kErrorNoFeature, GetResStringFormat(46005, Unquote(arg)));
     if (!m_system.RotateXTo(line->direction))
-        PostError(kErrorInvalidArguments, GetResStringFormat(46006, arg));
+        PostError(kErrorInvalidArguments, GetResStringFormat(46006, std::string(arg)));
 }
 
-void Controller::MeasureFeature(const std::vector<std::string> &args, bool actualsOnly)
+void Controller::MeasureFeature(const std::vector<std::string_view> &args, bool actualsOnly)
 {
     double type = 0;
     if (args.size() < 2 || Unquote(args[0]).empty() || !ParseNumber(args[1], type)
         || !IsKnownFeatureType(static_cast<int16_t>(type)))
-        return PostError(kErrorInvalidArguments,
-                         GetResStringFormat(46006, args.empty() ? "" : args[0]));
+        return PostError(
+            kErrorInvalidArguments,
+            GetResStringFormat(46006, args.empty() ? std::string() : std::string(args[0])));
     std::vector<double> values;
     for (size_t i = 2; i < args.size(); ++i) {
         double v = 0;
         if (!ParseNumber(args[i], v))
-            return PostError(kErrorInvalidArguments, GetResStringFormat(46006, args[i]));
+            return PostError(kErrorInvalidArguments,
+                             GetResStringFormat(46006, std::string(args[i])));
         values.push_back(v);
     }
     const std::string name = UpperAscii(Unquote(args[0]));
@@ -950,13 +952,14 @@ metrology::Plane PlaneOf(const Feature &f)
 
 } // namespace
 
-void Controller::ConstructFeature(const std::vector<std::string> &args)
+void Controller::ConstructFeature(const std::vector<std::string_view> &args)
 {
     double type = 0;
     if (args.size() < 3 || !ParseNumber(args[1], type)
         || !IsKnownFeatureType(static_cast<int16_t>(type)))
-        return PostError(kErrorInvalidArguments,
-                         GetResStringFormat(46006, args.empty() ? "" : args[0]));
+        return PostError(
+            kErrorInvalidArguments,
+            GetResStringFormat(46006, args.empty() ? std::string() : std::string(args[0])));
     std::vector<const Feature *> sources;
     for (size_t i = 2; i < args.size(); ++i) {
         const Feature *source = FindFeature(args[i]);
@@ -1016,11 +1019,12 @@ void Controller::ConstructFeature(const std::vector<std::string> &args)
     StoreFeature(built, built, true);
 }
 
-void Controller::ReportRelation(const std::vector<std::string> &args)
+void Controller::ReportRelation(const std::vector<std::string_view> &args)
 {
     if (args.size() < 3)
-        return PostError(kErrorInvalidArguments,
-                         GetResStringFormat(46006, args.empty() ? "" : args[0]));
+        return PostError(
+            kErrorInvalidArguments,
+            GetResStringFormat(46006, args.empty() ? std::string() : std::string(args[0])));
     const Feature *a = FindFeature(args[1]);
     const Feature *b = FindFeature(args[2]);
     if (!a || !b)

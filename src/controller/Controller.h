@@ -196,7 +196,7 @@ public:
     int ReportDecimals() const;
 
     // Measured features, in machine millimetres; nullptr when there is none of that name.
-    const Feature *FindFeature(const std::string &name) const;
+    const Feature *FindFeature(std::string_view name) const;
     std::vector<std::string> FeatureNames() const;
     // The number for the next feature name: one more than the highest number that ends a
     // feature name so far (CIRCLE1, PLANE2, ...), 1 when there is none.
@@ -216,7 +216,7 @@ private:
     using Handler = void (*)(Controller &, const Call &);
     // The handler of each command code the controller models.
     static const std::unordered_map<std::string, Handler> &Handlers();
-    void Dispatch(const std::string &code, const std::vector<std::string> &args,
+    void Dispatch(const std::string &code, const std::vector<std::string_view> &args,
                   const std::string &command);
     // "~7@text@" to the report, "~1@text@" to the screen.
     void ScreenOrReportText(const Call &call);
@@ -226,16 +226,16 @@ private:
     void PostReport(const std::string &line);
     void MoveTo(Vec3 machine);
     void TouchAt(Vec3 machine, Vec3 approach);
-    bool ParsePoint(const std::vector<std::string> &args, size_t first, Vec3 &point) const;
-    bool SetTolerance(const std::vector<std::string> &args, Vec3 &tolerance);
+    bool ParsePoint(const std::vector<std::string_view> &args, size_t first, Vec3 &point) const;
+    bool SetTolerance(const std::vector<std::string_view> &args, Vec3 &tolerance);
     void AnswerVector(Vec3 v);
-    void SetOriginAxis(int axis, const std::string &arg);
-    void MeasureFeature(const std::vector<std::string> &args, bool actualsOnly);
+    void SetOriginAxis(int axis, std::string_view arg);
+    void MeasureFeature(const std::vector<std::string_view> &args, bool actualsOnly);
     void CalibrateTip(double sphereDiameter);
-    void ConstructFeature(const std::vector<std::string> &args);
-    void ReportRelation(const std::vector<std::string> &args);
-    void Level(const std::string &plane);
-    void Rotate(const std::string &arg);
+    void ConstructFeature(const std::vector<std::string_view> &args);
+    void ReportRelation(const std::vector<std::string_view> &args);
+    void Level(std::string_view plane);
+    void Rotate(std::string_view arg);
     void StoreFeature(const Feature &nominalMachine, const Feature &measuredMachine,
                       bool actualsOnly);
     // The touches of the feature being measured, given to the feature named; cleared.
@@ -245,9 +245,10 @@ private:
     machine::Machine &m_machine;
     std::vector<std::string> m_transcript;
     std::vector<ControllerNotice> m_notices;
-    // The command being executed, split (kept to reuse their storage).
+    // The command being executed, split (kept to reuse their storage; the arguments are views
+    // of the command).
     std::string m_splitCode;
-    std::vector<std::string> m_splitArgs;
+    std::vector<std::string_view> m_splitArgs;
     double m_s7 = 0, m_s8 = 0, m_s10 = 0;
     int16_t m_decimalsLinear = 0, m_decimalsRotary = 0;
     bool m_onLine = true;
@@ -276,10 +277,11 @@ double RelationValue(const Feature &a, const Feature &b, const std::string &char
 
 // Splits a command into its code (upper case) and its arguments: the text after the first
 // blank, split at "," outside "@...@" texts, each argument trimmed; "@" pairs are kept.
-void SplitCommand(const std::string &command, std::string &code, std::vector<std::string> &args);
+void SplitCommand(const std::string &command, std::string &code,
+                  std::vector<std::string_view> &args);
 // The argument without its enclosing "@" characters.
-std::string Unquote(const std::string &arg);
+std::string Unquote(std::string_view arg);
 // The number an argument holds; false when it is none.
-bool ParseNumber(const std::string &text, double &value);
+bool ParseNumber(std::string_view text, double &value);
 
 } // namespace korvel::controller

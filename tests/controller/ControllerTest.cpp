@@ -317,8 +317,9 @@ TEST(ControllerTest, PromptsAndWaitsBecomeNotices)
 TEST(SplitCommandTest, TextArgumentsKeepTheirCommas)
 {
     std::string code;
-    std::vector<std::string> args;
-    SplitCommand("sr 16,@Machine, Alignment@", code, args);
+    std::vector<std::string_view> args;
+    const std::string command = "sr 16,@Machine, Alignment@";
+    SplitCommand(command, code, args);
     EXPECT_EQ(code, "SR");
     ASSERT_EQ(args.size(), 2u);
     EXPECT_EQ(args[1], "@Machine, Alignment@");
