@@ -13,6 +13,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 
@@ -175,8 +176,10 @@ void Controller::ExecuteBatch(const std::vector<std::string> &commands)
 
 std::vector<ControllerNotice> Controller::TakeNotices()
 {
-    std::vector<ControllerNotice> notices;
-    notices.swap(m_notices);
+    // Moved out into a vector of their size: m_notices keeps its capacity for the next batch.
+    std::vector<ControllerNotice> notices(std::make_move_iterator(m_notices.begin()),
+                                          std::make_move_iterator(m_notices.end()));
+    m_notices.clear();
     return notices;
 }
 
