@@ -181,8 +181,15 @@ AxialFit FitAxial(std::span<const Vector3> points, std::optional<Vector3> hint)
             Raise(MetrologyError::BadArgument, "the axis has no direction");
         axesToTry.push_back(hint->normalized());
     }
-    for (int k = 0; k < 3; ++k)
-        axesToTry.push_back(axes.vectors.col(k).normalized());
+    // An axis within half a degree of one already tried gives the same start: it is tried once.
+    const double sameAxis = std::cos(0.5 * std::numbers::pi / 180);
+    for (int k = 0; k < 3; ++k) {
+        const Vector3 axis = axes.vectors.col(k).normalized();
+        if (std::none_of(axesToTry.begin(), axesToTry.end(), [&](const Vector3 &tried) {
+                return std::abs(tried.dot(axis)) > sameAxis;
+            }))
+            axesToTry.push_back(axis);
+    }
 
     const AxialModel<Cone> model {points, m.centroid, std::max(1.0, spread)};
     // Starts in order of their cost (along the true axis the algebraic start is nearly the
