@@ -28,12 +28,21 @@ double RobustLength(double v0, double v1)
 double GetRoot(double r0, double z0, double z1, double g)
 {
     // g(s) = (n0 / (s + r0))^2 + (z1 / (s + 1))^2 - 1 falls and is convex on the bracket
-    // [s0, s1]: Newton's steps from the left end stay left of the root and close in on it
+    // [s0, s1]: Newton's steps from left of the root stay left of it and close in on it
     // quadratically. The bracket's bisection takes over should a step make no headway.
+    // A measured point lies near the ellipse, so the root lies near s = 0, where g(0) = g: for
+    // a point outside, 0 is left of the root already; for one inside, the tangent at 0 meets
+    // zero left of the root (g is convex). Either is a far nearer start than the left end.
     const double n0 = r0 * z0;
     double s0 = z1 - 1;
     double s1 = g < 0 ? 0 : RobustLength(n0, z1) - 1;
     double s = s0;
+    if (g > 0) {
+        s = std::max(s0, 0.0);
+    } else {
+        const double slope = -2 * (z0 * z0 / r0 + z1 * z1); // of g at 0
+        s = std::max(s0, -g / slope);
+    }
     for (int i = 0; i < 40; ++i) {
         const double ratio0 = n0 / (s + r0);
         const double ratio1 = z1 / (s + 1);
