@@ -176,6 +176,7 @@ Variant GeometryEventData(const Feature &f)
 std::vector<Characteristic> Characteristics(const Feature &n, const Feature &m, double scale)
 {
     std::vector<Characteristic> list;
+    list.reserve(6);
     double positionTolerance = 0.1 * scale;
     double sizeTolerance = 0.05 * scale;
     list.push_back({"X", n.position.x, m.position.x, positionTolerance});
@@ -302,24 +303,35 @@ std::string FormatShort(double value)
 std::vector<std::string> ReportLines(const Feature &nominal, const Feature &measured, double scale,
                                      int decimals, bool actualsOnly)
 {
+    const std::vector<Characteristic> characteristics = Characteristics(nominal, measured, scale);
     std::vector<std::string> lines;
+    lines.reserve(characteristics.size() + 1);
     lines.push_back("F|" + measured.name + "|" + std::to_string(measured.type));
-    for (const Characteristic &c : Characteristics(nominal, measured, scale)) {
-        std::string line = "R|" + measured.name + "|" + c.name + "|";
+    for (const Characteristic &c : characteristics) {
+        std::string line;
+        line.reserve(measured.name.size() + c.name.size() + 64);
+        line.append("R|").append(measured.name).append("|").append(c.name).append("|");
         if (actualsOnly) {
-            line += "|" + FormatFixed(c.measured, decimals) + "||";
+            line += '|';
+            line += FormatFixed(c.measured, decimals);
+            line += "||";
         } else {
-            line
-                += FormatFixed(c.nominal, decimals) + "|" + FormatFixed(c.measured, decimals) + "|";
-            if (c.tolerance > 0 && c.upperOnly)
-                line += "|" + FormatFixed(c.tolerance, decimals);
-            else if (c.tolerance > 0)
-                line += FormatFixed(-c.tolerance, decimals) + "|"
-                    + FormatFixed(c.tolerance, decimals);
-            else
-                line += "|";
+            line += FormatFixed(c.nominal, decimals);
+            line += '|';
+            line += FormatFixed(c.measured, decimals);
+            line += '|';
+            if (c.tolerance > 0 && c.upperOnly) {
+                line += '|';
+                line += FormatFixed(c.tolerance, decimals);
+            } else if (c.tolerance > 0) {
+                line += FormatFixed(-c.tolerance, decimals);
+                line += '|';
+                line += FormatFixed(c.tolerance, decimals);
+            } else {
+                line += '|';
+            }
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
     }
     return lines;
 }
