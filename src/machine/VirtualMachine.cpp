@@ -171,8 +171,9 @@ bool VirtualMachine::FirstContact(Vec3 start, Vec3 direction, double length, dou
     for (const VirtualSurface &surface : m_part.Surfaces()) {
         // a surface whose bounding sphere the probe does not come near cannot be met
         const double along = std::clamp(Dot(surface.boundCentre - start, direction), 0.0, length);
-        if (Length(start + direction * along - surface.boundCentre)
-            > surface.boundRadius + radius + 1e-3)
+        const Vec3 off = start + direction * along - surface.boundCentre;
+        const double near = surface.boundRadius + radius + 1e-3;
+        if (Dot(off, off) > near * near)
             continue;
         double t = 0;
         double reach = length; // past this the surface can no longer be met
