@@ -100,7 +100,8 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
             B.col(r) = col;
         }
         const Eigen::PartialPivLU<Square> lu(B);
-        if (lu.rcond() > 1e-10) {
+        const auto pivotsOfLu = lu.matrixLU().diagonal().cwiseAbs();
+        if (pivotsOfLu.minCoeff() > 1e-10 * pivotsOfLu.maxCoeff()) {
             Square inverse = lu.inverse();
             if (inverse.col(k).minCoeff() >= -1e-12) {
                 std::copy(start.begin(), start.end(), basis.begin());
@@ -125,7 +126,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
             double best = tolerance;
             const Eigen::Index columns = phaseOne ? 2 * n + m : 2 * n;
             // a_i . pi once for both columns of row i
-            priced.noalias() = A * pi.head(k);
+            priced.noalias() = A.lazyProduct(pi.head(k));
             for (Eigen::Index j = 0; j < columns; ++j) {
                 double reduced;
                 if (j >= 2 * n) {
@@ -196,7 +197,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
     pi = Binv.transpose() * cB;
     ChebyshevSolution s;
     s.x = pi.head(k) * (scaleB / scaleA);
-    s.deviation = (A * s.x - b).cwiseAbs().maxCoeff();
+    s.deviation = (A.lazyProduct(s.x) - b).cwiseAbs().maxCoeff();
     s.pivots = pivots;
     s.basis.assign(basis.begin(), basis.end());
     return s;
