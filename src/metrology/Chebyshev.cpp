@@ -124,25 +124,24 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
             const bool bland = degenerate > 50;
             Eigen::Index entering = -1;
             double best = tolerance;
-            const Eigen::Index columns = phaseOne ? 2 * n + m : 2 * n;
-            // a_i . pi once for both columns of row i
-            priced.noalias() = A.lazyProduct(pi.head(k));
-            for (Eigen::Index j = 0; j < columns; ++j) {
-                double reduced;
-                if (j >= 2 * n) {
-                    reduced = cost(j, phaseOne) - pi(j - 2 * n);
-                } else {
-                    const Eigen::Index i = j / 2;
-                    const double sign = (j % 2 == 0) ? 1.0 : -1.0;
-                    reduced = cost(j, phaseOne) - (sign * priced(i) / scaleA + pi(k));
-                }
+            auto offer = [&](double reduced, Eigen::Index j) {
                 if (reduced > best) {
                     best = reduced;
                     entering = j;
-                    if (bland)
-                        break;
                 }
+                return bland && entering >= 0; // Bland takes the first
+            };
+            // a_i . pi once for both columns of row i: p_i prices c_i - (a_i . pi + t), q_i
+            // prices -c_i - (-a_i . pi + t).
+            priced.noalias() = A.lazyProduct(pi.head(k));
+            bool taken = false;
+            for (Eigen::Index i = 0; i < n && !taken; ++i) {
+                const double a = priced(i) / scaleA;
+                const double c = phaseOne ? 0.0 : b(i) / scaleB;
+                taken = offer(c - (a + pi(k)), 2 * i) || offer(-c - (-a + pi(k)), 2 * i + 1);
             }
+            for (Eigen::Index r = 0; phaseOne && r < m && !taken; ++r)
+                taken = offer(-1.0 - pi(r), 2 * n + r);
             if (entering < 0)
                 break;
             column(entering, col);
