@@ -59,14 +59,21 @@ void SplitCommand(const std::string &command, std::string &code,
     };
     if (blank != std::string_view::npos) {
         const std::string_view rest = text.substr(blank + 1);
-        bool inText = false;
         size_t start = 0;
-        for (size_t i = 0; i < rest.size(); ++i) {
-            if (rest[i] == '@') {
-                inText = !inText;
-            } else if (rest[i] == ',' && !inText) {
-                add(rest.substr(start, i - start));
-                start = i + 1;
+        if (rest.find('@') == std::string_view::npos) {
+            // no text argument: every comma separates
+            for (size_t comma; (comma = rest.find(',', start)) != std::string_view::npos;
+                 start = comma + 1)
+                add(rest.substr(start, comma - start));
+        } else {
+            bool inText = false;
+            for (size_t i = 0; i < rest.size(); ++i) {
+                if (rest[i] == '@') {
+                    inText = !inText;
+                } else if (rest[i] == ',' && !inText) {
+                    add(rest.substr(start, i - start));
+                    start = i + 1;
+                }
             }
         }
         add(rest.substr(start));
@@ -92,33 +99,28 @@ bool ParsePlainDecimal(std::string_view t, double &value)
 {
     static constexpr double kPowers[]
         = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t i = 0;
-    const bool negative = t.front() == '-';
+    const char *p = t.data();
+    const char *const end = p + t.size();
+    const bool negative = *p == '-';
     if (negative)
-        ++i;
+        ++p;
     uint64_t digits = 0;
-    int count = 0;
-    int fraction = -1; // digits after the point, -1 before it
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            if (count == 15)
-                return false;
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            if (digits != 0)
-                ++count;
-            if (fraction >= 0)
-                ++fraction;
-        } else if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
+    auto readDigits = [&] {
+        const char *const first = p;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p)
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        return static_cast<int>(p - first);
+    };
+    const int whole = readDigits();
+    int fraction = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction = readDigits();
     }
-    const bool anyDigit = t.size() - (negative ? 1 : 0) - (fraction >= 0 ? 1 : 0) > 0;
-    if (!anyDigit || fraction > 15)
+    // 15 digits at most, so that they (and their power of ten) are exact
+    if (p != end || whole + fraction == 0 || whole + fraction > 15)
         return false;
-    value = static_cast<double>(digits) / kPowers[std::max(fraction, 0)];
+    value = static_cast<double>(digits) / kPowers[fraction];
     if (negative)
         value = -value;
     return true;
