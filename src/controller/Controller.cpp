@@ -349,9 +349,11 @@ void Controller::PostMachineError(const machine::MachineError &error)
     PostError(MachineErrorNumber(error.kind), MachineErrorDescription(error));
 }
 
-void Controller::PostReport(const std::string &line)
+void Controller::PostReport(std::string line)
 {
-    Post(MonitorEvent::ReportLine, Variant::ArrayOf({Variant(line)}));
+    VariantArray elements;
+    elements.emplace_back(std::move(line));
+    Post(MonitorEvent::ReportLine, Variant(std::move(elements)));
 }
 
 // Remembers the machine's last error while a call runs.
@@ -1098,9 +1100,9 @@ void Controller::StoreFeature(const Feature &nominalMachine, const Feature &meas
          Variant::ArrayOf(
              {Variant(ToId(FeatureEventKind::Added)), Variant(name), Variant(measured.type)}));
     Post(MonitorEvent::Geometry, GeometryEventData(measured));
-    for (const std::string &line :
+    for (std::string &line :
          ReportLines(nominal, measured, UnitScale(), ReportDecimals(), actualsOnly))
-        PostReport(line);
+        PostReport(std::move(line));
 }
 
 } // namespace korvel::controller

@@ -223,7 +223,7 @@ private:
     void Post(MonitorEvent event, Variant data);
     void PostError(int32_t number, const std::string &description);
     void PostMachineError(const machine::MachineError &error);
-    void PostReport(const std::string &line);
+    void PostReport(std::string line);
     void MoveTo(Vec3 machine);
     void TouchAt(Vec3 machine, Vec3 approach);
     bool ParsePoint(const std::vector<std::string_view> &args, size_t first, Vec3 &point) const;
