@@ -376,9 +376,11 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     sim::RegisterSimComponents(*host);
     InstallProgramEditor();
     SetMainWindowFactory([] {
-        auto window = std::make_unique<FormMain>();
+        FormMainOptions options;
+        options.beep = [] {
+        };
+        auto window = std::make_unique<FormMain>(std::move(options));
         window->SetScreenSize(QSize(1024, 768));
-        window->SetBeeper([] {});
         return window;
     });
     auto callback = std::make_shared<sim::SimTeacherCallback>();

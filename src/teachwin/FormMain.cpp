@@ -117,9 +117,10 @@ void FormMain::Guard(const char *source, Action &&action)
     }
 }
 
-FormMain::FormMain(ScreenRes *screenRes, QWidget *parent)
+FormMain::FormMain(FormMainOptions options, ScreenRes *screenRes, QWidget *parent)
     : QWidget(parent)
     , m_screenRes(screenRes ? screenRes : ScreenRes::Shared())
+    , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("FormMain"));
     // Borderless and full screen, no caption buttons, not in the task bar.
@@ -127,9 +128,10 @@ FormMain::FormMain(ScreenRes *screenRes, QWidget *parent)
     setWindowFlag(Qt::Tool, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
-    m_beep = [] {
-        QApplication::beep();
-    };
+    if (!m_options.beep)
+        m_options.beep = [] {
+            QApplication::beep();
+        };
     installEventFilter(this); // the window background: help tips and the user touch
     static const bool accessible = [] {
         QAccessible::installFactory(MainWindowAccessible);
@@ -560,7 +562,7 @@ bool FormMain::AttachMonitor()
     monitor->SetActiveRefFrameHandler(m_refFrameHandler);
     monitor->SetFeatureHandler(m_featureHandler);
     // Let the first events of the handlers just attached come in.
-    PumpUntil([] { return false; }, m_monitorSettleMs, SteadyMillisecondClock());
+    PumpUntil([] { return false; }, m_options.monitorSettleMs, SteadyMillisecondClock());
     return true;
 }
 

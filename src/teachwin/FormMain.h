@@ -57,6 +57,15 @@ class StatusBar;
 class TabStrip;
 class VBDebug;
 
+// What a teach window is made with besides its screen.
+struct FormMainOptions
+{
+    // How long attaching the monitor lets the handlers' first events come in.
+    int64_t monitorSettleMs = 1000;
+    // The beep of ClearError (sounded five times); the desktop's beep when unset.
+    std::function<void()> beep;
+};
+
 // The operator's teach window: nine main buttons choosing a sidebar of commands, the mode
 // picture and title, the tab strip with the report, the editor, the part display and the
 // feature list above a strip of tab commands, the panel under the sidebar (active probe,
@@ -83,7 +92,8 @@ class FormMain : public QWidget,
 
 public:
     // screenRes: the metrics the window is laid out with (the process-wide one when null).
-    explicit FormMain(ScreenRes *screenRes = nullptr, QWidget *parent = nullptr);
+    explicit FormMain(FormMainOptions options = {}, ScreenRes *screenRes = nullptr,
+                      QWidget *parent = nullptr);
     ~FormMain() override;
 
     // ---- MainWindow: life time, window order
@@ -245,10 +255,6 @@ public:
     void SetTipName(const Variant &name) override;
     void SetNoValidTips(const std::string &text) override;
     void SetPanelText(int16_t index, const std::string &text) override;
-    // The beep of ClearError (five times); tests count it.
-    void SetBeeper(std::function<void()> beep) { m_beep = std::move(beep); }
-    // How long AttachMonitor lets events run after attaching (1000 ms; tests shorten it).
-    void SetMonitorSettleMs(int64_t ms) { m_monitorSettleMs = ms; }
 
     // ---- Feature list
     QTreeWidget *FeatureList() override { return m_features; }
@@ -370,8 +376,7 @@ private:
     int32_t m_helpContext = 30001;
     bool m_unloaded = false;
     bool m_initialized = false;
-    std::function<void()> m_beep;
-    int64_t m_monitorSettleMs = 1000;
+    FormMainOptions m_options;
     QPointer<QWidget> m_tipWidget;
     quint64 m_tipEventTime = 0;
     std::unique_ptr<TipController> m_tipController;

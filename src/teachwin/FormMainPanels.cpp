@@ -77,8 +77,8 @@ void FormMain::ClearError(bool beep)
     if (!beep)
         return;
     for (int i = 0; i < 5; ++i) {
-        if (m_beep)
-            m_beep();
+        if (m_options.beep)
+            m_options.beep();
         for (int round = 0; round < 1000; ++round)
             QCoreApplication::processEvents();
     }

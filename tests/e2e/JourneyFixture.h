@@ -212,10 +212,12 @@ protected:
         // The window as korvel-teacher makes it; only the second it lets the monitor settle
         // after attaching is not waited, and its beeps are silent.
         SetMainWindowFactory([size] {
-            auto window = std::make_unique<FormMain>();
+            FormMainOptions options;
+            options.monitorSettleMs = 0;
+            options.beep = [] {
+            };
+            auto window = std::make_unique<FormMain>(std::move(options));
             window->SetScreenSize(size);
-            window->SetMonitorSettleMs(0);
-            window->SetBeeper([] {});
             return window;
         });
     }

@@ -440,8 +440,7 @@ TEST_F(FormMainTest, ErrorDisplayClearingAndPanelSwitching)
     TapControl(Child(window, "picXYZ"));
     EXPECT_EQ(ShownPanel(window), "picErrors");
 
-    int beeps = 0;
-    window->SetBeeper([&] { ++beeps; });
+    beeps = 0;
     controller->Commands().Clear();
     window->ClearError(false);
     EXPECT_EQ(ShownPanel(window), "picActiveProbe");

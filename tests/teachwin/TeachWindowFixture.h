@@ -91,11 +91,15 @@ protected:
         sim::RegisterSimComponents(*host);
         const QSize size = ScreenSize();
         InstallProgramEditor();
-        SetMainWindowFactory([size] {
-            auto window = std::make_unique<RecordingFormMain>();
-            window->SetMonitorSettleMs(0);
+        // The monitor's first events are not waited for; the beeps are counted, not sounded.
+        SetMainWindowFactory([this, size] {
+            FormMainOptions options;
+            options.monitorSettleMs = 0;
+            options.beep = [this] {
+                ++beeps;
+            };
+            auto window = std::make_unique<RecordingFormMain>(std::move(options));
             window->SetScreenSize(size);
-            window->SetBeeper([] {});
             return window;
         });
     }
@@ -149,6 +153,7 @@ protected:
     std::shared_ptr<Teacher> &teacher = driver.teacher;
     std::shared_ptr<FormController> &controller = driver.controller;
     RecordingFormMain *window = nullptr;
+    int beeps = 0; // the window's beeps
 };
 
 } // namespace korvel::test
