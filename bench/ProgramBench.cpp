@@ -24,6 +24,7 @@
 #include "sim/SimHost.h"
 #include "sim/SimTeacherCallback.h"
 #include "teachwin/CommandBar.h"
+#include "teachwin/CommandBarFrame.h"
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/ProgramEditorView.h"
@@ -400,7 +401,9 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     controller->CommandPost("NEW");
     idle();
     auto *window = dynamic_cast<FormMain *>(controller->Window());
-    CustomCommand *plane = window ? window->Sidebar().FindByCaption("Plane") : nullptr;
+    auto *sidebar
+        = window ? window->findChild<CommandBarFrame *>(QStringLiteral("fraSidebar")) : nullptr;
+    CustomCommand *plane = sidebar ? sidebar->Bar().FindByCaption("Plane") : nullptr;
     if (!plane || !plane->pic || window->Mode() != OperatingMode::Program) {
         state.SkipWithError("no Plane button in Program mode");
         return;

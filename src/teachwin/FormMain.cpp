@@ -27,6 +27,7 @@
 #include "services/StringRes.h"
 #include "services/ui/FormHelpers.h"
 #include "teachwin/CommandBar.h"
+#include "teachwin/CommandBarFrame.h"
 #include "teachwin/EditorView.h"
 #include "teachwin/ErrorPanel.h"
 #include "teachwin/HelpTipTimer.h"
@@ -274,19 +275,19 @@ void FormMain::BuildControls()
     m_trends = new TrendsView(m_tabStrip);
     m_trends->hide();
 
-    m_tabCommands = new QWidget(m_tabStrip);
-    m_tabCommands->setObjectName(QStringLiteral("picTabCommands"));
-    m_tabCommands->setMouseTracking(true);
-    m_tabCommands->installEventFilter(this);
-    m_tabButtons = std::make_unique<CommandBar>(m_tabCommands, this, &m_editBarImages);
+    auto *tabCommands
+        = new CommandBarFrame(QStringLiteral("picTabCommands"), this, &m_editBarImages, m_tabStrip);
+    tabCommands->setMouseTracking(true);
+    tabCommands->installEventFilter(this);
+    m_tabCommands = tabCommands;
+    m_tabButtons = &tabCommands->Bar();
 
-    auto *sidebar = new QFrame(this);
-    sidebar->setObjectName(QStringLiteral("fraSidebar"));
+    auto *sidebar = new CommandBarFrame(QStringLiteral("fraSidebar"), this, &m_sideBarImages, this);
     sidebar->setFrameStyle(QFrame::Box | QFrame::Plain);
     sidebar->setMouseTracking(true);
     sidebar->installEventFilter(this);
     m_sidebar = sidebar;
-    m_sidebarBar = std::make_unique<CommandBar>(m_sidebar, this, &m_sideBarImages);
+    m_sidebarBar = &sidebar->Bar();
 
     BuildPanels();
 

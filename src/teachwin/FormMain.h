@@ -216,16 +216,11 @@ public:
     // Selects the tab of that key ("report", ...) or one-based index; runs its click handling.
     void TabSet(const std::string &key);
     void TabSet(int index);
-    // The key of the selected tab ("" when none) and the keys in order.
-    std::string SelectedTab() const;
-    std::vector<std::string> TabKeys() const;
     void TabCommandSetReport();
     void TabCommandSetEdit();
     void TabCommandSetFeature();
     // Latches main button index (0 to 8) and builds its sidebar, or closes it (-1).
     void SelectMainButton(int index);
-    int LatchedMainButton() const;
-    bool MainButtonVisible(int index) const;
     void AddSidebarButton(int16_t image, const std::string &caption, const std::string &command,
                           int16_t row, int16_t column, const std::string &helpTip);
     void AddTabButton(ButtonKind kind, bool state, int16_t image, const std::string &caption,
@@ -236,8 +231,6 @@ public:
     void LayoutTabButtons();
     CustomCommand *FindTabButton(const std::string &caption) const;
     void ResetTabButton(const std::string &command);
-    CommandBar &Sidebar() const { return *m_sidebarBar; }
-    CommandBar &TabButtons() const { return *m_tabButtons; }
     // The help context of the mode (what the help key opens) and its picture in the sidebar
     // list (-1 when none).
     int32_t HelpContextId() const { return m_helpContext; }
@@ -411,8 +404,8 @@ private:
     std::unique_ptr<TeachJournal> m_journal;
     bool m_journalFailed = false;
     HelpTipTimer *m_helpTimer = nullptr;
-    std::unique_ptr<CommandBar> m_sidebarBar;
-    std::unique_ptr<CommandBar> m_tabButtons;
+    CommandBar *m_sidebarBar = nullptr; // owned by its frame, m_sidebar
+    CommandBar *m_tabButtons = nullptr; // owned by its frame, m_tabCommands
     std::unique_ptr<EditorView> m_editor;
     std::array<std::string, 9> m_mainCaptions;
 

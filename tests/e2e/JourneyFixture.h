@@ -29,6 +29,7 @@
 #include "support/TempDir.h"
 #include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/CustomCommand.h"
 #include "teachwin/DefaultSettings.h"
@@ -321,10 +322,10 @@ protected:
     // caption (a text id), as the operator reads it.
     void TapSidebar(int mainButton, int32_t caption)
     {
-        if (window->LatchedMainButton() != mainButton)
+        if (LatchedMainButton(window) != mainButton)
             TapControl(MainButtonOf(window, mainButton));
-        ASSERT_EQ(window->LatchedMainButton(), mainButton);
-        CustomCommand *button = window->Sidebar().FindByCaption(GetResString(caption));
+        ASSERT_EQ(LatchedMainButton(window), mainButton);
+        CustomCommand *button = SidebarOf(window).FindByCaption(GetResString(caption));
         ASSERT_NE(button, nullptr) << GetResString(caption);
         TapControl(button->pic);
     }
@@ -332,7 +333,7 @@ protected:
     // Taps the button of that caption on the strip under the tabs of the tab `key`.
     void TapStrip(const std::string &key, int32_t caption)
     {
-        if (window->SelectedTab() != key)
+        if (SelectedTab(window) != key)
             TapTab(key);
         CustomCommand *button = window->FindTabButton(GetResString(caption));
         ASSERT_NE(button, nullptr) << GetResString(caption);
@@ -341,13 +342,13 @@ protected:
 
     void TapTab(const std::string &key)
     {
-        const std::vector<std::string> keys = window->TabKeys();
+        const std::vector<std::string> keys = TabKeys(window);
         const auto found = std::find(keys.begin(), keys.end(), key);
         ASSERT_NE(found, keys.end()) << key;
         QTabBar *tabs = Child<QTabBar>(window, "tsMainTabs");
         const QRect rect = tabs->tabRect(static_cast<int>(found - keys.begin()));
         QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, rect.center());
-        ASSERT_EQ(window->SelectedTab(), key);
+        ASSERT_EQ(SelectedTab(window), key);
     }
 
     // Answers the next message box with the button of that caption; its text is kept in

@@ -273,7 +273,7 @@ TEST_F(OperatorJourney, FirstStartShowsMeasureModeWithTheVirtualCmmOnLine)
 
     EXPECT_EQ(window->Mode(), OperatingMode::Measure);
     EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(), GetResString(44196));
-    EXPECT_EQ(window->LatchedMainButton(), kMeasureButton);
+    EXPECT_EQ(LatchedMainButton(window), kMeasureButton);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(Host().Name(), "Virtual CMM");
     EXPECT_TRUE(window->OnLine());
@@ -344,7 +344,7 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
             EXPECT_EQ(inserted.back().rfind(step.feature, 0), 0u) << inserted.back();
         }
         taught.insert(taught.end(), inserted.begin(), inserted.end());
-        EXPECT_EQ(window->SelectedTab(), "edit");
+        EXPECT_EQ(SelectedTab(window), "edit");
     }
     SaveShot(window, "guide-program-taught");
     // What was measured shows in the feature list and in the report as it was taught.

@@ -146,9 +146,9 @@ TEST_F(CrashRecoveryTest, YesRestoresTheKilledTeachWorkIntoTheEditorAsUnsaved)
     EXPECT_TRUE(EditorHolds("PLANE1"));
     EXPECT_TRUE(window->PartChanged()); // a save is still asked for
     // The window is in Program mode as after New: Measure latched with its sidebar up.
-    EXPECT_EQ(window->LatchedMainButton(), 1);
-    ASSERT_GT(window->Sidebar().Count(), 0);
-    EXPECT_TRUE(window->Sidebar().Control(0)->isVisible());
+    EXPECT_EQ(LatchedMainButton(window), 1);
+    ASSERT_GT(SidebarOf(window).Count(), 0);
+    EXPECT_TRUE(SidebarOf(window).Control(0)->isVisible());
     EXPECT_FALSE(fs::exists(left));
 
     // The restored work is journalled again by this run, so a second crash loses nothing.

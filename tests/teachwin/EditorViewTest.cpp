@@ -265,7 +265,7 @@ TEST_F(EditorViewTest, LoopWizardPicksLinesInTheEditorAndInsertsTheLoop)
     auto *loop = window->findChild<FormLoop *>();
     ASSERT_NE(loop, nullptr);
     EXPECT_TRUE(loop->isVisible());
-    EXPECT_EQ(window->SelectedTab(), "edit");
+    EXPECT_EQ(SelectedTab(window), "edit");
     EditorListView *list = view->ListView();
     auto tapLine = [&](int32_t line) {
         list->scrollTo(view->Model().index(line - 1));

@@ -21,6 +21,7 @@
 #include "support/TeachSettings.h"
 #include "support/TeacherDriver.h"
 #include "support/TempDir.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"

@@ -8,6 +8,7 @@
 #include "services/StringRes.h"
 #include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorListView.h"
 #include "teachwin/FormLoop.h"
@@ -263,7 +264,7 @@ TEST_F(TeachWindowOperatorTest, VisibleButtonsInProgramModeHaveDistinctNames)
     window->TabSet("edit");
     Settle();
     for (int sidebar = 0; sidebar < 9; ++sidebar) {
-        if (!window->MainButtonVisible(sidebar))
+        if (!MainButtonVisible(window, sidebar))
             continue;
         window->SelectMainButton(sidebar);
         Settle();
@@ -319,7 +320,7 @@ protected:
             std::set<std::string> reached;
             for (int page = 1; page <= 3; ++page) {
                 ASSERT_EQ(window->EditPage(), page);
-                CommandBar &strip = window->TabButtons();
+                CommandBar &strip = TabButtonsOf(window);
                 const double slot = Child(window, "picTabCommands")->width() / 9.0;
                 OwnerDrawnButton *more = nullptr;
                 std::map<std::string, int> slotOf;
@@ -407,13 +408,13 @@ TEST_F(GermanTeachWindowTest, ButtonNamesCarryNoSoftHyphens)
     EnterProgramMode();
     int hyphenated = 0;
     for (int sidebar = 0; sidebar < 9; ++sidebar) {
-        if (!window->MainButtonVisible(sidebar))
+        if (!MainButtonVisible(window, sidebar))
             continue;
         window->SelectMainButton(sidebar);
         Settle();
-        for (int i = 0; i < window->Sidebar().Count(); ++i) {
-            hyphenated += window->Sidebar().Button(i)->sCaption.find("\u00AD") != std::string::npos;
-            const QString name = window->Sidebar().Control(i)->accessibleName();
+        for (int i = 0; i < SidebarOf(window).Count(); ++i) {
+            hyphenated += SidebarOf(window).Button(i)->sCaption.find("\u00AD") != std::string::npos;
+            const QString name = SidebarOf(window).Control(i)->accessibleName();
             EXPECT_FALSE(name.contains(QChar(0x00AD))) << name.toStdString();
         }
     }
