@@ -375,7 +375,13 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     auto host = std::make_unique<sim::SimHost>(options);
     host->SetMachineProperty("Tip0Calibrated", Variant(true));
     sim::RegisterSimComponents(*host);
-    InstallProgramEditor();
+    // The program editor korvel-teacher installs, kept at hand.
+    ProgramEditorView *editorView = nullptr;
+    SetEditorViewFactory([&editorView](FormMain &window, QWidget *editHost) {
+        auto view = std::make_unique<ProgramEditorView>(window, editHost);
+        editorView = view.get();
+        return std::unique_ptr<EditorView>(std::move(view));
+    });
     SetMainWindowFactory([] {
         FormMainOptions options;
         options.beep = [] {
@@ -404,11 +410,11 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     auto *sidebar
         = window ? window->findChild<CommandBarFrame *>(QStringLiteral("fraSidebar")) : nullptr;
     CustomCommand *plane = sidebar ? sidebar->Bar().FindByCaption("Plane") : nullptr;
-    if (!plane || !plane->pic || window->Mode() != OperatingMode::Program) {
+    if (!plane || !plane->pic || !editorView || window->Mode() != OperatingMode::Program) {
         state.SkipWithError("no Plane button in Program mode");
         return;
     }
-    EditorList &list = window->Editor()->List();
+    EditorList &list = editorView->List();
     for (auto _ : state) {
         const int32_t before = list.Count();
         Press(plane->pic);
@@ -429,6 +435,7 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
     SetMainWindowFactory(nullptr);
+    SetEditorViewFactory(nullptr);
     sim::UnregisterSimComponents();
 }
 BENCHMARK(BM_TeachLatency_PlaneButtonToEditorLine)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -113,9 +113,6 @@ public:
     bool PartChanged() override;
     void PartChangedClear() override;
     void SignalPartChanged() override;
-    // The journal of the unsaved program (see server/TeachJournal.h); its path is "" until the
-    // first change is journalled.
-    std::string JournalPath() const;
     std::string CurrentPif() override { return m_partInformationFile; }
     std::string PartInformationFile() const { return m_partInformationFile; }
     void PostCommand(const std::string &command) override;
@@ -164,8 +161,6 @@ public:
     // Breakpoints, run to here, undo, redo, find, the check list and the editor strip's page.
     void CommandEditor(const std::string &word, const std::string &argument) override;
     int EditPage() const { return m_editPage; }
-    // The editor view of the "edit" tab, over the debugger's lines.
-    EditorView *Editor() const { return m_editor.get(); }
 
     // ---- Teach command catalogue
     void GetMeasureWizard();

@@ -361,11 +361,6 @@ void FormMain::WriteJournal()
     m_journalFailed = !written;
 }
 
-std::string FormMain::JournalPath() const
-{
-    return m_journal ? m_journal->Path() : std::string();
-}
-
 // ---- Main buttons
 
 void FormMain::ApplyModeButtons()

@@ -25,6 +25,7 @@
 #include "sim/SimComponents.h"
 #include "sim/SimTeacherCallback.h"
 #include "sim/ui/SimWorkstation.h"
+#include "support/OwnJournal.h"
 #include "support/TeacherDriver.h"
 #include "support/TempDir.h"
 #include "support/qt/Child.h"
@@ -178,7 +179,12 @@ protected:
         options.pacing = sim::SimPacing::Immediate;
         ChooseMachine(options);
         workstation = std::make_unique<sim::SimWorkstation>(options);
-        InstallProgramEditor();
+        // The program editor korvel-teacher installs, kept at hand as each window makes it.
+        SetEditorViewFactory([this](FormMain &window, QWidget *editHost) {
+            auto view = std::make_unique<ProgramEditorView>(window, editHost);
+            editorView = view.get();
+            return std::unique_ptr<EditorView>(std::move(view));
+        });
         const QSize size = ScreenSize();
         // A dialog nobody answers would stop the journey for good: after a while it is named
         // as a failure and closed.
@@ -395,11 +401,17 @@ protected:
         return names;
     }
 
+    // The journal of unsaved work this window keeps, as a file ("" when there is none).
+    std::string WindowJournal() const
+    {
+        return OwnJournal(TeachJournalFolder(controller->Session().RepositoryRoot()));
+    }
+
     // The editor's program lines, as the operator reads them.
     std::vector<std::string> EditorLines() const
     {
         std::vector<std::string> lines;
-        const int32_t count = window->Editor()->List().Count();
+        const int32_t count = editorView->List().Count();
         for (int32_t line = 1; line <= count; ++line)
             lines.push_back(window->EditorLineText(line));
         return lines;
@@ -417,6 +429,7 @@ protected:
     std::shared_ptr<Teacher> &teacher = driver.teacher;
     std::shared_ptr<FormController> &controller = driver.controller;
     FormMain *window = nullptr;
+    ProgramEditorView *editorView = nullptr; // the editor of the last window made
     bool completed = false;
     QTimer watchdog;
     QPointer<QWidget> lastModal;

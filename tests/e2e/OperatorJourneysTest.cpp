@@ -682,8 +682,8 @@ TEST_F(OperatorJourney, CloseWithUnsavedChangesSaveAsCancelledKeepsNoDiscards)
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(window->PartChanged());
     // The unsaved work is journalled against a crash.
-    ASSERT_TRUE(Until([this] { return !window->JournalPath().empty(); }));
-    const std::string journal = window->JournalPath();
+    ASSERT_TRUE(Until([this] { return !WindowJournal().empty(); }));
+    const std::string journal = WindowJournal();
     ASSERT_TRUE(Until([&journal] { return std::filesystem::exists(journal); }));
 
     // The close: Yes, and Cancel in the Save As dialog.

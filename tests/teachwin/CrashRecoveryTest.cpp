@@ -115,7 +115,7 @@ protected:
 
     bool EditorHolds(const std::string &text)
     {
-        EditorList &list = window->Editor()->List();
+        EditorList &list = editorView->List();
         for (int32_t line = 1; line <= list.Count(); ++line)
             if (window->EditorLineText(line).find(text) != std::string::npos)
                 return true;
@@ -155,8 +155,9 @@ TEST_F(CrashRecoveryTest, YesRestoresTheKilledTeachWorkIntoTheEditorAsUnsaved)
     Settle(10);
     QTest::qWait(400);
     std::string text;
-    ASSERT_FALSE(window->JournalPath().empty());
-    ASSERT_TRUE(ReadWholeFile(window->JournalPath(), text));
+    const std::string journal = WindowJournal();
+    ASSERT_FALSE(journal.empty());
+    ASSERT_TRUE(ReadWholeFile(journal, text));
     EXPECT_NE(text.find("Sub PLANE1()"), std::string::npos);
 }
 

@@ -57,7 +57,7 @@ TEST_P(EditorShotsTest, EditTabAndDialogs)
                              "MOVE \"10,20,50\"", "SPEED 60", "' check the bore next"})
         window->CommandOfflineInstruction(line);
     window->CommandInstruction(Variant::ArrayOf({3, "CIRCLE1", "MF,C1,10,20,0,0,0,1,12"}));
-    auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+    ProgramEditorView *view = editorView;
     ASSERT_NE(view, nullptr);
     window->CommandReset();
     for (int i = 0; i < 18; ++i)

@@ -35,7 +35,7 @@ protected:
         TeachWindowFixture::SetUp();
         StartTeacher();
         EnterProgramMode();
-        view = dynamic_cast<ProgramEditorView *>(window->Editor());
+        view = editorView;
         ASSERT_NE(view, nullptr);
         QObject::connect(host.get(), &sim::SimHost::TranscriptLine, host.get(),
                          [this](const QString &line) { transcript.push_back(line.toStdString()); });

@@ -389,7 +389,7 @@ TEST_F(FormMainTest, TeachingRefusedWith44190OnTheHeaderAndLastLines)
     StartTeacher();
     EnterProgramMode();
     window->forward = true;
-    EditorList &list = window->Editor()->List();
+    EditorList &list = editorView->List();
     const int32_t count = list.Count();
     ASSERT_GE(count, 3) << "the new program's Main";
     struct Row

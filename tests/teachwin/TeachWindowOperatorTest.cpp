@@ -45,7 +45,7 @@ class TeachWindowOperatorTest : public TeachWindowFixture
 protected:
     QWidget *EditorViewport() const
     {
-        auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+        ProgramEditorView *view = editorView;
         return view ? view->ListView()->viewport() : nullptr;
     }
 };
@@ -185,12 +185,12 @@ TEST_F(TeachWindowOperatorTest, TheProgramListScrollsSidewaysOnlyWhenALineIsWide
     EnterProgramMode();
     window->TabSet("edit");
     Settle();
-    auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+    ProgramEditorView *view = editorView;
     ASSERT_NE(view, nullptr);
     EditorListView *list = view->ListView();
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible())
         << "short lines: the last line is not hidden behind a scroll bar";
-    EditorList &lines = window->Editor()->List();
+    EditorList &lines = editorView->List();
     lines.Insert(lines.Count(), "    ' " + std::string(400, 'W'), 1);
     Settle();
     list->doItemsLayout();
@@ -219,7 +219,7 @@ TEST_F(TeachWindowOperatorTest, AssistiveToolsReadTheWindowTheTitleAndTheProgram
     EXPECT_EQ(main->role(), QAccessible::Window);
 
     EnterProgramMode();
-    auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+    ProgramEditorView *view = editorView;
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->ListView()->accessibleName().toStdString(), GetResString(44193));
     // The mode picture and the title name the mode the window is in now, not the one before.
