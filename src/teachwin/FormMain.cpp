@@ -35,6 +35,7 @@
 #include "teachwin/PaintBox.h"
 #include "teachwin/ProbePanel.h"
 #include "teachwin/ReportFont.h"
+#include "teachwin/ReportView.h"
 #include "teachwin/StatusBar.h"
 #include "teachwin/TabStrip.h"
 #include "teachwin/TeachImages.h"
@@ -204,16 +205,7 @@ void FormMain::BuildControls()
 
     m_reportHost = new QWidget(m_tabStrip);
     m_reportHost->setObjectName(QStringLiteral("picReportHost"));
-    auto *report = new PaintBox(m_reportHost);
-    report->setObjectName(QStringLiteral("picReport"));
-    report->setAttribute(Qt::WA_OpaquePaintEvent);
-    report->setAutoFillBackground(false);
-    report->paint = [this](QPainter &painter) {
-        painter.fillRect(m_report->rect(), Qt::white);
-        if (m_reportWriter)
-            Contained("picReport.Paint", [&] { m_reportWriter->Paint(painter); });
-    };
-    m_report = report;
+    m_report = new ReportView(m_reportHost);
     m_report->setFont(ReportFont(8));
     m_report->installEventFilter(this);
     m_reportHost->installEventFilter(this);
@@ -461,6 +453,7 @@ bool FormMain::CreateDisplayObjects()
             m_reportWriter->Initialize(m_reportSurface.get(), m_reportScrollBar.get());
             for (int i = 0; i < 4; ++i)
                 m_reportWriter->AddCachePicture();
+            m_report->SetWriter(m_reportWriter);
             auto handler = std::make_shared<ReportHandler>();
             handler->SetStatusLine([this](const std::string &text) {
                 m_statusBar->SetPanelText(1, QString::fromStdString(text));
@@ -471,6 +464,7 @@ bool FormMain::CreateDisplayObjects()
             return true;
         })) {
         m_reportWriter.reset();
+        m_report->SetWriter(nullptr);
         return false;
     }
     if (!step("FormMain.GraphicHandler", [&] {

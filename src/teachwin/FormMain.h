@@ -50,6 +50,7 @@ class OwnerDrawnButton;
 class PartDisplayGraphics;
 class ProbePanel;
 class ReportHandler;
+class ReportView;
 class ReportWriter;
 class ScreenRes;
 class SidebarPanel;
@@ -89,6 +90,8 @@ class FormMain : public QWidget,
                  public TeachCheckHost
 {
     Q_OBJECT
+    // The help topic of the mode (30001 Measure, 30002 Program, 30003 Run), for help tools.
+    Q_PROPERTY(int helpContextId READ HelpContextId)
 
 public:
     // screenRes: the metrics the window is laid out with (the process-wide one when null).
@@ -160,7 +163,6 @@ public:
     std::string EditorLineText(int32_t line) const;
     // Breakpoints, run to here, undo, redo, find, the check list and the editor strip's page.
     void CommandEditor(const std::string &word, const std::string &argument) override;
-    int EditPage() const { return m_editPage; }
 
     // ---- Teach command catalogue
     void GetMeasureWizard();
@@ -190,7 +192,6 @@ public:
     PartDisplay *PartDisplayControl() override;
     bool SelectedFeature(std::string &text) override;
     void PartDisplayEventRaised(PartDisplayEvent event) override;
-    const PartGraphicTabState &PartTab() const { return m_partTab; }
     // PartGraphicStrip: the tab strip as the part-graphic operations see it.
     std::optional<bool> TabButtonLatched(int32_t caption) override;
     void UnlatchTabButton(int32_t caption) override;
@@ -201,8 +202,6 @@ public:
     bool OnLine() override;
     std::string UserKey() override;
     void ControllerPost(const std::string &command) override;
-    // The state the catalogue builds the bars from.
-    CatalogueState CurrentCatalogueState() const;
     // A fixed screen size for the window instead of the full screen (small-screen trials,
     // tests); an empty size returns to full screen.
     void SetScreenSize(QSize size) { m_screenSize = size; }
@@ -226,10 +225,6 @@ public:
     void LayoutTabButtons();
     CustomCommand *FindTabButton(const std::string &caption) const;
     void ResetTabButton(const std::string &command);
-    // The help context of the mode (what the help key opens) and its picture in the sidebar
-    // list (-1 when none).
-    int32_t HelpContextId() const { return m_helpContext; }
-    int ModePicture() const { return m_modePictureIndex; }
 
     // ---- Status, error and probe panels
     void ClearError(bool beep) override;
@@ -256,9 +251,6 @@ public:
     QSize SidebarImageSize() const;
     QSize ToolbarImageSize() const;
 
-    // The report view's lines, as the report handler writes them.
-    ReportWriter *Report() const { return m_reportWriter.get(); }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -269,6 +261,9 @@ private:
     // Which panel shows under the sidebar.
     enum class Panel { Probe, Position, Errors };
 
+    int HelpContextId() const { return m_helpContext; }
+    // The state the catalogue builds the bars from.
+    CatalogueState CurrentCatalogueState() const;
     // Shows the window: full screen, or at the size set with SetScreenSize.
     void ShowWindow();
     // Gives the button just added for entry its own accessible name where its caption repeats.
@@ -380,7 +375,7 @@ private:
     QLabel *m_title = nullptr;
     TabStrip *m_tabStrip = nullptr;
     QWidget *m_reportHost = nullptr;
-    QWidget *m_report = nullptr;
+    ReportView *m_report = nullptr;
     QScrollBar *m_reportScroll = nullptr;
     QPushButton *m_reportInterrupt = nullptr;
     QWidget *m_editHost = nullptr;

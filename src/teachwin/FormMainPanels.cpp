@@ -1,6 +1,7 @@
 // FormMain: the panel under the sidebar, errors, help tips, the status bar, pointer handling
 // of the window's areas, and the layout.
 #include "teachwin/FormMain.h"
+#include "teachwin/ReportView.h"
 
 #include "automation/HostContext.h"
 #include "components/ui/PartDisplayGraphics.h"

@@ -38,6 +38,7 @@
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/ProgramEditorView.h"
+#include "teachwin/ReportView.h"
 #include "teachwin/TeachComponents.h"
 
 #include <QAbstractButton>

@@ -155,7 +155,12 @@ protected:
     std::vector<std::string> ReportLines() const
     {
         std::vector<std::string> lines;
-        ReportWriter *report = window->Report();
+        const ReportView *view = Child<ReportView>(window, "picReport");
+        ReportWriter *report = view ? view->Writer() : nullptr;
+        if (!report) {
+            ADD_FAILURE() << "the report view shows no report";
+            return lines;
+        }
         for (int32_t i = 1; i <= report->Count(); ++i)
             if (report->Item(i).nType == DrawObject::kText)
                 lines.push_back(report->Item(i).sText);
@@ -276,8 +281,7 @@ TEST_F(OperatorJourney, FirstStartShowsMeasureModeWithTheVirtualCmmOnLine)
     EXPECT_EQ(LatchedMainButton(window), kMeasureButton);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(Host().Name(), "Virtual CMM");
-    EXPECT_TRUE(window->OnLine());
-    EXPECT_TRUE(window->CurrentCatalogueState().onLine);
+    EXPECT_TRUE(window->OnLine()) << "the bars are built for a machine on line";
     RegEntry settings;
     settings.OpenKey("Korvel\\Settings");
     EXPECT_EQ(settings.GetString("LastMode"), "Measure");

@@ -242,7 +242,7 @@ TEST_F(EditorViewTest, EditStripTurnsToItsSecondPageWithTheAborts)
     ASSERT_NE(window->FindTabButton(GetResString(44434)), nullptr);
     EXPECT_NE(window->FindTabButton(GetResString(44182)), nullptr);
     Command("DEBUGMORE");
-    EXPECT_EQ(window->EditPage(), 2);
+    EXPECT_EQ(ShownStripPage(window, TabPage::Edit, static_cast<int>(OperatingMode::Program)), 2);
     EXPECT_NE(window->FindTabButton(GetResString(44420)), nullptr);
     EXPECT_NE(window->FindTabButton(GetResString(44188)), nullptr) << "the aborts stay";
     EXPECT_EQ(window->FindTabButton(GetResString(44182)), nullptr);

@@ -2,6 +2,7 @@
 // through real mouse events, the teaching rule, panels, errors and help tips.
 #include "TeachWindowFixture.h"
 
+#include "components/PartDisplayGraphicsLogic.h"
 #include "language/EditorList.h"
 #include "services/CommonTexts.h"
 #include "services/StringRes.h"
@@ -12,7 +13,9 @@
 #include "teachwin/EditorView.h"
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/PictureList.h"
 #include "teachwin/StatusBar.h"
+#include "teachwin/catalogue/icons/IconSet.h"
 
 #include "monitors/ui/FormExportCAD.h"
 #include "services/ui/Twips.h"
@@ -41,6 +44,32 @@ std::string ShownPanel(const QWidget *window)
 std::string Text(int32_t id)
 {
     return GetResString(id);
+}
+
+// True when the mode picture box shows sidebar picture `index` as the sidebar's buttons draw it:
+// every pixel the picture does not leave out, in one place inside the box.
+bool ModePictureShows(const FormMain &window, int index)
+{
+    const QSize size = window.SidebarImageSize();
+    PictureList list(size);
+    list.Add(IconSet::Shared().RenderKeyed(ImageList::Sidebar, index, size.width()).toImage());
+    const QImage picture = list.Picture(1).convertToFormat(QImage::Format_ARGB32);
+    const QImage shown
+        = Child(&window, "picModePicture")->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<QPoint> drawn; // the pixels of the picture that are not left out
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) == 255)
+                drawn.emplace_back(x, y);
+    if (drawn.empty())
+        return false;
+    for (int top = 0; top + picture.height() <= shown.height(); ++top)
+        for (int left = 0; left + picture.width() <= shown.width(); ++left)
+            if (std::all_of(drawn.begin(), drawn.end(), [&](QPoint p) {
+                    return shown.pixel(left + p.x(), top + p.y()) == picture.pixel(p);
+                }))
+                return true;
+    return false;
 }
 
 class FormMainTest : public TeachWindowFixture
@@ -141,8 +170,8 @@ TEST_F(FormMainTest, ModeSwitchingTable)
             title = Text(44197);
         }
         ASSERT_EQ(window->Mode(), row.mode);
-        EXPECT_EQ(window->HelpContextId(), row.help);
-        EXPECT_EQ(window->ModePicture(), row.picture);
+        EXPECT_EQ(window->property("helpContextId").toInt(), row.help);
+        EXPECT_TRUE(ModePictureShows(*window, row.picture)) << "mode picture " << row.picture;
         EXPECT_EQ(LatchedMainButton(window), row.latched);
         for (int i = 0; i < 9; ++i) {
             const bool shown = std::find(row.shown.begin(), row.shown.end(), i) != row.shown.end();
@@ -296,10 +325,13 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
                 std::string nothing;
                 window->CommandSetRun(nothing, false);
             }
-            const CatalogueState state = window->CurrentCatalogueState();
-            EXPECT_EQ(state.probeHead, machine.probeHead);
-            EXPECT_EQ(state.dcc, machine.dcc);
-            EXPECT_EQ(state.onLine, machine.onLine);
+            // The bars as this machine in this mode offers them; the lines the walk taps are
+            // not carried out, so the part page and the editor page stay the first.
+            CatalogueState state;
+            state.mode = static_cast<int>(mode);
+            state.probeHead = machine.probeHead;
+            state.dcc = machine.dcc;
+            state.onLine = machine.onLine;
             for (int sidebar = 0; sidebar < 9; ++sidebar) {
                 SCOPED_TRACE(sidebar);
                 if (!MainButtonVisible(window, sidebar))
@@ -337,8 +369,7 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
                     : key == "edit"                  ? TabPage::Edit
                     : key == "feature"               ? TabPage::Features
                                                      : TabPage::PartPage;
-                const std::vector<CatalogueEntry> entries
-                    = TabStripEntries(page, window->CurrentCatalogueState());
+                const std::vector<CatalogueEntry> entries = TabStripEntries(page, state);
                 ASSERT_EQ(TabButtonsOf(window).Count(), static_cast<int>(entries.size()));
                 window->posted.clear();
                 std::vector<std::string> expected;
@@ -511,26 +542,34 @@ TEST_F(FormMainTest, PartPageToolsAndMoreButton)
 {
     StartTeacher();
     window->CommandSetMeasure();
+    // The part page the strip shows, and the tool the part display is in.
+    auto shownPartPage = [this] {
+        return ShownStripPage(window, TabPage::PartPage, static_cast<int>(OperatingMode::Measure));
+    };
+    auto displayTool = [this] {
+        auto *display = dynamic_cast<PartDisplayGraphicsLogic *>(window->PartDisplayControl());
+        EXPECT_NE(display, nullptr);
+        return display ? display->Scene().Tool() : SceneTool::None;
+    };
     window->TabSet("part");
-    EXPECT_EQ(window->PartTab().PartPage(), 1);
+    EXPECT_EQ(shownPartPage(), 1);
     EXPECT_TRUE(Child(window, "gxPartDisplayHost")->isVisible());
     window->TogglePartButtons();
-    EXPECT_EQ(window->PartTab().PartPage(), 2);
+    EXPECT_EQ(shownPartPage(), 2);
     window->TogglePartButtons();
-    EXPECT_EQ(window->PartTab().PartPage(), 1);
+    EXPECT_EQ(shownPartPage(), 1);
     // Latching the zoom window while the rotation centre is latched cancels the pick.
     CustomCommand *centre = window->FindTabButton(Text(44344));
     ASSERT_NE(centre, nullptr);
     TapControl(centre->pic);
     window->ToggleRotateCenterWindow();
-    EXPECT_TRUE(window->PartTab().RotateCentreActive());
+    EXPECT_EQ(displayTool(), SceneTool::PickRotationCenter);
     CustomCommand *zoom = window->FindTabButton(Text(44334));
     TapControl(zoom->pic);
     window->CancelActiveCommand("PARTZOOMWINDOW");
     window->ToggleZoomWindow();
-    EXPECT_FALSE(window->PartTab().RotateCentreActive());
     EXPECT_FALSE(centre->bButtonState);
-    EXPECT_TRUE(window->PartTab().ZoomWindowActive());
+    EXPECT_EQ(displayTool(), SceneTool::ZoomWindow) << "the pick ended, the zoom window began";
 }
 
 TEST_F(FormMainTest, CloseThroughTheWindowManagerAsksTheControllerToClose)

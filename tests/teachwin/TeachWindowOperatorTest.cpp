@@ -319,7 +319,9 @@ protected:
             SCOPED_TRACE(size.width());
             std::set<std::string> reached;
             for (int page = 1; page <= 3; ++page) {
-                ASSERT_EQ(window->EditPage(), page);
+                ASSERT_EQ(
+                    ShownStripPage(window, TabPage::Edit, static_cast<int>(OperatingMode::Program)),
+                    page);
                 CommandBar &strip = TabButtonsOf(window);
                 const double slot = Child(window, "picTabCommands")->width() / 9.0;
                 OwnerDrawnButton *more = nullptr;
@@ -350,7 +352,9 @@ protected:
                 Drain();
                 window->forward = false;
             }
-            EXPECT_EQ(window->EditPage(), 1) << "the third page turns back to the first";
+            EXPECT_EQ(
+                ShownStripPage(window, TabPage::Edit, static_cast<int>(OperatingMode::Program)), 1)
+                << "the third page turns back to the first";
             for (const char *command :
                  {"DEBUGCUT", "DEBUGCOPY", "DEBUGPASTE", "DEBUGMODIFY", "DEBUGPRINT", "DEBUGSTEP",
                   "DEBUGRUN", "DEBUGBREAK", "DEBUGRUNTO", "DEBUGUNDO", "DEBUGREDO", "DEBUGFIND",

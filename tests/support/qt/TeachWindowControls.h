@@ -3,10 +3,12 @@
 // The teach window's state as its controls show it: the main buttons, the tab strip and the two
 // button bars, found by their object names.
 
+#include "services/StringRes.h"
 #include "support/qt/Child.h"
 #include "teachwin/CommandBarFrame.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/TabStrip.h"
+#include "teachwin/catalogue/TeachCatalogue.h"
 
 #include <string>
 #include <vector>
@@ -65,6 +67,30 @@ inline CommandBar &TabButtonsOf(const QObject *window)
     auto *frame = Child<CommandBarFrame>(window, QStringLiteral("picTabCommands"));
     EXPECT_NE(frame, nullptr);
     return frame->Bar();
+}
+
+// The page (1, 2, ...) of a tab whose buttons the tab command strip shows, in that mode with
+// every other choice as it is at the start; 0 when the strip shows none of them.
+inline int ShownStripPage(const QObject *window, TabPage tab, int mode)
+{
+    const CommandBar &strip = TabButtonsOf(window);
+    for (int page = 1; page <= 3; ++page) {
+        CatalogueState state;
+        state.mode = mode;
+        state.partPage = page;
+        state.editPage = page;
+        const std::vector<CatalogueEntry> entries = TabStripEntries(tab, state);
+        bool same = !entries.empty() && strip.Count() == static_cast<int>(entries.size());
+        for (size_t k = 0; same && k < entries.size(); ++k) {
+            const CustomCommand *button = strip.Button(static_cast<int>(k));
+            same = button->sCommand == entries[k].command
+                && button->sCaption == GetResString(entries[k].caption)
+                && button->nLeft == entries[k].column;
+        }
+        if (same)
+            return page;
+    }
+    return 0;
 }
 
 } // namespace korvel::test
