@@ -73,8 +73,8 @@ struct FormMainOptions
 // position readout or last error) and the status bar. Every button turns into a text command
 // for the controller; the controller calls back through MainWindow. The window owns the
 // monitor and the handlers that feed its displays. Its controls carry stable object names
-// ("fraSidebar", "tsMainTabs", "picActiveProbe", "lblErrorNum", ...) by which a caller finds
-// them.
+// ("fraSidebar", "picTabCommands", "tsMain", "picReport", "picActiveProbe", "lblErrorNum", ...)
+// by which a caller finds them, and through them the button bars, the tabs and the report.
 class FormMain : public QWidget,
                  public MainWindow,
                  public CommandWindow,
@@ -166,7 +166,6 @@ public:
 
     // ---- Teach command catalogue
     void GetMeasureWizard();
-    const std::string &MeasureWizard() const { return m_measureWizard; }
     void CommandCheckOfflineTeach() override;
     void CommandCheckTip0() override;
     void CommandAutoDatum(bool setRefFrame16) override;
