@@ -24,6 +24,7 @@
 #include "sim/SimHost.h"
 #include "sim/SimTeacherCallback.h"
 #include "teachwin/CommandBar.h"
+#include "teachwin/CommandBarFrame.h"
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/ProgramEditorView.h"
@@ -374,11 +375,19 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     auto host = std::make_unique<sim::SimHost>(options);
     host->SetMachineProperty("Tip0Calibrated", Variant(true));
     sim::RegisterSimComponents(*host);
-    InstallProgramEditor();
+    // The program editor korvel-teacher installs, kept at hand.
+    ProgramEditorView *editorView = nullptr;
+    SetEditorViewFactory([&editorView](FormMain &window, QWidget *editHost) {
+        auto view = std::make_unique<ProgramEditorView>(window, editHost);
+        editorView = view.get();
+        return std::unique_ptr<EditorView>(std::move(view));
+    });
     SetMainWindowFactory([] {
-        auto window = std::make_unique<FormMain>();
+        FormMainOptions options;
+        options.beep = [] {
+        };
+        auto window = std::make_unique<FormMain>(std::move(options));
         window->SetScreenSize(QSize(1024, 768));
-        window->SetBeeper([] {});
         return window;
     });
     auto callback = std::make_shared<sim::SimTeacherCallback>();
@@ -398,12 +407,14 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     controller->CommandPost("NEW");
     idle();
     auto *window = dynamic_cast<FormMain *>(controller->Window());
-    CustomCommand *plane = window ? window->Sidebar().FindByCaption("Plane") : nullptr;
-    if (!plane || !plane->pic || window->Mode() != OperatingMode::Program) {
+    auto *sidebar
+        = window ? window->findChild<CommandBarFrame *>(QStringLiteral("fraSidebar")) : nullptr;
+    CustomCommand *plane = sidebar ? sidebar->Bar().FindByCaption("Plane") : nullptr;
+    if (!plane || !plane->pic || !editorView || window->Mode() != OperatingMode::Program) {
         state.SkipWithError("no Plane button in Program mode");
         return;
     }
-    EditorList &list = window->Editor()->List();
+    EditorList &list = editorView->List();
     for (auto _ : state) {
         const int32_t before = list.Count();
         Press(plane->pic);
@@ -424,6 +435,7 @@ void BM_TeachLatency_PlaneButtonToEditorLine(benchmark::State &state)
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
     SetMainWindowFactory(nullptr);
+    SetEditorViewFactory(nullptr);
     sim::UnregisterSimComponents();
 }
 BENCHMARK(BM_TeachLatency_PlaneButtonToEditorLine)->Unit(benchmark::kMillisecond)->Iterations(20);

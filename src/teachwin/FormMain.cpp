@@ -27,6 +27,7 @@
 #include "services/StringRes.h"
 #include "services/ui/FormHelpers.h"
 #include "teachwin/CommandBar.h"
+#include "teachwin/CommandBarFrame.h"
 #include "teachwin/EditorView.h"
 #include "teachwin/ErrorPanel.h"
 #include "teachwin/HelpTipTimer.h"
@@ -34,6 +35,7 @@
 #include "teachwin/PaintBox.h"
 #include "teachwin/ProbePanel.h"
 #include "teachwin/ReportFont.h"
+#include "teachwin/ReportView.h"
 #include "teachwin/StatusBar.h"
 #include "teachwin/TabStrip.h"
 #include "teachwin/TeachImages.h"
@@ -117,9 +119,10 @@ void FormMain::Guard(const char *source, Action &&action)
     }
 }
 
-FormMain::FormMain(ScreenRes *screenRes, QWidget *parent)
+FormMain::FormMain(FormMainOptions options, ScreenRes *screenRes, QWidget *parent)
     : QWidget(parent)
     , m_screenRes(screenRes ? screenRes : ScreenRes::Shared())
+    , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("FormMain"));
     // Borderless and full screen, no caption buttons, not in the task bar.
@@ -127,9 +130,10 @@ FormMain::FormMain(ScreenRes *screenRes, QWidget *parent)
     setWindowFlag(Qt::Tool, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
-    m_beep = [] {
-        QApplication::beep();
-    };
+    if (!m_options.beep)
+        m_options.beep = [] {
+            QApplication::beep();
+        };
     installEventFilter(this); // the window background: help tips and the user touch
     static const bool accessible = [] {
         QAccessible::installFactory(MainWindowAccessible);
@@ -201,16 +205,7 @@ void FormMain::BuildControls()
 
     m_reportHost = new QWidget(m_tabStrip);
     m_reportHost->setObjectName(QStringLiteral("picReportHost"));
-    auto *report = new PaintBox(m_reportHost);
-    report->setObjectName(QStringLiteral("picReport"));
-    report->setAttribute(Qt::WA_OpaquePaintEvent);
-    report->setAutoFillBackground(false);
-    report->paint = [this](QPainter &painter) {
-        painter.fillRect(m_report->rect(), Qt::white);
-        if (m_reportWriter)
-            Contained("picReport.Paint", [&] { m_reportWriter->Paint(painter); });
-    };
-    m_report = report;
+    m_report = new ReportView(m_reportHost);
     m_report->setFont(ReportFont(8));
     m_report->installEventFilter(this);
     m_reportHost->installEventFilter(this);
@@ -272,19 +267,19 @@ void FormMain::BuildControls()
     m_trends = new TrendsView(m_tabStrip);
     m_trends->hide();
 
-    m_tabCommands = new QWidget(m_tabStrip);
-    m_tabCommands->setObjectName(QStringLiteral("picTabCommands"));
-    m_tabCommands->setMouseTracking(true);
-    m_tabCommands->installEventFilter(this);
-    m_tabButtons = std::make_unique<CommandBar>(m_tabCommands, this, &m_editBarImages);
+    auto *tabCommands
+        = new CommandBarFrame(QStringLiteral("picTabCommands"), this, &m_editBarImages, m_tabStrip);
+    tabCommands->setMouseTracking(true);
+    tabCommands->installEventFilter(this);
+    m_tabCommands = tabCommands;
+    m_tabButtons = &tabCommands->Bar();
 
-    auto *sidebar = new QFrame(this);
-    sidebar->setObjectName(QStringLiteral("fraSidebar"));
+    auto *sidebar = new CommandBarFrame(QStringLiteral("fraSidebar"), this, &m_sideBarImages, this);
     sidebar->setFrameStyle(QFrame::Box | QFrame::Plain);
     sidebar->setMouseTracking(true);
     sidebar->installEventFilter(this);
     m_sidebar = sidebar;
-    m_sidebarBar = std::make_unique<CommandBar>(m_sidebar, this, &m_sideBarImages);
+    m_sidebarBar = &sidebar->Bar();
 
     BuildPanels();
 
@@ -458,6 +453,7 @@ bool FormMain::CreateDisplayObjects()
             m_reportWriter->Initialize(m_reportSurface.get(), m_reportScrollBar.get());
             for (int i = 0; i < 4; ++i)
                 m_reportWriter->AddCachePicture();
+            m_report->SetWriter(m_reportWriter);
             auto handler = std::make_shared<ReportHandler>();
             handler->SetStatusLine([this](const std::string &text) {
                 m_statusBar->SetPanelText(1, QString::fromStdString(text));
@@ -468,6 +464,7 @@ bool FormMain::CreateDisplayObjects()
             return true;
         })) {
         m_reportWriter.reset();
+        m_report->SetWriter(nullptr);
         return false;
     }
     if (!step("FormMain.GraphicHandler", [&] {
@@ -560,7 +557,7 @@ bool FormMain::AttachMonitor()
     monitor->SetActiveRefFrameHandler(m_refFrameHandler);
     monitor->SetFeatureHandler(m_featureHandler);
     // Let the first events of the handlers just attached come in.
-    PumpUntil([] { return false; }, m_monitorSettleMs, SteadyMillisecondClock());
+    PumpUntil([] { return false; }, m_options.monitorSettleMs, SteadyMillisecondClock());
     return true;
 }
 

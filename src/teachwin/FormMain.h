@@ -50,6 +50,7 @@ class OwnerDrawnButton;
 class PartDisplayGraphics;
 class ProbePanel;
 class ReportHandler;
+class ReportView;
 class ReportWriter;
 class ScreenRes;
 class SidebarPanel;
@@ -57,14 +58,23 @@ class StatusBar;
 class TabStrip;
 class VBDebug;
 
+// What a teach window is made with besides its screen.
+struct FormMainOptions
+{
+    // How long attaching the monitor lets the handlers' first events come in.
+    int64_t monitorSettleMs = 1000;
+    // The beep of ClearError (sounded five times); the desktop's beep when unset.
+    std::function<void()> beep;
+};
+
 // The operator's teach window: nine main buttons choosing a sidebar of commands, the mode
 // picture and title, the tab strip with the report, the editor, the part display and the
 // feature list above a strip of tab commands, the panel under the sidebar (active probe,
 // position readout or last error) and the status bar. Every button turns into a text command
 // for the controller; the controller calls back through MainWindow. The window owns the
 // monitor and the handlers that feed its displays. Its controls carry stable object names
-// ("fraSidebar", "tsMainTabs", "picActiveProbe", "lblErrorNum", ...) by which a caller finds
-// them.
+// ("fraSidebar", "picTabCommands", "tsMain", "picReport", "picActiveProbe", "lblErrorNum", ...)
+// by which a caller finds them, and through them the button bars, the tabs and the report.
 class FormMain : public QWidget,
                  public MainWindow,
                  public CommandWindow,
@@ -80,10 +90,13 @@ class FormMain : public QWidget,
                  public TeachCheckHost
 {
     Q_OBJECT
+    // The help topic of the mode (30001 Measure, 30002 Program, 30003 Run), for help tools.
+    Q_PROPERTY(int helpContextId READ HelpContextId)
 
 public:
     // screenRes: the metrics the window is laid out with (the process-wide one when null).
-    explicit FormMain(ScreenRes *screenRes = nullptr, QWidget *parent = nullptr);
+    explicit FormMain(FormMainOptions options = {}, ScreenRes *screenRes = nullptr,
+                      QWidget *parent = nullptr);
     ~FormMain() override;
 
     // ---- MainWindow: life time, window order
@@ -103,9 +116,6 @@ public:
     bool PartChanged() override;
     void PartChangedClear() override;
     void SignalPartChanged() override;
-    // The journal of the unsaved program (see server/TeachJournal.h); its path is "" until the
-    // first change is journalled.
-    std::string JournalPath() const;
     std::string CurrentPif() override { return m_partInformationFile; }
     std::string PartInformationFile() const { return m_partInformationFile; }
     void PostCommand(const std::string &command) override;
@@ -153,13 +163,9 @@ public:
     std::string EditorLineText(int32_t line) const;
     // Breakpoints, run to here, undo, redo, find, the check list and the editor strip's page.
     void CommandEditor(const std::string &word, const std::string &argument) override;
-    int EditPage() const { return m_editPage; }
-    // The editor view of the "edit" tab, over the debugger's lines.
-    EditorView *Editor() const { return m_editor.get(); }
 
     // ---- Teach command catalogue
     void GetMeasureWizard();
-    const std::string &MeasureWizard() const { return m_measureWizard; }
     void CommandCheckOfflineTeach() override;
     void CommandCheckTip0() override;
     void CommandAutoDatum(bool setRefFrame16) override;
@@ -185,7 +191,6 @@ public:
     PartDisplay *PartDisplayControl() override;
     bool SelectedFeature(std::string &text) override;
     void PartDisplayEventRaised(PartDisplayEvent event) override;
-    const PartGraphicTabState &PartTab() const { return m_partTab; }
     // PartGraphicStrip: the tab strip as the part-graphic operations see it.
     std::optional<bool> TabButtonLatched(int32_t caption) override;
     void UnlatchTabButton(int32_t caption) override;
@@ -196,8 +201,6 @@ public:
     bool OnLine() override;
     std::string UserKey() override;
     void ControllerPost(const std::string &command) override;
-    // The state the catalogue builds the bars from.
-    CatalogueState CurrentCatalogueState() const;
     // A fixed screen size for the window instead of the full screen (small-screen trials,
     // tests); an empty size returns to full screen.
     void SetScreenSize(QSize size) { m_screenSize = size; }
@@ -206,16 +209,11 @@ public:
     // Selects the tab of that key ("report", ...) or one-based index; runs its click handling.
     void TabSet(const std::string &key);
     void TabSet(int index);
-    // The key of the selected tab ("" when none) and the keys in order.
-    std::string SelectedTab() const;
-    std::vector<std::string> TabKeys() const;
     void TabCommandSetReport();
     void TabCommandSetEdit();
     void TabCommandSetFeature();
     // Latches main button index (0 to 8) and builds its sidebar, or closes it (-1).
     void SelectMainButton(int index);
-    int LatchedMainButton() const;
-    bool MainButtonVisible(int index) const;
     void AddSidebarButton(int16_t image, const std::string &caption, const std::string &command,
                           int16_t row, int16_t column, const std::string &helpTip);
     void AddTabButton(ButtonKind kind, bool state, int16_t image, const std::string &caption,
@@ -226,12 +224,6 @@ public:
     void LayoutTabButtons();
     CustomCommand *FindTabButton(const std::string &caption) const;
     void ResetTabButton(const std::string &command);
-    CommandBar &Sidebar() const { return *m_sidebarBar; }
-    CommandBar &TabButtons() const { return *m_tabButtons; }
-    // The help context of the mode (what the help key opens) and its picture in the sidebar
-    // list (-1 when none).
-    int32_t HelpContextId() const { return m_helpContext; }
-    int ModePicture() const { return m_modePictureIndex; }
 
     // ---- Status, error and probe panels
     void ClearError(bool beep) override;
@@ -245,10 +237,6 @@ public:
     void SetTipName(const Variant &name) override;
     void SetNoValidTips(const std::string &text) override;
     void SetPanelText(int16_t index, const std::string &text) override;
-    // The beep of ClearError (five times); tests count it.
-    void SetBeeper(std::function<void()> beep) { m_beep = std::move(beep); }
-    // How long AttachMonitor lets events run after attaching (1000 ms; tests shorten it).
-    void SetMonitorSettleMs(int64_t ms) { m_monitorSettleMs = ms; }
 
     // ---- Feature list
     QTreeWidget *FeatureList() override { return m_features; }
@@ -262,9 +250,6 @@ public:
     QSize SidebarImageSize() const;
     QSize ToolbarImageSize() const;
 
-    // The report view's lines, as the report handler writes them.
-    ReportWriter *Report() const { return m_reportWriter.get(); }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -275,6 +260,9 @@ private:
     // Which panel shows under the sidebar.
     enum class Panel { Probe, Position, Errors };
 
+    int HelpContextId() const { return m_helpContext; }
+    // The state the catalogue builds the bars from.
+    CatalogueState CurrentCatalogueState() const;
     // Shows the window: full screen, or at the size set with SetScreenSize.
     void ShowWindow();
     // Gives the button just added for entry its own accessible name where its caption repeats.
@@ -370,8 +358,7 @@ private:
     int32_t m_helpContext = 30001;
     bool m_unloaded = false;
     bool m_initialized = false;
-    std::function<void()> m_beep;
-    int64_t m_monitorSettleMs = 1000;
+    FormMainOptions m_options;
     QPointer<QWidget> m_tipWidget;
     quint64 m_tipEventTime = 0;
     std::unique_ptr<TipController> m_tipController;
@@ -387,7 +374,7 @@ private:
     QLabel *m_title = nullptr;
     TabStrip *m_tabStrip = nullptr;
     QWidget *m_reportHost = nullptr;
-    QWidget *m_report = nullptr;
+    ReportView *m_report = nullptr;
     QScrollBar *m_reportScroll = nullptr;
     QPushButton *m_reportInterrupt = nullptr;
     QWidget *m_editHost = nullptr;
@@ -406,8 +393,8 @@ private:
     std::unique_ptr<TeachJournal> m_journal;
     bool m_journalFailed = false;
     HelpTipTimer *m_helpTimer = nullptr;
-    std::unique_ptr<CommandBar> m_sidebarBar;
-    std::unique_ptr<CommandBar> m_tabButtons;
+    CommandBar *m_sidebarBar = nullptr; // owned by its frame, m_sidebar
+    CommandBar *m_tabButtons = nullptr; // owned by its frame, m_tabCommands
     std::unique_ptr<EditorView> m_editor;
     std::array<std::string, 9> m_mainCaptions;
 

@@ -1,5 +1,6 @@
 // FormMain: the commands the controller calls back, program stepping and the report commands.
 #include "teachwin/FormMain.h"
+#include "teachwin/TabStrip.h"
 
 #include "automation/HostContext.h"
 #include "automation/NumberedError.h"
@@ -495,7 +496,7 @@ void FormMain::CommandEditor(const std::string &word, const std::string &argumen
     Reported("FormMain.CommandEditor", [&] {
         if (word == "DEBUGMORE") {
             m_editPage = m_editPage % kEditPages + 1; // the third page turns back to the first
-            if (SelectedTab() == "edit")
+            if (m_tabStrip->SelectedKey() == "edit")
                 TabCommandSetEdit();
             return;
         }

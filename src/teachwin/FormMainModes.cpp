@@ -361,11 +361,6 @@ void FormMain::WriteJournal()
     m_journalFailed = !written;
 }
 
-std::string FormMain::JournalPath() const
-{
-    return m_journal ? m_journal->Path() : std::string();
-}
-
 // ---- Main buttons
 
 void FormMain::ApplyModeButtons()
@@ -376,19 +371,6 @@ void FormMain::ApplyModeButtons()
             settings.buttonsShown[static_cast<size_t>(i)]);
     LayoutWindow();
     update();
-}
-
-bool FormMain::MainButtonVisible(int index) const
-{
-    return index >= 0 && index < 9 && m_mainButtons[static_cast<size_t>(index)]->isVisibleTo(this);
-}
-
-int FormMain::LatchedMainButton() const
-{
-    for (int i = 0; i < 9; ++i)
-        if (m_latched[static_cast<size_t>(i)])
-            return i;
-    return -1;
 }
 
 void FormMain::SelectMainButton(int index)
@@ -671,16 +653,6 @@ void FormMain::UnlatchTabButtonWithCommand(const std::string &command)
 void FormMain::SetTabs(const std::vector<std::string> &keys)
 {
     m_tabStrip->SetTabs(keys, m_tabListImages);
-}
-
-std::vector<std::string> FormMain::TabKeys() const
-{
-    return m_tabStrip->Keys();
-}
-
-std::string FormMain::SelectedTab() const
-{
-    return m_tabStrip->SelectedKey();
 }
 
 void FormMain::TabSet(const std::string &key)

@@ -1,6 +1,7 @@
 // FormMain: the panel under the sidebar, errors, help tips, the status bar, pointer handling
 // of the window's areas, and the layout.
 #include "teachwin/FormMain.h"
+#include "teachwin/ReportView.h"
 
 #include "automation/HostContext.h"
 #include "components/ui/PartDisplayGraphics.h"
@@ -77,8 +78,8 @@ void FormMain::ClearError(bool beep)
     if (!beep)
         return;
     for (int i = 0; i < 5; ++i) {
-        if (m_beep)
-            m_beep();
+        if (m_options.beep)
+            m_options.beep();
         for (int round = 0; round < 1000; ++round)
             QCoreApplication::processEvents();
     }

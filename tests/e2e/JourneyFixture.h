@@ -25,10 +25,12 @@
 #include "sim/SimComponents.h"
 #include "sim/SimTeacherCallback.h"
 #include "sim/ui/SimWorkstation.h"
+#include "support/OwnJournal.h"
 #include "support/TeacherDriver.h"
 #include "support/TempDir.h"
 #include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/CustomCommand.h"
 #include "teachwin/DefaultSettings.h"
@@ -36,6 +38,7 @@
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"
 #include "teachwin/ProgramEditorView.h"
+#include "teachwin/ReportView.h"
 #include "teachwin/TeachComponents.h"
 
 #include <QAbstractButton>
@@ -177,7 +180,12 @@ protected:
         options.pacing = sim::SimPacing::Immediate;
         ChooseMachine(options);
         workstation = std::make_unique<sim::SimWorkstation>(options);
-        InstallProgramEditor();
+        // The program editor korvel-teacher installs, kept at hand as each window makes it.
+        SetEditorViewFactory([this](FormMain &window, QWidget *editHost) {
+            auto view = std::make_unique<ProgramEditorView>(window, editHost);
+            editorView = view.get();
+            return std::unique_ptr<EditorView>(std::move(view));
+        });
         const QSize size = ScreenSize();
         // A dialog nobody answers would stop the journey for good: after a while it is named
         // as a failure and closed.
@@ -212,10 +220,12 @@ protected:
         // The window as korvel-teacher makes it; only the second it lets the monitor settle
         // after attaching is not waited, and its beeps are silent.
         SetMainWindowFactory([size] {
-            auto window = std::make_unique<FormMain>();
+            FormMainOptions options;
+            options.monitorSettleMs = 0;
+            options.beep = [] {
+            };
+            auto window = std::make_unique<FormMain>(std::move(options));
             window->SetScreenSize(size);
-            window->SetMonitorSettleMs(0);
-            window->SetBeeper([] {});
             return window;
         });
     }
@@ -319,10 +329,10 @@ protected:
     // caption (a text id), as the operator reads it.
     void TapSidebar(int mainButton, int32_t caption)
     {
-        if (window->LatchedMainButton() != mainButton)
+        if (LatchedMainButton(window) != mainButton)
             TapControl(MainButtonOf(window, mainButton));
-        ASSERT_EQ(window->LatchedMainButton(), mainButton);
-        CustomCommand *button = window->Sidebar().FindByCaption(GetResString(caption));
+        ASSERT_EQ(LatchedMainButton(window), mainButton);
+        CustomCommand *button = SidebarOf(window).FindByCaption(GetResString(caption));
         ASSERT_NE(button, nullptr) << GetResString(caption);
         TapControl(button->pic);
     }
@@ -330,7 +340,7 @@ protected:
     // Taps the button of that caption on the strip under the tabs of the tab `key`.
     void TapStrip(const std::string &key, int32_t caption)
     {
-        if (window->SelectedTab() != key)
+        if (SelectedTab(window) != key)
             TapTab(key);
         CustomCommand *button = window->FindTabButton(GetResString(caption));
         ASSERT_NE(button, nullptr) << GetResString(caption);
@@ -339,13 +349,13 @@ protected:
 
     void TapTab(const std::string &key)
     {
-        const std::vector<std::string> keys = window->TabKeys();
+        const std::vector<std::string> keys = TabKeys(window);
         const auto found = std::find(keys.begin(), keys.end(), key);
         ASSERT_NE(found, keys.end()) << key;
         QTabBar *tabs = Child<QTabBar>(window, "tsMainTabs");
         const QRect rect = tabs->tabRect(static_cast<int>(found - keys.begin()));
         QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, rect.center());
-        ASSERT_EQ(window->SelectedTab(), key);
+        ASSERT_EQ(SelectedTab(window), key);
     }
 
     // Answers the next message box with the button of that caption; its text is kept in
@@ -392,11 +402,17 @@ protected:
         return names;
     }
 
+    // The journal of unsaved work this window keeps, as a file ("" when there is none).
+    std::string WindowJournal() const
+    {
+        return OwnJournal(TeachJournalFolder(controller->Session().RepositoryRoot()));
+    }
+
     // The editor's program lines, as the operator reads them.
     std::vector<std::string> EditorLines() const
     {
         std::vector<std::string> lines;
-        const int32_t count = window->Editor()->List().Count();
+        const int32_t count = editorView->List().Count();
         for (int32_t line = 1; line <= count; ++line)
             lines.push_back(window->EditorLineText(line));
         return lines;
@@ -414,6 +430,7 @@ protected:
     std::shared_ptr<Teacher> &teacher = driver.teacher;
     std::shared_ptr<FormController> &controller = driver.controller;
     FormMain *window = nullptr;
+    ProgramEditorView *editorView = nullptr; // the editor of the last window made
     bool completed = false;
     QTimer watchdog;
     QPointer<QWidget> lastModal;

@@ -135,7 +135,12 @@ protected:
     std::vector<std::string> ReportLines() const
     {
         std::vector<std::string> lines;
-        ReportWriter *report = window->Report();
+        const ReportView *view = Child<ReportView>(window, "picReport");
+        ReportWriter *report = view ? view->Writer() : nullptr;
+        if (!report) {
+            ADD_FAILURE() << "the report view shows no report";
+            return lines;
+        }
         for (int32_t i = 1; i <= report->Count(); ++i)
             if (report->Item(i).nType == DrawObject::kText)
                 lines.push_back(report->Item(i).sText);

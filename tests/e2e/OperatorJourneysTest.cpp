@@ -155,7 +155,12 @@ protected:
     std::vector<std::string> ReportLines() const
     {
         std::vector<std::string> lines;
-        ReportWriter *report = window->Report();
+        const ReportView *view = Child<ReportView>(window, "picReport");
+        ReportWriter *report = view ? view->Writer() : nullptr;
+        if (!report) {
+            ADD_FAILURE() << "the report view shows no report";
+            return lines;
+        }
         for (int32_t i = 1; i <= report->Count(); ++i)
             if (report->Item(i).nType == DrawObject::kText)
                 lines.push_back(report->Item(i).sText);
@@ -273,11 +278,10 @@ TEST_F(OperatorJourney, FirstStartShowsMeasureModeWithTheVirtualCmmOnLine)
 
     EXPECT_EQ(window->Mode(), OperatingMode::Measure);
     EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(), GetResString(44196));
-    EXPECT_EQ(window->LatchedMainButton(), kMeasureButton);
+    EXPECT_EQ(LatchedMainButton(window), kMeasureButton);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(Host().Name(), "Virtual CMM");
-    EXPECT_TRUE(window->OnLine());
-    EXPECT_TRUE(window->CurrentCatalogueState().onLine);
+    EXPECT_TRUE(window->OnLine()) << "the bars are built for a machine on line";
     RegEntry settings;
     settings.OpenKey("Korvel\\Settings");
     EXPECT_EQ(settings.GetString("LastMode"), "Measure");
@@ -344,7 +348,7 @@ TEST_F(OperatorJourney, NewProgramTaughtThroughTheSidebarsAndSavedInARepositoryF
             EXPECT_EQ(inserted.back().rfind(step.feature, 0), 0u) << inserted.back();
         }
         taught.insert(taught.end(), inserted.begin(), inserted.end());
-        EXPECT_EQ(window->SelectedTab(), "edit");
+        EXPECT_EQ(SelectedTab(window), "edit");
     }
     SaveShot(window, "guide-program-taught");
     // What was measured shows in the feature list and in the report as it was taught.
@@ -682,8 +686,8 @@ TEST_F(OperatorJourney, CloseWithUnsavedChangesSaveAsCancelledKeepsNoDiscards)
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(window->PartChanged());
     // The unsaved work is journalled against a crash.
-    ASSERT_TRUE(Until([this] { return !window->JournalPath().empty(); }));
-    const std::string journal = window->JournalPath();
+    ASSERT_TRUE(Until([this] { return !WindowJournal().empty(); }));
+    const std::string journal = WindowJournal();
     ASSERT_TRUE(Until([&journal] { return std::filesystem::exists(journal); }));
 
     // The close: Yes, and Cancel in the Save As dialog.

@@ -6,6 +6,7 @@
 
 #include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/CaptionFit.h"
 #include "teachwin/CustomCommand.h"
 
@@ -150,22 +151,22 @@ TEST_P(CaptionFitTest, NoCaptionOrTitleIsCut)
         Settle();
         CheckTitleAndTabs(modeName);
         CheckMainButtons(modeName);
-        for (const std::string &tab : window->TabKeys()) {
+        for (const std::string &tab : TabKeys(window)) {
             window->TabSet(tab);
             Settle();
             CheckBar(modeName + QStringLiteral(" tab ") + QString::fromStdString(tab),
-                     window->TabButtons());
+                     TabButtonsOf(window));
             SaveShot(window,
                      prefix
                          + QStringLiteral("-%1-tab-%2").arg(modeName, QString::fromStdString(tab)));
         }
         for (int sidebar = 0; sidebar < 9; ++sidebar) {
-            if (!window->MainButtonVisible(sidebar))
+            if (!MainButtonVisible(window, sidebar))
                 continue;
-            if (window->LatchedMainButton() != sidebar)
+            if (LatchedMainButton(window) != sidebar)
                 window->SelectMainButton(sidebar);
             Settle();
-            CheckBar(modeName + QStringLiteral(" sidebar %1").arg(sidebar), window->Sidebar());
+            CheckBar(modeName + QStringLiteral(" sidebar %1").arg(sidebar), SidebarOf(window));
         }
     }
 }

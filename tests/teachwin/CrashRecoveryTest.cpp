@@ -115,7 +115,7 @@ protected:
 
     bool EditorHolds(const std::string &text)
     {
-        EditorList &list = window->Editor()->List();
+        EditorList &list = editorView->List();
         for (int32_t line = 1; line <= list.Count(); ++line)
             if (window->EditorLineText(line).find(text) != std::string::npos)
                 return true;
@@ -146,17 +146,18 @@ TEST_F(CrashRecoveryTest, YesRestoresTheKilledTeachWorkIntoTheEditorAsUnsaved)
     EXPECT_TRUE(EditorHolds("PLANE1"));
     EXPECT_TRUE(window->PartChanged()); // a save is still asked for
     // The window is in Program mode as after New: Measure latched with its sidebar up.
-    EXPECT_EQ(window->LatchedMainButton(), 1);
-    ASSERT_GT(window->Sidebar().Count(), 0);
-    EXPECT_TRUE(window->Sidebar().Control(0)->isVisible());
+    EXPECT_EQ(LatchedMainButton(window), 1);
+    ASSERT_GT(SidebarOf(window).Count(), 0);
+    EXPECT_TRUE(SidebarOf(window).Control(0)->isVisible());
     EXPECT_FALSE(fs::exists(left));
 
     // The restored work is journalled again by this run, so a second crash loses nothing.
     Settle(10);
     QTest::qWait(400);
     std::string text;
-    ASSERT_FALSE(window->JournalPath().empty());
-    ASSERT_TRUE(ReadWholeFile(window->JournalPath(), text));
+    const std::string journal = WindowJournal();
+    ASSERT_FALSE(journal.empty());
+    ASSERT_TRUE(ReadWholeFile(journal, text));
     EXPECT_NE(text.find("Sub PLANE1()"), std::string::npos);
 }
 

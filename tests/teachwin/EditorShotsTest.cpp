@@ -9,6 +9,7 @@
 #include "support/qt/CutOff.h"
 #include "support/qt/ModalHelpers.h"
 #include "support/qt/ShotCase.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/EditorDialogs.h"
 #include "teachwin/EditorListView.h"
 #include "teachwin/EditorModel.h"
@@ -56,7 +57,7 @@ TEST_P(EditorShotsTest, EditTabAndDialogs)
                              "MOVE \"10,20,50\"", "SPEED 60", "' check the bore next"})
         window->CommandOfflineInstruction(line);
     window->CommandInstruction(Variant::ArrayOf({3, "CIRCLE1", "MF,C1,10,20,0,0,0,1,12"}));
-    auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+    ProgramEditorView *view = editorView;
     ASSERT_NE(view, nullptr);
     window->CommandReset();
     for (int i = 0; i < 18; ++i)
@@ -66,10 +67,10 @@ TEST_P(EditorShotsTest, EditTabAndDialogs)
     view->Model().Select(window->DebugObj()->MarkedLine());
     window->TabSet("edit");
     Settle();
-    for (int i = 0; i < window->TabButtons().Count(); ++i)
+    for (int i = 0; i < TabButtonsOf(window).Count(); ++i)
         EXPECT_TRUE(Child(window, "picTabCommands")
                         ->rect()
-                        .contains(window->TabButtons().Control(i)->geometry()));
+                        .contains(TabButtonsOf(window).Control(i)->geometry()));
     SaveShot(window, Name("tab"));
     window->CommandEditor("DEBUGMORE", "");
     Settle();

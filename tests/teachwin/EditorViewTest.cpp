@@ -35,7 +35,7 @@ protected:
         TeachWindowFixture::SetUp();
         StartTeacher();
         EnterProgramMode();
-        view = dynamic_cast<ProgramEditorView *>(window->Editor());
+        view = editorView;
         ASSERT_NE(view, nullptr);
         QObject::connect(host.get(), &sim::SimHost::TranscriptLine, host.get(),
                          [this](const QString &line) { transcript.push_back(line.toStdString()); });
@@ -242,7 +242,7 @@ TEST_F(EditorViewTest, EditStripTurnsToItsSecondPageWithTheAborts)
     ASSERT_NE(window->FindTabButton(GetResString(44434)), nullptr);
     EXPECT_NE(window->FindTabButton(GetResString(44182)), nullptr);
     Command("DEBUGMORE");
-    EXPECT_EQ(window->EditPage(), 2);
+    EXPECT_EQ(ShownStripPage(window, TabPage::Edit, static_cast<int>(OperatingMode::Program)), 2);
     EXPECT_NE(window->FindTabButton(GetResString(44420)), nullptr);
     EXPECT_NE(window->FindTabButton(GetResString(44188)), nullptr) << "the aborts stay";
     EXPECT_EQ(window->FindTabButton(GetResString(44182)), nullptr);
@@ -265,7 +265,7 @@ TEST_F(EditorViewTest, LoopWizardPicksLinesInTheEditorAndInsertsTheLoop)
     auto *loop = window->findChild<FormLoop *>();
     ASSERT_NE(loop, nullptr);
     EXPECT_TRUE(loop->isVisible());
-    EXPECT_EQ(window->SelectedTab(), "edit");
+    EXPECT_EQ(SelectedTab(window), "edit");
     EditorListView *list = view->ListView();
     auto tapLine = [&](int32_t line) {
         list->scrollTo(view->Model().index(line - 1));

@@ -2,16 +2,20 @@
 // through real mouse events, the teaching rule, panels, errors and help tips.
 #include "TeachWindowFixture.h"
 
+#include "components/PartDisplayGraphicsLogic.h"
 #include "language/EditorList.h"
 #include "services/CommonTexts.h"
 #include "services/StringRes.h"
 #include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/CustomCommand.h"
 #include "teachwin/EditorView.h"
 #include "teachwin/HelpTipTimer.h"
 #include "teachwin/OwnerDrawnButton.h"
+#include "teachwin/PictureList.h"
 #include "teachwin/StatusBar.h"
+#include "teachwin/catalogue/icons/IconSet.h"
 
 #include "monitors/ui/FormExportCAD.h"
 #include "services/ui/Twips.h"
@@ -42,6 +46,32 @@ std::string Text(int32_t id)
     return GetResString(id);
 }
 
+// True when the mode picture box shows sidebar picture `index` as the sidebar's buttons draw it:
+// every pixel the picture does not leave out, in one place inside the box.
+bool ModePictureShows(const FormMain &window, int index)
+{
+    const QSize size = window.SidebarImageSize();
+    PictureList list(size);
+    list.Add(IconSet::Shared().RenderKeyed(ImageList::Sidebar, index, size.width()).toImage());
+    const QImage picture = list.Picture(1).convertToFormat(QImage::Format_ARGB32);
+    const QImage shown
+        = Child(&window, "picModePicture")->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<QPoint> drawn; // the pixels of the picture that are not left out
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) == 255)
+                drawn.emplace_back(x, y);
+    if (drawn.empty())
+        return false;
+    for (int top = 0; top + picture.height() <= shown.height(); ++top)
+        for (int left = 0; left + picture.width() <= shown.width(); ++left)
+            if (std::all_of(drawn.begin(), drawn.end(), [&](QPoint p) {
+                    return shown.pixel(left + p.x(), top + p.y()) == picture.pixel(p);
+                }))
+                return true;
+    return false;
+}
+
 class FormMainTest : public TeachWindowFixture
 {
 };
@@ -50,14 +80,14 @@ TEST_F(FormMainTest, AfterInitialisationNoModeNoSidebarCaptionSet)
 {
     StartTeacher();
     EXPECT_EQ(window->Mode(), OperatingMode::None);
-    EXPECT_EQ(window->LatchedMainButton(), -1);
+    EXPECT_EQ(LatchedMainButton(window), -1);
     EXPECT_FALSE(Child(window, "fraSidebar")->isVisibleTo(window));
     EXPECT_EQ(window->windowTitle().toStdString(), Text(44014));
     EXPECT_EQ(MainButtonOf(window, 0)->accessibleName(),
               DrawnCaption(Text(42063)).remove(QChar(0x00AD)));
     EXPECT_EQ(MainButtonOf(window, 8)->accessibleName(),
               DrawnCaption(Text(40008)).remove(QChar(0x00AD)));
-    EXPECT_EQ(window->TabKeys(), (std::vector<std::string> {"report", "part"}));
+    EXPECT_EQ(TabKeys(window), (std::vector<std::string> {"report", "part"}));
     EXPECT_FALSE(Child<QPushButton>(window, "cmdReportInterrupt")->isVisible());
     EXPECT_TRUE(Child<QPushButton>(window, "cmdReportInterrupt")->isEnabled())
         << "a disabled interrupt button would drop the report handler's queued clicks";
@@ -140,15 +170,15 @@ TEST_F(FormMainTest, ModeSwitchingTable)
             title = Text(44197);
         }
         ASSERT_EQ(window->Mode(), row.mode);
-        EXPECT_EQ(window->HelpContextId(), row.help);
-        EXPECT_EQ(window->ModePicture(), row.picture);
-        EXPECT_EQ(window->LatchedMainButton(), row.latched);
+        EXPECT_EQ(window->property("helpContextId").toInt(), row.help);
+        EXPECT_TRUE(ModePictureShows(*window, row.picture)) << "mode picture " << row.picture;
+        EXPECT_EQ(LatchedMainButton(window), row.latched);
         for (int i = 0; i < 9; ++i) {
             const bool shown = std::find(row.shown.begin(), row.shown.end(), i) != row.shown.end();
-            EXPECT_EQ(window->MainButtonVisible(i), shown) << "main button " << i;
+            EXPECT_EQ(MainButtonVisible(window, i), shown) << "main button " << i;
         }
-        EXPECT_EQ(window->TabKeys(), row.tabs);
-        EXPECT_EQ(window->SelectedTab(), row.selectedTab);
+        EXPECT_EQ(TabKeys(window), row.tabs);
+        EXPECT_EQ(SelectedTab(window), row.selectedTab);
         if (row.mode != OperatingMode::Program) { // the scratch program's name is the project's
             EXPECT_EQ(Child<QLabel>(window, "lblTitle")->text().toStdString(), title);
         } else {
@@ -179,7 +209,7 @@ TEST_F(FormMainTest, ProgramThatCannotStartFallsBackToMeasure)
     dialogs.AllowUnexpected(true); // the debugger reports the load failure in a box
     window->CommandSetProgram(dir.Path() + "/missing/partinfo.ini");
     EXPECT_EQ(window->Mode(), OperatingMode::Measure);
-    EXPECT_EQ(window->LatchedMainButton(), 1);
+    EXPECT_EQ(LatchedMainButton(window), 1);
     EXPECT_EQ(window->DebugObj(), nullptr);
 }
 
@@ -213,11 +243,10 @@ TEST_F(FormMainTest, SwitchingFromProgramToRunRemovesTheEditTab)
 {
     StartTeacher();
     EnterProgramMode();
-    EXPECT_EQ(window->TabKeys().back(), "feature");
+    EXPECT_EQ(TabKeys(window).back(), "feature");
     std::string nothing;
     window->CommandSetRun(nothing, false);
-    EXPECT_EQ(window->TabKeys(),
-              (std::vector<std::string> {"report", "part", "feature", "trends"}));
+    EXPECT_EQ(TabKeys(window), (std::vector<std::string> {"report", "part", "feature", "trends"}));
 }
 
 TEST_F(FormMainTest, PartChangedIsFalseWithoutADebugger)
@@ -238,16 +267,16 @@ TEST_F(FormMainTest, MainButtonsLatchUnlatchAndIgnoreADragOff)
     StartTeacher();
     window->CommandSetMeasure();
     TapControl(MainButtonOf(window, 4));
-    EXPECT_EQ(window->LatchedMainButton(), 4);
+    EXPECT_EQ(LatchedMainButton(window), 4);
     EXPECT_TRUE(Child(window, "fraSidebar")->isVisible());
     // Dragging off before releasing changes nothing.
     auto *button = Child<OwnerDrawnButton>(window, "picButtons2");
     QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
-    EXPECT_EQ(window->LatchedMainButton(), 4);
+    EXPECT_EQ(LatchedMainButton(window), 4);
     // The latched button again closes the sidebar.
     TapControl(MainButtonOf(window, 4));
-    EXPECT_EQ(window->LatchedMainButton(), -1);
+    EXPECT_EQ(LatchedMainButton(window), -1);
     EXPECT_FALSE(Child(window, "fraSidebar")->isVisible());
 }
 
@@ -255,7 +284,7 @@ TEST_F(FormMainTest, MainButtonsLatchUnlatchAndIgnoreADragOff)
 std::vector<std::string> TapEverySidebarButton(RecordingFormMain &window)
 {
     window.posted.clear();
-    CommandBar &bar = window.Sidebar();
+    CommandBar &bar = SidebarOf(&window);
     for (int i = 0; i < bar.Count(); ++i) {
         EXPECT_TRUE(bar.Control(i)->isVisible());
         QTest::mouseClick(bar.Control(i), Qt::LeftButton, Qt::NoModifier,
@@ -296,23 +325,26 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
                 std::string nothing;
                 window->CommandSetRun(nothing, false);
             }
-            const CatalogueState state = window->CurrentCatalogueState();
-            EXPECT_EQ(state.probeHead, machine.probeHead);
-            EXPECT_EQ(state.dcc, machine.dcc);
-            EXPECT_EQ(state.onLine, machine.onLine);
+            // The bars as this machine in this mode offers them; the lines the walk taps are
+            // not carried out, so the part page and the editor page stay the first.
+            CatalogueState state;
+            state.mode = static_cast<int>(mode);
+            state.probeHead = machine.probeHead;
+            state.dcc = machine.dcc;
+            state.onLine = machine.onLine;
             for (int sidebar = 0; sidebar < 9; ++sidebar) {
                 SCOPED_TRACE(sidebar);
-                if (!window->MainButtonVisible(sidebar))
+                if (!MainButtonVisible(window, sidebar))
                     continue;
-                if (window->LatchedMainButton() == sidebar)
+                if (LatchedMainButton(window) == sidebar)
                     TapControl(MainButtonOf(window, sidebar)); // unlatch first
                 TapControl(MainButtonOf(window, sidebar));
-                ASSERT_EQ(window->LatchedMainButton(), sidebar);
+                ASSERT_EQ(LatchedMainButton(window), sidebar);
                 const std::vector<CatalogueEntry> entries = SidebarEntries(sidebar, state);
-                ASSERT_EQ(window->Sidebar().Count(), static_cast<int>(entries.size()));
+                ASSERT_EQ(SidebarOf(window).Count(), static_cast<int>(entries.size()));
                 std::vector<std::string> expected;
                 for (size_t k = 0; k < entries.size(); ++k) {
-                    const CustomCommand *button = window->Sidebar().Button(static_cast<int>(k));
+                    const CustomCommand *button = SidebarOf(window).Button(static_cast<int>(k));
                     EXPECT_EQ(button->sCaption, Text(entries[k].caption));
                     EXPECT_EQ(button->sHelpTip, Text(entries[k].tip));
                     EXPECT_EQ(button->nImage, entries[k].image);
@@ -325,25 +357,24 @@ TEST_F(FormMainTest, CatalogueWalkedThroughRealTapsInEveryModeAndMachine)
                 EXPECT_EQ(TapEverySidebarButton(*window), expected);
             }
             // The tab strips of every tab.
-            for (const std::string &key : window->TabKeys()) {
+            for (const std::string &key : TabKeys(window)) {
                 SCOPED_TRACE(key);
                 window->TabSet(key);
                 if (key == "trends") {
                     // The Trends tab has its own controls and no tab commands.
-                    EXPECT_EQ(window->TabButtons().Count(), 0);
+                    EXPECT_EQ(TabButtonsOf(window).Count(), 0);
                     continue;
                 }
                 const TabPage page = key == "report" ? TabPage::Report
                     : key == "edit"                  ? TabPage::Edit
                     : key == "feature"               ? TabPage::Features
                                                      : TabPage::PartPage;
-                const std::vector<CatalogueEntry> entries
-                    = TabStripEntries(page, window->CurrentCatalogueState());
-                ASSERT_EQ(window->TabButtons().Count(), static_cast<int>(entries.size()));
+                const std::vector<CatalogueEntry> entries = TabStripEntries(page, state);
+                ASSERT_EQ(TabButtonsOf(window).Count(), static_cast<int>(entries.size()));
                 window->posted.clear();
                 std::vector<std::string> expected;
                 for (size_t k = 0; k < entries.size(); ++k) {
-                    const CustomCommand *button = window->TabButtons().Button(static_cast<int>(k));
+                    const CustomCommand *button = TabButtonsOf(window).Button(static_cast<int>(k));
                     EXPECT_EQ(button->nLeft, entries[k].column);
                     EXPECT_EQ(button->iButtonType == ButtonKind::Toggle,
                               entries[k].kind == CommandKind::Toggle);
@@ -364,14 +395,14 @@ TEST_F(FormMainTest, LiteralLinesOfTheDefaultWizard)
 {
     StartTeacher();
     EnterProgramMode();
-    ASSERT_EQ(window->LatchedMainButton(), 1) << "Program mode opens the Measure sidebar";
+    ASSERT_EQ(LatchedMainButton(window), 1) << "Program mode opens the Measure sidebar";
     window->posted.clear();
-    TapControl(window->Sidebar().Control(0));
+    TapControl(SidebarOf(window).Control(0));
     EXPECT_EQ(window->posted,
               (std::vector<std::string> {"TEACHAUTODATUM MeasureTasks.Measure Point"}));
     window->CommandSetMeasure();
     window->posted.clear();
-    TapControl(window->Sidebar().Control(0));
+    TapControl(SidebarOf(window).Control(0));
     EXPECT_EQ(window->posted,
               (std::vector<std::string> {
                   "TEACHAUTODATUM MeasureTasks.Measure Point /MEASUREONLY /ACTUALSONLY"}));
@@ -379,7 +410,7 @@ TEST_F(FormMainTest, LiteralLinesOfTheDefaultWizard)
     window->CommandSetRun(nothing, false);
     TapControl(MainButtonOf(window, 4));
     window->posted.clear();
-    TapControl(window->Sidebar().Control(0));
+    TapControl(SidebarOf(window).Control(0));
     EXPECT_EQ(window->posted,
               (std::vector<std::string> {"INTERRUPT TipSelectTasks.SelectTip /NOCODE"}));
 }
@@ -389,7 +420,7 @@ TEST_F(FormMainTest, TeachingRefusedWith44190OnTheHeaderAndLastLines)
     StartTeacher();
     EnterProgramMode();
     window->forward = true;
-    EditorList &list = window->Editor()->List();
+    EditorList &list = editorView->List();
     const int32_t count = list.Count();
     ASSERT_GE(count, 3) << "the new program's Main";
     struct Row
@@ -440,8 +471,7 @@ TEST_F(FormMainTest, ErrorDisplayClearingAndPanelSwitching)
     TapControl(Child(window, "picXYZ"));
     EXPECT_EQ(ShownPanel(window), "picErrors");
 
-    int beeps = 0;
-    window->SetBeeper([&] { ++beeps; });
+    beeps = 0;
     controller->Commands().Clear();
     window->ClearError(false);
     EXPECT_EQ(ShownPanel(window), "picActiveProbe");
@@ -472,8 +502,8 @@ TEST_F(FormMainTest, HelpTipsByRegion)
     EXPECT_EQ(tipAfterMove(MainButtonOf(window, 1), {10, 10}), Text(44289));
     EXPECT_EQ(tipAfterMove(Child(window, "picReport"), {10, 10}), Text(44207));
     EXPECT_EQ(tipAfterMove(Child(window, "fraSidebar"), {2, 2}), " ");
-    EXPECT_EQ(tipAfterMove(window->Sidebar().Control(0), {5, 5}),
-              window->Sidebar().Button(0)->sHelpTip);
+    EXPECT_EQ(tipAfterMove(SidebarOf(window).Control(0), {5, 5}),
+              SidebarOf(window).Button(0)->sHelpTip);
     EXPECT_EQ(tipAfterMove(Child(window, "picActiveProbe"), {5, 5}), Text(44278));
     QTabBar *tabs = Child<QTabBar>(window, "tsMainTabs");
     // With three tabs the third header is the feature list.
@@ -512,26 +542,34 @@ TEST_F(FormMainTest, PartPageToolsAndMoreButton)
 {
     StartTeacher();
     window->CommandSetMeasure();
+    // The part page the strip shows, and the tool the part display is in.
+    auto shownPartPage = [this] {
+        return ShownStripPage(window, TabPage::PartPage, static_cast<int>(OperatingMode::Measure));
+    };
+    auto displayTool = [this] {
+        auto *display = dynamic_cast<PartDisplayGraphicsLogic *>(window->PartDisplayControl());
+        EXPECT_NE(display, nullptr);
+        return display ? display->Scene().Tool() : SceneTool::None;
+    };
     window->TabSet("part");
-    EXPECT_EQ(window->PartTab().PartPage(), 1);
+    EXPECT_EQ(shownPartPage(), 1);
     EXPECT_TRUE(Child(window, "gxPartDisplayHost")->isVisible());
     window->TogglePartButtons();
-    EXPECT_EQ(window->PartTab().PartPage(), 2);
+    EXPECT_EQ(shownPartPage(), 2);
     window->TogglePartButtons();
-    EXPECT_EQ(window->PartTab().PartPage(), 1);
+    EXPECT_EQ(shownPartPage(), 1);
     // Latching the zoom window while the rotation centre is latched cancels the pick.
     CustomCommand *centre = window->FindTabButton(Text(44344));
     ASSERT_NE(centre, nullptr);
     TapControl(centre->pic);
     window->ToggleRotateCenterWindow();
-    EXPECT_TRUE(window->PartTab().RotateCentreActive());
+    EXPECT_EQ(displayTool(), SceneTool::PickRotationCenter);
     CustomCommand *zoom = window->FindTabButton(Text(44334));
     TapControl(zoom->pic);
     window->CancelActiveCommand("PARTZOOMWINDOW");
     window->ToggleZoomWindow();
-    EXPECT_FALSE(window->PartTab().RotateCentreActive());
     EXPECT_FALSE(centre->bButtonState);
-    EXPECT_TRUE(window->PartTab().ZoomWindowActive());
+    EXPECT_EQ(displayTool(), SceneTool::ZoomWindow) << "the pick ended, the zoom window began";
 }
 
 TEST_F(FormMainTest, CloseThroughTheWindowManagerAsksTheControllerToClose)

@@ -81,12 +81,12 @@ protected:
         ASSERT_TRUE(ReadWholeFile(mainFile, saved));
 
         window->SignalPartChanged(); // the operator teaches on
-        for (int i = 0; i < 200 && (window->JournalPath().empty() || !fs::exists(Journal())); ++i)
+        for (int i = 0; i < 200 && Journal().empty(); ++i)
             QTest::qWait(10);
         ASSERT_TRUE(fs::exists(Journal())) << "the change was never journalled";
     }
 
-    std::string Journal() const { return window->JournalPath(); }
+    std::string Journal() const { return WindowJournal(); }
 
     static std::vector<std::string> Listing(const std::string &folder)
     {

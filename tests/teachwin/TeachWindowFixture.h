@@ -9,6 +9,7 @@
 #include "language/VBScanComponent.h"
 #include "server/FormController.h"
 #include "server/ServerComponents.h"
+#include "server/TeachJournal.h"
 #include "server/Teacher.h"
 #include "services/RegEntry.h"
 #include "services/ScreenRes.h"
@@ -17,10 +18,12 @@
 #include "sim/SimComponents.h"
 #include "sim/SimHost.h"
 #include "sim/SimTeacherCallback.h"
+#include "support/OwnJournal.h"
 #include "support/ScriptedOperatorDialogs.h"
 #include "support/TeachSettings.h"
 #include "support/TeacherDriver.h"
 #include "support/TempDir.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/FormMain.h"
 #include "teachwin/OwnerDrawnButton.h"
@@ -90,12 +93,21 @@ protected:
         host->SetMachineProperty("Tip0Calibrated", Variant(true));
         sim::RegisterSimComponents(*host);
         const QSize size = ScreenSize();
-        InstallProgramEditor();
-        SetMainWindowFactory([size] {
-            auto window = std::make_unique<RecordingFormMain>();
-            window->SetMonitorSettleMs(0);
+        // The program editor korvel-teacher installs, kept at hand as each window makes it.
+        SetEditorViewFactory([this](FormMain &window, QWidget *editHost) {
+            auto view = std::make_unique<ProgramEditorView>(window, editHost);
+            editorView = view.get();
+            return std::unique_ptr<EditorView>(std::move(view));
+        });
+        // The monitor's first events are not waited for; the beeps are counted, not sounded.
+        SetMainWindowFactory([this, size] {
+            FormMainOptions options;
+            options.monitorSettleMs = 0;
+            options.beep = [this] {
+                ++beeps;
+            };
+            auto window = std::make_unique<RecordingFormMain>(std::move(options));
             window->SetScreenSize(size);
-            window->SetBeeper([] {});
             return window;
         });
     }
@@ -118,6 +130,12 @@ protected:
         ASSERT_NE(window, nullptr);
         Settle();
         controller->Commands().Clear();
+    }
+
+    // The journal of unsaved work this window keeps, as a file ("" when there is none).
+    std::string WindowJournal() const
+    {
+        return OwnJournal(TeachJournalFolder(controller->Session().RepositoryRoot()));
     }
 
     // Lets the controller dispatch what is queued.
@@ -149,6 +167,8 @@ protected:
     std::shared_ptr<Teacher> &teacher = driver.teacher;
     std::shared_ptr<FormController> &controller = driver.controller;
     RecordingFormMain *window = nullptr;
+    int beeps = 0; // the window's beeps
+    ProgramEditorView *editorView = nullptr; // the editor of the last window made
 };
 
 } // namespace korvel::test

@@ -8,6 +8,7 @@
 #include "services/StringRes.h"
 #include "support/qt/Child.h"
 #include "support/qt/ModalHelpers.h"
+#include "support/qt/TeachWindowControls.h"
 #include "teachwin/CommandBar.h"
 #include "teachwin/EditorListView.h"
 #include "teachwin/FormLoop.h"
@@ -44,7 +45,7 @@ class TeachWindowOperatorTest : public TeachWindowFixture
 protected:
     QWidget *EditorViewport() const
     {
-        auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+        ProgramEditorView *view = editorView;
         return view ? view->ListView()->viewport() : nullptr;
     }
 };
@@ -184,12 +185,12 @@ TEST_F(TeachWindowOperatorTest, TheProgramListScrollsSidewaysOnlyWhenALineIsWide
     EnterProgramMode();
     window->TabSet("edit");
     Settle();
-    auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+    ProgramEditorView *view = editorView;
     ASSERT_NE(view, nullptr);
     EditorListView *list = view->ListView();
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible())
         << "short lines: the last line is not hidden behind a scroll bar";
-    EditorList &lines = window->Editor()->List();
+    EditorList &lines = editorView->List();
     lines.Insert(lines.Count(), "    ' " + std::string(400, 'W'), 1);
     Settle();
     list->doItemsLayout();
@@ -218,7 +219,7 @@ TEST_F(TeachWindowOperatorTest, AssistiveToolsReadTheWindowTheTitleAndTheProgram
     EXPECT_EQ(main->role(), QAccessible::Window);
 
     EnterProgramMode();
-    auto *view = dynamic_cast<ProgramEditorView *>(window->Editor());
+    ProgramEditorView *view = editorView;
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->ListView()->accessibleName().toStdString(), GetResString(44193));
     // The mode picture and the title name the mode the window is in now, not the one before.
@@ -263,7 +264,7 @@ TEST_F(TeachWindowOperatorTest, VisibleButtonsInProgramModeHaveDistinctNames)
     window->TabSet("edit");
     Settle();
     for (int sidebar = 0; sidebar < 9; ++sidebar) {
-        if (!window->MainButtonVisible(sidebar))
+        if (!MainButtonVisible(window, sidebar))
             continue;
         window->SelectMainButton(sidebar);
         Settle();
@@ -318,8 +319,10 @@ protected:
             SCOPED_TRACE(size.width());
             std::set<std::string> reached;
             for (int page = 1; page <= 3; ++page) {
-                ASSERT_EQ(window->EditPage(), page);
-                CommandBar &strip = window->TabButtons();
+                ASSERT_EQ(
+                    ShownStripPage(window, TabPage::Edit, static_cast<int>(OperatingMode::Program)),
+                    page);
+                CommandBar &strip = TabButtonsOf(window);
                 const double slot = Child(window, "picTabCommands")->width() / 9.0;
                 OwnerDrawnButton *more = nullptr;
                 std::map<std::string, int> slotOf;
@@ -349,7 +352,9 @@ protected:
                 Drain();
                 window->forward = false;
             }
-            EXPECT_EQ(window->EditPage(), 1) << "the third page turns back to the first";
+            EXPECT_EQ(
+                ShownStripPage(window, TabPage::Edit, static_cast<int>(OperatingMode::Program)), 1)
+                << "the third page turns back to the first";
             for (const char *command :
                  {"DEBUGCUT", "DEBUGCOPY", "DEBUGPASTE", "DEBUGMODIFY", "DEBUGPRINT", "DEBUGSTEP",
                   "DEBUGRUN", "DEBUGBREAK", "DEBUGRUNTO", "DEBUGUNDO", "DEBUGREDO", "DEBUGFIND",
@@ -407,13 +412,13 @@ TEST_F(GermanTeachWindowTest, ButtonNamesCarryNoSoftHyphens)
     EnterProgramMode();
     int hyphenated = 0;
     for (int sidebar = 0; sidebar < 9; ++sidebar) {
-        if (!window->MainButtonVisible(sidebar))
+        if (!MainButtonVisible(window, sidebar))
             continue;
         window->SelectMainButton(sidebar);
         Settle();
-        for (int i = 0; i < window->Sidebar().Count(); ++i) {
-            hyphenated += window->Sidebar().Button(i)->sCaption.find("\u00AD") != std::string::npos;
-            const QString name = window->Sidebar().Control(i)->accessibleName();
+        for (int i = 0; i < SidebarOf(window).Count(); ++i) {
+            hyphenated += SidebarOf(window).Button(i)->sCaption.find("\u00AD") != std::string::npos;
+            const QString name = SidebarOf(window).Control(i)->accessibleName();
             EXPECT_FALSE(name.contains(QChar(0x00AD))) << name.toStdString();
         }
     }

@@ -6,6 +6,7 @@
 #include "support/qt/CutOff.h"
 #include "support/qt/ModalHelpers.h"
 #include "support/qt/ShotCase.h"
+#include "support/qt/TeachWindowControls.h"
 
 #include <QTabBar>
 
@@ -46,28 +47,28 @@ TEST_P(TeachWindowShotsTest, EverySidebarFitsInEveryMode)
         Settle();
         EXPECT_EQ(window->size(), ScreenSize());
         for (int sidebar = 0; sidebar < 9; ++sidebar) {
-            if (!window->MainButtonVisible(sidebar))
+            if (!MainButtonVisible(window, sidebar))
                 continue;
-            if (window->LatchedMainButton() != sidebar)
+            if (LatchedMainButton(window) != sidebar)
                 window->SelectMainButton(sidebar);
             const QRect frame = Child(window, "fraSidebar")->geometry();
             EXPECT_TRUE(window->rect().contains(frame)) << sidebar;
-            for (int i = 0; i < window->Sidebar().Count(); ++i)
+            for (int i = 0; i < SidebarOf(window).Count(); ++i)
                 EXPECT_TRUE(Child(window, "fraSidebar")
                                 ->rect()
-                                .contains(window->Sidebar().Control(i)->geometry()))
+                                .contains(SidebarOf(window).Control(i)->geometry()))
                     << "sidebar " << sidebar << " button " << i;
             Settle();
             SaveShot(window, QStringLiteral("%1-%2-sidebar%3").arg(prefix, modeName).arg(sidebar));
         }
-        for (int i = 0; i < window->TabButtons().Count(); ++i)
+        for (int i = 0; i < TabButtonsOf(window).Count(); ++i)
             EXPECT_TRUE(Child(window, "picTabCommands")
                             ->rect()
-                            .contains(window->TabButtons().Control(i)->geometry()));
+                            .contains(TabButtonsOf(window).Control(i)->geometry()));
         EXPECT_GT(Child(window, "picActiveProbe")->height(), 0)
             << "room for the panel under the sidebar";
         // Every tab header whole, whichever tab the operator picks.
-        for (const std::string &key : window->TabKeys()) {
+        for (const std::string &key : TabKeys(window)) {
             window->TabSet(key);
             Settle();
             ExpectNothingCutOff(Child(window, "tsMainTabs"),
