@@ -13,7 +13,6 @@ namespace korvel::ipp {
 
 namespace {
 
-constexpr int kPollMs = 100;
 constexpr int kTickMs = 50; // the daemons' held-back reports go out within this
 
 } // namespace
@@ -64,57 +63,96 @@ void IppTcpServer::DropClient()
     m_server->Disconnect();
 }
 
+void IppTcpServer::Stop()
+{
+    {
+        std::lock_guard lock(m_turnMutex);
+        m_stop = true;
+    }
+    m_turnChanged.notify_all();
+}
+
 void IppTcpServer::Serve()
 {
-    std::atomic<bool> working {true};
-    std::thread worker([this, &working] {
-        while (working)
-            m_server->WaitAndRunNext(std::chrono::milliseconds(kPollMs));
-    });
-    LineFramer framer;
-    int client = -1;
-    while (!m_stop) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}};
-        const int ready = poll(fds, client >= 0 ? 2 : 1, kTickMs);
-        m_server->Tick();
-        if (ready <= 0)
-            continue;
-        if (fds[0].revents & POLLIN) {
-            const int incoming = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (incoming >= 0 && client >= 0) {
-                const IppErrorInfo &info = Info(IppError::ProtocolError);
-                SendAll(incoming,
-                        FormatResponseLine(MakeError(Tag {TagKind::Unsolicited, 0}, info.severity,
-                                                     static_cast<int>(info.number), "ServerBusy",
-                                                     info.text))
-                            + "\r\n");
-                CloseSocket(incoming);
-            } else if (incoming >= 0) {
-                // Each answer is a few short lines: sent at once, not held for more.
-                const int on = 1;
-                setsockopt(incoming, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                client = incoming;
-                framer = LineFramer();
-                std::lock_guard lock(m_clientMutex);
-                m_client = client;
-            }
+    m_readClient = -1;
+    m_framer = LineFramer();
+    std::thread second([this] { TakeTurns(); });
+    TakeTurns();
+    second.join();
+    DropClient();
+}
+
+void IppTcpServer::TakeTurns()
+{
+    while (true) {
+        {
+            std::unique_lock lock(m_turnMutex);
+            m_turnChanged.wait(lock, [this] { return !m_leading || m_stop; });
+            if (m_stop)
+                return;
+            m_leading = true;
         }
-        if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            std::string bytes;
-            if (ReceiveSome(client, bytes, 0) < 0) {
-                DropClient();
-                client = -1;
-                continue;
-            }
-            framer.Feed(bytes);
-            while (std::optional<LineFramer::Line> line = framer.Next())
-                m_server->Receive(line->text, line->tooLong, line->badEnd);
+        bool execute = false;
+        while (!execute && !m_stop) {
+            PollOnce();
+            // A command read while the other thread runs commands is run by that thread next.
+            std::lock_guard lock(m_turnMutex);
+            if (!m_executing && m_server->HasQueued())
+                m_executing = execute = true;
+        }
+        {
+            std::lock_guard lock(m_turnMutex);
+            m_leading = false;
+        }
+        m_turnChanged.notify_one();
+        while (execute) {
+            m_server->RunNext();
+            std::lock_guard lock(m_turnMutex);
+            if (!m_server->HasQueued())
+                m_executing = execute = false;
         }
     }
-    working = false;
-    m_server->Wake();
-    worker.join();
-    DropClient();
+}
+
+void IppTcpServer::PollOnce()
+{
+    int &client = m_readClient;
+    pollfd fds[2] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}};
+    const int ready = poll(fds, client >= 0 ? 2 : 1, kTickMs);
+    m_server->Tick();
+    if (ready <= 0)
+        return;
+    if (fds[0].revents & POLLIN) {
+        const int incoming = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (incoming >= 0 && client >= 0) {
+            const IppErrorInfo &info = Info(IppError::ProtocolError);
+            SendAll(incoming,
+                    FormatResponseLine(MakeError(Tag {TagKind::Unsolicited, 0}, info.severity,
+                                                 static_cast<int>(info.number), "ServerBusy",
+                                                 info.text))
+                        + "\r\n");
+            CloseSocket(incoming);
+        } else if (incoming >= 0) {
+            // Each answer is a few short lines: sent at once, not held for more.
+            const int on = 1;
+            setsockopt(incoming, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            client = incoming;
+            m_framer = LineFramer();
+            std::lock_guard lock(m_clientMutex);
+            m_client = client;
+        }
+    }
+    if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        std::string bytes;
+        if (ReceiveSome(client, bytes, 0) < 0) {
+            DropClient();
+            client = -1;
+            return;
+        }
+        m_framer.Feed(bytes);
+        while (std::optional<LineFramer::Line> line = m_framer.Next())
+            m_server->Receive(line->text, line->tooLong, line->badEnd);
+    }
 }
 
 } // namespace korvel::ipp
