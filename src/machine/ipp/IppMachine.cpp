@@ -434,7 +434,7 @@ void IppMachine::ReaderLoop(int fd)
             // the calls have paused a while, so that two readers do not race for each answer.
             const auto quiet = m_lastCallerRead + std::chrono::milliseconds(kReaderPauseMs);
             if (m_callersReading > 0 || std::chrono::steady_clock::now() < quiet) {
-                m_changed.wait_until(lock, quiet);
+                m_readerRest.wait_until(lock, quiet);
                 continue;
             }
         }
@@ -567,6 +567,7 @@ void IppMachine::Disconnect(const std::string &why)
         if (m_lostWhy.empty() && !why.empty())
             m_lostWhy = why;
         m_changed.notify_all();
+        m_readerRest.notify_all();
     }
     if (fd >= 0)
         shutdown(fd, SHUT_RDWR);

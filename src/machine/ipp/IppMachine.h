@@ -112,6 +112,7 @@ private:
     std::mutex m_sendMutex; // keeps lines whole when Abort sends from another thread
     mutable std::mutex m_mutex; // guards what follows
     std::condition_variable m_changed;
+    std::condition_variable m_readerRest; // the reader thread rests here while callers read
     int m_callersReading = 0; // callers reading the socket for themselves
     std::chrono::steady_clock::time_point m_lastCallerRead; // when the last of them stopped
     int m_fd = -1;

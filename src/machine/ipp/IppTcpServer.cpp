@@ -14,6 +14,7 @@ namespace korvel::ipp {
 namespace {
 
 constexpr int kTickMs = 50; // the daemons' held-back reports go out within this
+constexpr int kHoldMs = 1; // held-back lines go out within this
 
 } // namespace
 
@@ -43,14 +44,40 @@ uint16_t IppTcpServer::Port() const
 
 void IppTcpServer::SendToClient(const std::string &line)
 {
-    // A command's data and errors are always followed by its completion: they wait for it and
-    // leave in one packet. Acknowledgements and the daemons' reports go at once.
-    const bool more = line.size() > 6 && line[0] != 'E' && (line[6] == '#' || line[6] == '!');
+    // Acknowledgements, and a command's data and errors, wait for what follows them (mostly the
+    // command's completion) and leave with it in one packet, so that a client is woken once per
+    // quick command. Lines of events (a daemon's reports, an unsolicited error) go at once. What
+    // waits longer than kHoldMs goes anyway: the leader sees to it.
+    const bool ack = line.size() > 6 && line[6] == '&';
+    const bool commandData
+        = line.size() > 6 && line[0] != 'E' && (line[6] == '#' || line[6] == '!');
     std::lock_guard lock(m_clientMutex);
-    if (m_client >= 0 && !SendAll(m_client, line + "\r\n", more)) {
+    if (m_client < 0)
+        return;
+    if (m_held.empty())
+        m_heldSince = std::chrono::steady_clock::now();
+    m_held += line;
+    m_held += "\r\n";
+    if (!ack && !commandData)
+        FlushLocked();
+}
+
+void IppTcpServer::FlushLocked()
+{
+    if (!m_held.empty() && m_client >= 0 && !SendAll(m_client, m_held)) {
         // The reader sees the end of the connection and drops the client.
         shutdown(m_client, SHUT_RDWR);
     }
+    m_held.clear();
+}
+
+bool IppTcpServer::FlushHeldLines()
+{
+    std::lock_guard lock(m_clientMutex);
+    if (!m_held.empty()
+        && std::chrono::steady_clock::now() - m_heldSince >= std::chrono::milliseconds(kHoldMs))
+        FlushLocked();
+    return !m_held.empty();
 }
 
 void IppTcpServer::DropClient()
@@ -59,6 +86,7 @@ void IppTcpServer::DropClient()
         std::lock_guard lock(m_clientMutex);
         CloseSocket(m_client);
         m_client = -1;
+        m_held.clear();
     }
     m_server->Disconnect();
 }
@@ -118,7 +146,10 @@ void IppTcpServer::PollOnce()
 {
     int &client = m_readClient;
     pollfd fds[2] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}};
-    const int ready = poll(fds, client >= 0 ? 2 : 1, kTickMs);
+    // Lines held back are sent within kHoldMs.
+    const bool held = FlushHeldLines();
+    const int ready = poll(fds, client >= 0 ? 2 : 1, held ? kHoldMs : kTickMs);
+    FlushHeldLines();
     m_server->Tick();
     if (ready <= 0)
         return;

@@ -13,6 +13,7 @@
 #include "machine/ipp/IppSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,10 @@ public:
 
 private:
     void SendToClient(const std::string &line);
+    // Sends the lines held back (m_clientMutex held).
+    void FlushLocked();
+    // Sends the lines held back for kHoldMs or longer; whether some are still held.
+    bool FlushHeldLines();
     void DropClient();
     // One of the two serving threads: leads, runs commands, follows, until Stop.
     void TakeTurns();
@@ -49,8 +54,10 @@ private:
     machine::Machine &m_machine;
     std::unique_ptr<IppServer> m_server;
     int m_listen = -1;
-    std::mutex m_clientMutex;
+    std::mutex m_clientMutex; // guards the client and the lines held back for it
     int m_client = -1;
+    std::string m_held;
+    std::chrono::steady_clock::time_point m_heldSince;
     std::atomic<bool> m_stop {false};
 
     std::mutex m_turnMutex; // guards the two roles
