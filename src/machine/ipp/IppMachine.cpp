@@ -2,8 +2,11 @@
 
 #include "machine/ipp/IppErrors.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace korvel::ipp {
@@ -15,6 +18,9 @@ using machine::Vec3;
 namespace {
 
 constexpr int kReadPollMs = 200;
+// The reader thread reads again once no caller has read for this long (unsolicited lines
+// between calls wait no longer than this).
+constexpr int kReaderPauseMs = 20;
 constexpr int kAbortWaitMs = 10000;
 
 std::string Number(double value)
@@ -147,6 +153,10 @@ bool IppMachine::EnsureConnected(MachineError *error)
         m_daemon.reset();
         m_abortTag.reset();
         m_needsClear = false;
+    }
+    {
+        std::lock_guard read(m_readMutex);
+        m_framer = LineFramer();
     }
     m_reader = std::thread(&IppMachine::ReaderLoop, this, fd);
     if (StartSession(error))
@@ -331,9 +341,8 @@ IppMachine::Outcome IppMachine::CallConnected(const std::string &method, const s
             m_lostWhy = "the machine closed the connection";
         return lost(m_lostWhy);
     }
-    const bool done
-        = m_changed.wait_for(lock, std::chrono::milliseconds(m_options.commandTimeoutMs),
-                             [&] { return m_open[key].complete || !m_lostWhy.empty(); });
+    const bool done = WaitReading(lock, fd, std::chrono::milliseconds(m_options.commandTimeoutMs),
+                                  [&] { return m_open[key].complete || !m_lostWhy.empty(); });
     Transaction transaction = m_open[key];
     m_open.erase(key);
     if (!transaction.complete) {
@@ -384,8 +393,9 @@ void IppMachine::ClearAfterAbort()
     if (m_abortTag) {
         const std::string key = FormatTag(*m_abortTag);
         // Nothing may be sent before the abort completes.
-        m_changed.wait_for(lock, std::chrono::milliseconds(kAbortWaitMs),
-                           [&] { return m_open[key].complete || !m_lostWhy.empty(); });
+        if (m_fd >= 0)
+            WaitReading(lock, m_fd, std::chrono::milliseconds(kAbortWaitMs),
+                        [&] { return m_open[key].complete || !m_lostWhy.empty(); });
         m_open.erase(key);
         m_abortTag.reset();
     }
@@ -415,27 +425,74 @@ void IppMachine::Abort()
 
 void IppMachine::ReaderLoop(int fd)
 {
-    LineFramer framer;
-    std::string bytes;
     while (!m_closing) {
-        bytes.clear();
-        const int got = ReceiveSome(fd, bytes, kReadPollMs);
-        if (got < 0)
-            break;
-        if (got == 0) {
-            std::lock_guard lock(m_mutex);
+        {
+            std::unique_lock lock(m_mutex);
             if (m_fd != fd || !m_lostWhy.empty())
                 break;
-            continue;
+            // A caller waiting for its answer reads for itself: rest while one does, and until
+            // the calls have paused a while, so that two readers do not race for each answer.
+            const auto quiet = m_lastCallerRead + std::chrono::milliseconds(kReaderPauseMs);
+            if (m_callersReading > 0 || std::chrono::steady_clock::now() < quiet) {
+                m_readerRest.wait_until(lock, quiet);
+                continue;
+            }
         }
-        framer.Feed(bytes);
-        while (std::optional<LineFramer::Line> line = framer.Next())
-            HandleLine(line->text);
+        if (ReadOnce(fd, kReadPollMs) < 0)
+            break;
     }
     std::lock_guard lock(m_mutex);
     if (m_lostWhy.empty())
         m_lostWhy = "the machine closed the connection";
     m_changed.notify_all();
+}
+
+int IppMachine::ReadOnce(int fd, int timeoutMs)
+{
+    pollfd p {fd, POLLIN, 0};
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready == 0)
+        return 0;
+    if (ready < 0)
+        return errno == EINTR ? 0 : -1;
+    std::lock_guard read(m_readMutex);
+    char buffer[16384];
+    // Another reader may have taken what woke this one: never block here.
+    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return 0;
+    if (n <= 0)
+        return -1;
+    m_framer.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    while (std::optional<LineFramer::Line> line = m_framer.Next())
+        HandleLine(line->text);
+    return 1;
+}
+
+bool IppMachine::WaitReading(std::unique_lock<std::mutex> &lock, int fd,
+                             std::chrono::milliseconds timeout, const std::function<bool()> &done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    ++m_callersReading;
+    bool result = false;
+    while (true) {
+        if (done()) {
+            result = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        lock.unlock();
+        const int got = ReadOnce(fd, static_cast<int>(std::min<long>(left.count(), kReadPollMs)));
+        lock.lock();
+        if (got < 0 && m_lostWhy.empty())
+            m_lostWhy = "the machine closed the connection";
+    }
+    --m_callersReading;
+    m_lastCallerRead = std::chrono::steady_clock::now();
+    return result;
 }
 
 void IppMachine::HandleLine(const std::string &text)
@@ -510,6 +567,7 @@ void IppMachine::Disconnect(const std::string &why)
         if (m_lostWhy.empty() && !why.empty())
             m_lostWhy = why;
         m_changed.notify_all();
+        m_readerRest.notify_all();
     }
     if (fd >= 0)
         shutdown(fd, SHUT_RDWR);

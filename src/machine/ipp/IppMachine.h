@@ -14,6 +14,7 @@
 #include "machine/ipp/IppSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -91,6 +92,14 @@ private:
     bool EnsureConnected(machine::MachineError *error);
     bool StartSession(machine::MachineError *error);
     void ReaderLoop(int fd);
+    // Waits for the socket up to timeoutMs, then reads what came and handles its whole lines;
+    // -1 when the connection ended. Any thread may call it: the reads are taken in turn.
+    int ReadOnce(int fd, int timeoutMs);
+    // Waits until done() holds (under m_mutex, held by lock) or the timeout passes, reading the
+    // socket itself meanwhile rather than waiting to be woken by the reader thread, which rests
+    // while a caller reads. false on the timeout.
+    bool WaitReading(std::unique_lock<std::mutex> &lock, int fd, std::chrono::milliseconds timeout,
+                     const std::function<bool()> &done);
     void Disconnect(const std::string &why);
     void HandleLine(const std::string &text);
     Tag NextTag(bool event);
@@ -103,6 +112,9 @@ private:
     std::mutex m_sendMutex; // keeps lines whole when Abort sends from another thread
     mutable std::mutex m_mutex; // guards what follows
     std::condition_variable m_changed;
+    std::condition_variable m_readerRest; // the reader thread rests here while callers read
+    int m_callersReading = 0; // callers reading the socket for themselves
+    std::chrono::steady_clock::time_point m_lastCallerRead; // when the last of them stopped
     int m_fd = -1;
     std::thread m_reader;
     std::string m_lostWhy; // why the connection ended ("" while it lives)
@@ -122,6 +134,8 @@ private:
     double m_speed = 0, m_touchSpeed = 0, m_approach = 0, m_search = 0;
     bool m_speedSet = false, m_touchSpeedSet = false, m_distancesSet = false;
     std::atomic<bool> m_closing {false};
+    std::mutex m_readMutex; // one reader of the socket at a time; guards the framer
+    LineFramer m_framer;
     std::mutex m_alarmMutex;
     std::function<void(const machine::MachineError &)> m_alarm;
 };

@@ -909,7 +909,6 @@ void IppServer::Receive(const std::string &line, bool tooLong, bool badEnd)
     }
     std::lock_guard lock(m_mutex);
     m_queue.push_back({command, line});
-    m_queued.notify_one();
 }
 
 bool IppServer::RunNext()
@@ -929,19 +928,10 @@ bool IppServer::RunNext()
     return true;
 }
 
-bool IppServer::WaitAndRunNext(std::chrono::milliseconds timeout)
+bool IppServer::HasQueued() const
 {
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_queued.wait_for(lock, timeout, [this] { return !m_queue.empty(); }))
-            return false;
-    }
-    return RunNext();
-}
-
-void IppServer::Wake()
-{
-    m_queued.notify_all();
+    std::lock_guard lock(m_mutex);
+    return !m_queue.empty();
 }
 
 void IppServer::Execute(const CommandLine &command, const std::string &line, Result &result)

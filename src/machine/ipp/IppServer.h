@@ -10,7 +10,6 @@
 #include "machine/ipp/IppCodec.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -50,13 +49,11 @@ public:
     void Receive(const std::string &line, bool tooLong = false, bool badEnd = false);
     // Executes the oldest queued command; false when none was queued.
     bool RunNext();
-    // Waits up to timeout for a queued command and executes it; false when none came.
-    bool WaitAndRunNext(std::chrono::milliseconds timeout);
+    // Whether a command waits in the queue.
+    bool HasQueued() const;
     // The client went away: daemons stop, queued commands are dropped, the session ends (the
     // machine keeps its state). The server is then ready for the next client.
     void Disconnect();
-    // Wakes WaitAndRunNext (for a worker that ends).
-    void Wake();
     // Sends the reports of daemons that the rate limit held back (call every 100 ms or so).
     void Tick();
 
@@ -103,7 +100,6 @@ private:
 
     mutable std::mutex m_mutex; // guards what follows
     std::mutex m_sendMutex; // keeps lines whole and in order
-    std::condition_variable m_queued;
     std::deque<Queued> m_queue;
     bool m_session = false;
     bool m_inError = false; // an error of severity 2 or more waits for ClearAllErrors
