@@ -35,6 +35,8 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
         Raise(MetrologyError::Degenerate, "no rows for the minimax problem");
     const double scaleA = std::max(1.0, A.cwiseAbs().maxCoeff());
     const double scaleB = std::max(1e-300, b.cwiseAbs().maxCoeff());
+    // the loops multiply by these rather than divide
+    const double inverseA = 1 / scaleA, inverseB = 1 / scaleB;
     const double tolerance = 1e-12;
 
     auto column = [&](Eigen::Index j, Column &col) {
@@ -45,7 +47,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
         }
         const Eigen::Index i = j / 2;
         const double sign = (j % 2 == 0) ? 1.0 : -1.0;
-        col.head(k) = sign * A.row(i).transpose() / scaleA;
+        col.head(k) = (sign * inverseA) * A.row(i).transpose();
         col(k) = 1;
     };
     auto cost = [&](Eigen::Index j, bool phaseOne) -> double {
@@ -54,7 +56,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
         if (j >= 2 * n)
             return 0.0;
         const double sign = (j % 2 == 0) ? 1.0 : -1.0;
-        return sign * b(j / 2) / scaleB;
+        return sign * b(j / 2) * inverseB;
     };
 
     std::array<Eigen::Index, MaxBasis == Eigen::Dynamic ? 1 : MaxBasis> fixedBasis {};
@@ -136,8 +138,8 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
             priced.noalias() = A.lazyProduct(pi.head(k));
             bool taken = false;
             for (Eigen::Index i = 0; i < n && !taken; ++i) {
-                const double a = priced(i) / scaleA;
-                const double c = phaseOne ? 0.0 : b(i) / scaleB;
+                const double a = priced(i) * inverseA;
+                const double c = phaseOne ? 0.0 : b(i) * inverseB;
                 taken = offer(c - (a + pi(k)), 2 * i) || offer(-c - (-a + pi(k)), 2 * i + 1);
             }
             for (Eigen::Index r = 0; phaseOne && r < m && !taken; ++r)

@@ -29,20 +29,23 @@ double Range(const VectorX &r)
 template<class Model, class State>
 FormResult MinimumZone(const Model &model, State &state, double gaussianRange)
 {
+    constexpr int K = Model::K;
     VectorX r = model.Residuals(state);
     double zone = Range(r);
     int iterations = 0;
     std::vector<Eigen::Index> basis; // each programme starts from the last one's basis
+    // The programme's matrix: the Jacobian, then the zone's column; and its right-hand side.
+    MatrixX A(r.size(), K + 1);
+    A.col(K).setConstant(-1);
+    VectorX b(r.size());
     for (; iterations < 60 && zone > 0; ++iterations) {
-        const MatrixX J = model.Jacobian(state);
-        MatrixX A(J.rows(), J.cols() + 1);
-        A.leftCols(J.cols()) = J;
-        A.col(J.cols()).setConstant(-1);
-        ChebyshevSolution s = SolveChebyshev(A, -r, basis);
+        model.Jacobian(state, A);
+        b = -r;
+        ChebyshevSolution s = SolveChebyshev(A, b, basis);
         basis = std::move(s.basis);
         if (!(zone - 2 * s.deviation > 1e-13 * std::max(1.0, zone)))
             break;
-        VectorX delta = s.x.head(J.cols());
+        VectorX delta = s.x.head(K);
         bool accepted = false;
         double previous = zone;
         for (int halving = 0; halving < 8 && !accepted; ++halving, delta /= 2) {
@@ -76,6 +79,7 @@ struct LineState
 };
 struct LineModel
 {
+    static constexpr int K = 1;
     const std::vector<Vector2> &points;
     static Vector2 Direction(double a) { return {std::cos(a), std::sin(a)}; }
     static Vector2 Normal(double a) { return {-std::sin(a), std::cos(a)}; }
@@ -87,13 +91,12 @@ struct LineModel
             r(static_cast<Eigen::Index>(i)) = (points[i] - s.centre).dot(n);
         return r;
     }
-    MatrixX Jacobian(const LineState &s) const
+    // Fills the first K columns of J.
+    void Jacobian(const LineState &s, MatrixX &J) const
     {
-        MatrixX J(static_cast<Eigen::Index>(points.size()), 1);
         const Vector2 d = Direction(s.angle);
         for (std::size_t i = 0; i < points.size(); ++i)
             J(static_cast<Eigen::Index>(i), 0) = -(points[i] - s.centre).dot(d);
-        return J;
     }
     LineState Step(const LineState &s, const VectorX &d) const
     {
@@ -108,6 +111,7 @@ struct PlaneState
 };
 struct PlaneModel
 {
+    static constexpr int K = 2;
     std::span<const Vector3> points;
     VectorX Residuals(const PlaneState &s) const
     {
@@ -116,17 +120,16 @@ struct PlaneModel
             r(static_cast<Eigen::Index>(i)) = (points[i] - s.point).dot(s.normal);
         return r;
     }
-    MatrixX Jacobian(const PlaneState &s) const
+    // Fills the first K columns of J.
+    void Jacobian(const PlaneState &s, MatrixX &J) const
     {
         Vector3 u, v;
         PlaneBasis(s.normal, u, v);
-        MatrixX J(static_cast<Eigen::Index>(points.size()), 2);
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Vector3 d = points[i] - s.point;
             J(static_cast<Eigen::Index>(i), 0) = d.dot(u);
             J(static_cast<Eigen::Index>(i), 1) = d.dot(v);
         }
-        return J;
     }
     PlaneState Step(const PlaneState &s, const VectorX &d) const
     {
@@ -140,6 +143,7 @@ struct PlaneModel
 template<int D>
 struct RoundModel
 {
+    static constexpr int K = D;
     using Point = Eigen::Matrix<double, D, 1>;
     const std::vector<Point> &points;
     VectorX Residuals(const Point &c) const
@@ -149,16 +153,15 @@ struct RoundModel
             r(static_cast<Eigen::Index>(i)) = (points[i] - c).norm();
         return r;
     }
-    MatrixX Jacobian(const Point &c) const
+    // Fills the first K columns of J.
+    void Jacobian(const Point &c, MatrixX &J) const
     {
-        MatrixX J(static_cast<Eigen::Index>(points.size()), D);
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Point d = points[i] - c;
             const double rho = d.norm();
             const Point e = rho > 0 ? Point(-d / rho) : Point::Zero();
-            J.row(static_cast<Eigen::Index>(i)) = e.transpose();
+            J.row(static_cast<Eigen::Index>(i)).head<D>() = e.transpose();
         }
-        return J;
     }
     Point Step(const Point &c, const VectorX &d) const { return c + d.head<D>(); }
 };
@@ -171,6 +174,7 @@ struct CylinderState
 };
 struct CylinderModel
 {
+    static constexpr int K = 4;
     const std::vector<Vector3> &points; // relative to the centroid
     VectorX Residuals(const CylinderState &s) const
     {
@@ -181,19 +185,18 @@ struct CylinderModel
         }
         return r;
     }
-    MatrixX Jacobian(const CylinderState &s) const
+    // Fills the first K columns of J.
+    void Jacobian(const CylinderState &s, MatrixX &J) const
     {
         Vector3 u, v;
         PlaneBasis(s.axis, u, v);
-        MatrixX J(static_cast<Eigen::Index>(points.size()), 4);
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Vector3 q = points[i] - s.point;
             const double x = q.dot(u), y = q.dot(v), z = q.dot(s.axis);
             const double rho = std::hypot(x, y);
             const double ex = rho > 0 ? x / rho : 0, ey = rho > 0 ? y / rho : 0;
-            J.row(static_cast<Eigen::Index>(i)) << -ex, -ey, -ex * z, -ey * z;
+            J.row(static_cast<Eigen::Index>(i)).head<4>() << -ex, -ey, -ex * z, -ey * z;
         }
-        return J;
     }
     CylinderState Step(const CylinderState &s, const VectorX &d) const
     {
