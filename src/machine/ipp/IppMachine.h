@@ -3,11 +3,11 @@
 // A measuring machine behind the machine link: Machine over an I++ DME 1.4 server on TCP.
 // The first call connects and starts a session (version, machine class, homing when the
 // machine says it must, the tool, the report formats and a position daemon at ten reports a
-// second). A reader thread takes the server's lines; the calling thread waits for its
-// transaction. Errors of severity 2 and more fail the call (and are cleared with
-// ClearAllErrors); an unsolicited error (an emergency stop) goes to the listener at once. A
-// timeout or a lost connection fails the call with a Link error, and the next call connects
-// again.
+// second). The calling thread reads the server's lines while it waits for its transaction; a
+// reader thread takes those that come between calls. Errors of severity 2 and more fail the call
+// (and are cleared with ClearAllErrors); an unsolicited error (an emergency stop) goes to the
+// listener at once. A timeout or a lost connection fails the call with a Link error, and the next
+// call connects again.
 
 #include "machine/Machine.h"
 #include "machine/ipp/IppCodec.h"
@@ -43,8 +43,9 @@ public:
     // Connects and starts a session now; false and the reason when it failed.
     bool Connect(std::string *error = nullptr);
     bool IsConnected() const;
-    // Called on the link's reader thread for each error the machine reports by itself (an
-    // emergency stop), whether a call runs or not; nullptr for none. Once this returns, a
+    // Called on the thread that read it (the link's reader thread, or a call waiting for its
+    // answer) for each error the machine reports by itself (an emergency stop), whether a call
+    // runs or not; nullptr for none. Once this returns, a
     // handler replaced is no longer called.
     void SetAlarmHandler(std::function<void(const machine::MachineError &)> handler);
     std::string Host() const { return m_options.address.host; }
