@@ -250,6 +250,7 @@ std::vector<TouchedPoint> Controller::TakeTouches(const std::string &feature)
 {
     std::vector<TouchedPoint> touches;
     touches.swap(m_touches);
+    m_touches.reserve(touches.size()); // the next feature is likely touched as often
     if (m_keepPoints) {
         const size_t count = std::min(touches.size(), m_kept.size());
         for (size_t i = m_kept.size() - count; i < m_kept.size(); ++i)

@@ -105,6 +105,7 @@ FitOutcome FitFeature(const Feature &nominal, const std::vector<Touch> &touches,
         return outcome;
     }
     std::vector<metrology::Touch> points;
+    points.reserve(touches.size());
     Vector3 centroid = Vector3::Zero();
     for (const Touch &touch : touches) {
         points.push_back({E(touch.centre), E(touch.approach)});
