@@ -3,10 +3,8 @@
 #include "machine/ipp/IppErrors.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <poll.h>
 #include <sys/socket.h>
 
 namespace korvel::ipp {
@@ -449,21 +447,16 @@ void IppMachine::ReaderLoop(int fd)
 
 int IppMachine::ReadOnce(int fd, int timeoutMs)
 {
-    pollfd p {fd, POLLIN, 0};
-    const int ready = poll(&p, 1, timeoutMs);
-    if (ready == 0)
-        return 0;
-    if (ready < 0)
-        return errno == EINTR ? 0 : -1;
+    const int ready = WaitReadable(fd, timeoutMs);
+    if (ready <= 0)
+        return ready;
     std::lock_guard read(m_readMutex);
-    char buffer[16384];
-    // Another reader may have taken what woke this one: never block here.
-    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-        return 0;
-    if (n <= 0)
-        return -1;
-    m_framer.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    // Another reader may have taken what woke this one: this reads only what is there.
+    m_received.clear();
+    const int got = ReceiveAvailable(fd, m_received);
+    if (got <= 0)
+        return got;
+    m_framer.Feed(m_received);
     while (std::optional<LineFramer::Line> line = m_framer.Next())
         HandleLine(line->text);
     return 1;

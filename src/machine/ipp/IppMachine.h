@@ -135,8 +135,9 @@ private:
     double m_speed = 0, m_touchSpeed = 0, m_approach = 0, m_search = 0;
     bool m_speedSet = false, m_touchSpeedSet = false, m_distancesSet = false;
     std::atomic<bool> m_closing {false};
-    std::mutex m_readMutex; // one reader of the socket at a time; guards the framer
+    std::mutex m_readMutex; // one reader of the socket at a time; guards what follows
     LineFramer m_framer;
+    std::string m_received;
     std::mutex m_alarmMutex;
     std::function<void(const machine::MachineError &)> m_alarm;
 };

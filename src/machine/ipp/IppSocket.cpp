@@ -182,12 +182,11 @@ int ConnectTcp(const HostPort &address, int timeoutMs, std::string *error)
     return fd;
 }
 
-bool SendAll(int fd, const std::string &data, bool more)
+bool SendAll(int fd, const std::string &data)
 {
     size_t sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = send(fd, data.data() + sent, data.size() - sent,
-                               MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -197,22 +196,31 @@ bool SendAll(int fd, const std::string &data, bool more)
     return true;
 }
 
-int ReceiveSome(int fd, std::string &out, int timeoutMs)
+int WaitReadable(int fd, int timeoutMs)
 {
     pollfd p {fd, POLLIN, 0};
     const int ready = poll(&p, 1, timeoutMs);
-    if (ready == 0)
-        return 0;
     if (ready < 0)
         return errno == EINTR ? 0 : -1;
+    return ready == 0 ? 0 : 1;
+}
+
+int ReceiveAvailable(int fd, std::string &out)
+{
     char buffer[16384];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
         return 0;
     if (n <= 0)
         return -1;
     out.append(buffer, static_cast<size_t>(n));
     return 1;
+}
+
+int ReceiveSome(int fd, std::string &out, int timeoutMs)
+{
+    const int ready = WaitReadable(fd, timeoutMs);
+    return ready <= 0 ? ready : ReceiveAvailable(fd, out);
 }
 
 void CloseSocket(int fd)

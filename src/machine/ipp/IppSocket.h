@@ -28,11 +28,15 @@ int ListenTcp(const HostPort &address, std::string *error);
 uint16_t LocalPort(int fd);
 // A connected socket, or -1 and the reason (a refusal, no answer within timeoutMs).
 int ConnectTcp(const HostPort &address, int timeoutMs, std::string *error);
-// Writes all of data; false when the peer is gone. Never raises SIGPIPE. more: further data
-// follows at once, so the bytes may wait for it and leave in one packet.
-bool SendAll(int fd, const std::string &data, bool more = false);
-// Waits up to timeoutMs for bytes and appends them to out. 1 bytes came, 0 timed out, -1 the
-// connection ended or failed.
+// Writes all of data; false when the peer is gone. Never raises SIGPIPE.
+bool SendAll(int fd, const std::string &data);
+// Waits up to timeoutMs for bytes to read: 1 they came, 0 timed out, -1 the socket failed.
+int WaitReadable(int fd, int timeoutMs);
+// Appends the bytes there are to out without waiting: 1 some came, 0 none (another reader may
+// have taken them), -1 the connection ended or failed.
+int ReceiveAvailable(int fd, std::string &out);
+// Both: waits up to timeoutMs for bytes and appends them to out. 1 bytes came, 0 timed out, -1
+// the connection ended or failed.
 int ReceiveSome(int fd, std::string &out, int timeoutMs);
 void CloseSocket(int fd);
 
