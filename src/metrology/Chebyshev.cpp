@@ -5,10 +5,10 @@
 #include <Eigen/Dense>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace korvel::metrology {
@@ -59,13 +59,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
         return sign * b(j / 2) * inverseB;
     };
 
-    std::array<Eigen::Index, MaxBasis == Eigen::Dynamic ? 1 : MaxBasis> fixedBasis {};
-    std::vector<Eigen::Index> wideBasis;
-    if constexpr (MaxBasis == Eigen::Dynamic)
-        wideBasis.resize(static_cast<std::size_t>(m));
-    Eigen::Index *const basisData
-        = MaxBasis == Eigen::Dynamic ? wideBasis.data() : fixedBasis.data();
-    std::span<Eigen::Index> basis(basisData, static_cast<std::size_t>(m));
+    std::vector<Eigen::Index> basis(static_cast<std::size_t>(m));
     for (Eigen::Index r = 0; r < m; ++r)
         basis[static_cast<std::size_t>(r)] = 2 * n + r;
     Square Binv = Square::Identity(m, m);
@@ -106,7 +100,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
         if (pivotsOfLu.minCoeff() > 1e-10 * pivotsOfLu.maxCoeff()) {
             Square inverse = lu.inverse();
             if (inverse.col(k).minCoeff() >= -1e-12) {
-                std::copy(start.begin(), start.end(), basis.begin());
+                basis.assign(start.begin(), start.end());
                 Binv = inverse;
                 xB = Binv.col(k);
                 firstPhase = 2;
@@ -200,7 +194,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
     s.x = pi.head(k) * (scaleB / scaleA);
     s.deviation = (A.lazyProduct(s.x) - b).cwiseAbs().maxCoeff();
     s.pivots = pivots;
-    s.basis.assign(basis.begin(), basis.end());
+    s.basis = std::move(basis);
     return s;
 }
 
