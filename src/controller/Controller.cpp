@@ -93,7 +93,7 @@ std::string Unquote(std::string_view arg)
 
 namespace {
 
-// Plain decimals ("-12.5", "0.001") of up to 15 significant digits: the digits are an exact
+// Plain decimals ("-12.5", "0.001") of up to 15 digits: the digits are an exact
 // double and so is the power of ten, so one division rounds correctly, as from_chars would.
 bool ParsePlainDecimal(std::string_view t, double &value)
 {
@@ -157,8 +157,20 @@ Controller::~Controller() = default;
 void Controller::Execute(const std::string &command)
 {
     m_transcript.push_back(command);
-    std::string &code = m_splitCode;
-    std::vector<std::string_view> &args = m_splitArgs;
+    // The split command's storage is reused; a command executed within another (from a
+    // listener, say) splits into storage of its own.
+    std::string ownCode;
+    std::vector<std::string_view> ownArgs;
+    const bool nested = m_splitBusy;
+    std::string &code = nested ? ownCode : m_splitCode;
+    std::vector<std::string_view> &args = nested ? ownArgs : m_splitArgs;
+    m_splitBusy = true;
+    struct Release
+    {
+        bool &busy;
+        bool nested;
+        ~Release() { busy = nested; }
+    } release {m_splitBusy, nested};
     SplitCommand(command, code, args);
     if (code.empty())
         return;

@@ -249,6 +249,7 @@ private:
     // of the command).
     std::string m_splitCode;
     std::vector<std::string_view> m_splitArgs;
+    bool m_splitBusy = false; // a command is being executed with them
     double m_s7 = 0, m_s8 = 0, m_s10 = 0;
     int16_t m_decimalsLinear = 0, m_decimalsRotary = 0;
     bool m_onLine = true;
