@@ -169,8 +169,9 @@ bool VirtualMachine::FirstContact(Vec3 start, Vec3 direction, double length, dou
     bool found = false;
     best = length;
     for (const VirtualSurface &surface : m_part.Surfaces()) {
-        // a surface whose bounding sphere the probe does not come near cannot be met
-        const double along = std::clamp(Dot(surface.boundCentre - start, direction), 0.0, length);
+        // a surface whose bounding sphere the probe does not come near (before the contact
+        // found so far) cannot be met first
+        const double along = std::clamp(Dot(surface.boundCentre - start, direction), 0.0, best);
         const Vec3 off = start + direction * along - surface.boundCentre;
         const double near = surface.boundRadius + radius + 1e-3;
         if (Dot(off, off) > near * near)

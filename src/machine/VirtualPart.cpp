@@ -62,7 +62,8 @@ bool VirtualSurface::Distance(Vec3 p, double &distance) const
             return false;
         for (const Opening &opening : openings) {
             const Vec3 off = p - opening.centre;
-            if (Length(off - axis * Dot(off, axis)) < opening.radius)
+            const Vec3 across = off - axis * Dot(off, axis);
+            if (Dot(across, across) < opening.radius * opening.radius)
                 return false;
         }
         distance = Dot(q, axis) - f;
