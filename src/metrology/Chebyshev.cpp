@@ -74,13 +74,17 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
     bool shaky = false; // a small pivot since the last refactoring
     const int pivotLimit = static_cast<int>(std::min<Eigen::Index>(50 * (n + m), 200000));
 
-    auto refactor = [&]() {
+    // The basis matrix of the columns named.
+    auto basisMatrix = [&](std::span<const Eigen::Index> columns) {
         Square B(m, m);
         for (Eigen::Index r = 0; r < m; ++r) {
-            column(basis[static_cast<std::size_t>(r)], col);
+            column(columns[static_cast<std::size_t>(r)], col);
             B.col(r) = col;
         }
-        Binv = B.partialPivLu().inverse();
+        return B;
+    };
+    auto refactor = [&]() {
+        Binv = basisMatrix(basis).partialPivLu().inverse();
         xB = Binv.col(k);
         shaky = false;
     };
@@ -90,12 +94,7 @@ ChebyshevSolution Solve(const Eigen::MatrixXd &A, const Eigen::VectorXd &b,
     if (static_cast<Eigen::Index>(start.size()) == m
         && std::all_of(start.begin(), start.end(),
                        [&](Eigen::Index j) { return j >= 0 && j < 2 * n; })) {
-        Square B(m, m);
-        for (Eigen::Index r = 0; r < m; ++r) {
-            column(start[static_cast<std::size_t>(r)], col);
-            B.col(r) = col;
-        }
-        const Eigen::PartialPivLU<Square> lu(B);
+        const Eigen::PartialPivLU<Square> lu(basisMatrix(start));
         const auto pivotsOfLu = lu.matrixLU().diagonal().cwiseAbs();
         if (pivotsOfLu.minCoeff() > 1e-10 * pivotsOfLu.maxCoeff()) {
             Square inverse = lu.inverse();

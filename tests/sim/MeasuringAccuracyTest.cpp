@@ -147,6 +147,19 @@ public:
 };
 const auto *const kTexts = ::testing::AddGlobalTestEnvironment(new TextEnvironment);
 
+// Plans the task and runs it on the controller; a planning error or a controller error fails
+// the test.
+void RunTask(ControllerSim &controller, const std::string &task)
+{
+    const TaskPlan plan = TaskPlanner(controller).Plan(task);
+    ASSERT_TRUE(plan.error.empty()) << plan.error;
+    for (const auto &batch : plan.batches)
+        controller.ExecuteBatch(batch);
+    for (const ControllerNotice &notice : controller.TakeNotices())
+        if (notice.kind == ControllerNotice::Kind::Event && notice.event == MonitorEvent::Error)
+            ADD_FAILURE() << notice.data.At(2).ToString();
+}
+
 class MeasuringAccuracy : public ::testing::TestWithParam<Row>
 {
 };
@@ -160,13 +173,7 @@ TEST_P(MeasuringAccuracy, ActualsAreThoseOfTheVirtualPart)
     controller.Execute("CF FX, 19.05"); // the tip calibrated on the sphere
     ASSERT_TRUE(controller.Tip0Calibrated());
     controller.TakeNotices();
-    TaskPlan plan = TaskPlanner(controller).Plan(std::string("MeasureTasks.Measure ") + row.word);
-    ASSERT_TRUE(plan.error.empty()) << plan.error;
-    for (const auto &batch : plan.batches)
-        controller.ExecuteBatch(batch);
-    for (const ControllerNotice &notice : controller.TakeNotices())
-        if (notice.kind == ControllerNotice::Kind::Event && notice.event == MonitorEvent::Error)
-            ADD_FAILURE() << notice.data.At(2).ToString();
+    ASSERT_NO_FATAL_FAILURE(RunTask(controller, std::string("MeasureTasks.Measure ") + row.word));
     const std::vector<std::string> names = controller.FeatureNames();
     ASSERT_EQ(names.size(), 1u);
     const Feature *measured = controller.FindFeature(names[0]);
@@ -208,13 +215,7 @@ TEST(BoltCircleAccuracy, IsTheCircleThroughTheActualBores)
     ControllerSim controller;
     controller.Execute("CF FX, 19.05");
     controller.TakeNotices();
-    TaskPlan plan = TaskPlanner(controller).Plan("BoltCircleTasks.Measure");
-    ASSERT_TRUE(plan.error.empty()) << plan.error;
-    for (const auto &batch : plan.batches)
-        controller.ExecuteBatch(batch);
-    for (const ControllerNotice &notice : controller.TakeNotices())
-        if (notice.kind == ControllerNotice::Kind::Event && notice.event == MonitorEvent::Error)
-            ADD_FAILURE() << notice.data.At(2).ToString();
+    ASSERT_NO_FATAL_FAILURE(RunTask(controller, "BoltCircleTasks.Measure"));
     const std::vector<std::string> names = controller.FeatureNames();
     ASSERT_EQ(names.size(), 4u);
     const Feature *circle = controller.FindFeature(names.back());
